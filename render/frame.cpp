@@ -1,0 +1,148 @@
+#include "render/frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/type_rules.hpp"
+#include "render/sweep.hpp"
+
+namespace tilora {
+
+namespace {
+using ext = long double;
+}
+
+int OutlinePointCount(const ProgramState& st) {
+    if (st.LastPointIndex < 0) return 0;
+    return std::min<std::int32_t>(st.LastPointIndex, kOutlineCapacity - 1) + 1;
+}
+
+std::int32_t RoundToPixel(long double v) {
+    // 2^63: the first magnitude that no signed 64-bit integer holds.
+    constexpr long double kLimit = 9223372036854775808.0L;
+    if (!(v > -kLimit && v < kLimit)) return 0;  // NaN, infinities, too large
+    const long long r = std::llrint(v);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(r)));
+}
+
+Color GradientColor(std::int32_t a, std::int32_t b) {
+    const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(a) * b);
+    const Color c = static_cast<Color>(product & 0xFFu);
+    return c * 65536u + (255u - c) * 256u + (255u - c);
+}
+
+namespace {
+
+void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, double cy,
+            double angle) {
+    const ext ca = std::cos(static_cast<ext>(angle));
+    const ext sa = std::sin(static_cast<ext>(angle));
+    for (int k = 0; k < count; ++k) {
+        const double dx = static_cast<double>(static_cast<ext>(src[k].x) - cx);
+        const double dy = static_cast<double>(static_cast<ext>(src[k].y) - cy);
+        const double rx = static_cast<double>(ca * dx + sa * dy);
+        const double ry = static_cast<double>(-sa * dx + ca * dy);
+        dst[k] = Point{static_cast<double>(static_cast<ext>(rx) + cx),
+                       static_cast<double>(static_cast<ext>(ry) + cy)};
+    }
+}
+
+void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
+    const int count = OutlinePointCount(f.state);
+    const ext s = f.state.DisplayScale;
+    for (int k = 0; k < count; ++k) {
+        f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<ext>(src[k].x) + ox) + f.CentreX);
+        f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<ext>(src[k].y) + oy) + f.CentreY);
+    }
+}
+
+}  // namespace
+
+void RotateOutline(ProgramState& st, double cx, double cy, double angle) {
+    Rotate(st.Outline, st.RotatedOutline, OutlinePointCount(st), cx, cy, angle);
+}
+
+void RotateRotated(ProgramState& st, double cx, double cy, double angle) {
+    Rotate(st.RotatedOutline, st.RotatedOutline, OutlinePointCount(st), cx, cy, angle);
+}
+
+void ProjectOutline(FrameContext& f, double ox, double oy) { Project(f, f.state.Outline, ox, oy); }
+
+void ProjectRotated(FrameContext& f, double ox, double oy) {
+    Project(f, f.state.RotatedOutline, ox, oy);
+}
+
+bool NoPointWithinWidth(const FrameContext& f) {
+    const int count = OutlinePointCount(f.state);
+    for (int k = 0; k < count; ++k)
+        if (f.ScreenPolygon[k].x > 0 && f.ScreenPolygon[k].x < f.settings.Width) return false;
+    return true;
+}
+
+bool NoPointWithinHeight(const FrameContext& f) {
+    const int count = OutlinePointCount(f.state);
+    for (int k = 0; k < count; ++k)
+        if (f.ScreenPolygon[k].y > 0 && f.ScreenPolygon[k].y < f.settings.Height) return false;
+    return true;
+}
+
+void UpdateVisibility(FrameContext& f) {
+    if (f.CellOutOfWidth) f.CellOutOfWidth = NoPointWithinWidth(f);
+    if (f.CellOutOfHeight) f.CellOutOfHeight = NoPointWithinHeight(f);
+}
+
+void DrawScreenPolygon(FrameContext& f) {
+    f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.state));
+}
+
+void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
+    switch (f.settings.Colouring) {
+        case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
+        case kGradient: f.canvas.SetBrushColor(GradientColor(a, b)); break;
+        case kSingleColours:
+            f.canvas.SetBrushColor(f.state.TileColors[static_cast<std::size_t>(colourIndex & 3)]);
+            break;
+        default: break;
+    }
+    DrawScreenPolygon(f);
+}
+
+IntPoint HandlePixel(const ProgramState& st, const FrameSettings& settings, int k) {
+    const Point& p = st.Outline[static_cast<std::size_t>(k)];
+    const ext s = st.DisplayScale;
+    return IntPoint{RoundToPixel(s * p.x + settings.Width / 2),
+                    RoundToPixel(s * p.y + settings.Height / 2)};
+}
+
+void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas) {
+    FrameContext f(canvas, st, settings);
+    f.CentreX = settings.Width / 2;
+    f.CentreY = settings.Height / 2;
+    f.RowShift = 0;
+    canvas.SetBrushColor(kWhite);
+    canvas.SetPenColor(kBlack);
+    TilingSweep(f);
+    if (settings.ShowBaseOutline) {
+        canvas.SetPenColor(kNavy);
+        canvas.SetPenWidth(2);
+        canvas.SetBrushClear();
+        ProjectOutline(f, 0, 0);
+        DrawScreenPolygon(f);
+        canvas.SetPenWidth(1);
+    }
+    canvas.SetPenColor(kBlack);
+    if (settings.ShowHandles) {
+        canvas.SetBrushColor(kHandleColor);
+        ForEachHandleIndex(st.TileType, st.PointsPerSegment, [&](std::int32_t k) {
+            if (k >= kOutlineCapacity) return;
+            const IntPoint c = HandlePixel(st, settings, k);
+            // 64-bit sums: a handle far outside may sit near the int32 limits.
+            const auto at = [](std::int32_t v, int d) {
+                return static_cast<int>(static_cast<std::int64_t>(v) + d);
+            };
+            canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
+        });
+    }
+}
+
+}  // namespace tilora

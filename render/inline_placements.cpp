@@ -1,0 +1,242 @@
+// The placements of types 1-4 and 7-10, which compute their index ranges from
+// the drawing area's size and the display scale instead of testing visibility.
+//
+// Each range starts at the first index of the classic formula and runs while
+// the classic condition holds; where the classic range stops short of the
+// area's edge (small areas, odd sizes, large display sizes, dragged outlines
+// reaching over the edge), it is widened to every cell whose tiles can reach
+// into the area. The widening only adds cells; every cell of the classic range
+// is still drawn at the same place.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "render/sweep.hpp"
+
+namespace tilora {
+
+namespace {
+
+using ext = long double;
+constexpr double kPi = 3.141592653589793;
+
+// Outline extents beyond this many model units are not followed: a point
+// dragged far out should not make a frame draw thousands of cells.
+constexpr double kReachLimit = 4096.0;
+
+struct Extent {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+Extent OutlineExtent(const ProgramState& st) {
+    Extent e{};
+    const int count = OutlinePointCount(st);
+    bool any = false;
+    for (int k = 0; k < count; ++k) {
+        const Point& p = st.Outline[static_cast<std::size_t>(k)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+        const double x = std::clamp(p.x, -kReachLimit, kReachLimit);
+        const double y = std::clamp(p.y, -kReachLimit, kReachLimit);
+        if (!any) {
+            e = Extent{x, x, y, y};
+            any = true;
+        } else {
+            e.x0 = std::min(e.x0, x); e.x1 = std::max(e.x1, x);
+            e.y0 = std::min(e.y0, y); e.y1 = std::max(e.y1, y);
+        }
+    }
+    return e;
+}
+
+// The extent of the outline together with its half-turn about (cx, cy).
+Extent WithHalfTurn(Extent e, double cx, double cy) {
+    return Extent{std::min(e.x0, 2 * cx - e.x1), std::max(e.x1, 2 * cx - e.x0),
+                  std::min(e.y0, 2 * cy - e.y1), std::max(e.y1, 2 * cy - e.y0)};
+}
+
+// Index range [lo, hi] of a lattice whose cell v puts its tiles at offsets
+// step * v + [off0, off1] with shapes spanning [e0, e1] around the offset, so
+// that every cell reaching into pixels 0..size of one axis is inside.
+struct Range {
+    std::int32_t lo;
+    std::int32_t hi;
+};
+
+Range CellsReaching(double step, double off0, double off1, double e0, double e1,
+                    std::int32_t centre, std::int32_t size, double scale) {
+    const double margin = 2.0 / scale;  // a pixel or two of pen and rounding
+    const double first = -centre / scale - margin;
+    const double last = (size - centre) / scale + margin;
+    const double lo = std::floor((first - off1 - e1) / step);
+    const double hi = std::ceil((last - off0 - e0) / step);
+    const auto clampIndex = [](double v) {
+        return static_cast<std::int32_t>(std::clamp(v, -1.0e6, 1.0e6));
+    };
+    return Range{clampIndex(lo), clampIndex(hi)};
+}
+
+// Moves start down by whole steps until it is at or below lo.
+std::int32_t StartAtOrBelow(std::int32_t start, std::int32_t lo, std::int32_t step) {
+    if (lo >= start) return start;
+    const std::int32_t steps = (start - lo + step - 1) / step;
+    return start - steps * step;
+}
+
+std::int32_t Nearest(ext v) { return RoundToPixel(v); }
+
+std::int32_t FloorMod(std::int32_t a, std::int32_t b) {
+    const std::int32_t r = a % b;
+    return r < 0 ? r + b : r;
+}
+
+}  // namespace
+
+void PlaceSquareLattice(FrameContext& f) {
+    ProgramState& st = f.state;
+    const int type = st.TileType;
+    const std::int32_t CX = f.CentreX, CY = f.CentreY;
+    const ext s = st.DisplayScale;
+    const Extent e = OutlineExtent(st);
+    const double maxShift = type == 3 ? 50.0 : 0.0;
+    const Range ri = CellsReaching(100, 0, maxShift, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
+    const Range rj = CellsReaching(100, 0, 0, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const std::int32_t i0 = std::min(Nearest(-static_cast<ext>((2 * CX) / 100) / s) - 1, ri.lo);
+    const std::int32_t j0 = std::min(Nearest(-static_cast<ext>((2 * CY) / 100) / s) - 1, rj.lo);
+    for (std::int32_t i = i0; CX > static_cast<ext>(50 * i) * s || i <= ri.hi; ++i) {
+        for (std::int32_t j = j0; CY > static_cast<ext>(50 * j) * s || j <= rj.hi; ++j) {
+            if (type == 3) f.RowShift = (j % 2 != 0) ? 50 : 0;
+            ProjectOutline(f, static_cast<double>(100 * i + f.RowShift), static_cast<double>(100 * j));
+            switch (f.settings.Colouring) {
+                case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
+                case kGradient:
+                    f.canvas.SetBrushColor(GradientColor((std::abs(i) + std::abs(j)) % 20, 14));
+                    break;
+                case kSingleColours: {
+                    const bool odd = (i + j) % 2 != 0;
+                    bool first = !odd;
+                    if (type == 3) {
+                        const std::int32_t m = (j + 100) % 4;
+                        if (m == 1 || m == 2) first = odd;
+                    }
+                    f.canvas.SetBrushColor(st.TileColors[first ? 0 : 1]);
+                    break;
+                }
+                default: break;
+            }
+            DrawScreenPolygon(f);
+        }
+    }
+}
+
+void PlaceHexagonColumns(FrameContext& f) {
+    ProgramState& st = f.state;
+    const std::int32_t CX = f.CentreX, CY = f.CentreY;
+    const ext s = st.DisplayScale;
+    const ext LH = st.RowHeight;
+    const std::int32_t L = Nearest(LH);
+    const Extent e = OutlineExtent(st);
+    const Range ri = CellsReaching(150, 0, 0, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
+    const Range rj = CellsReaching(st.RowHeight, -st.RowHeight, 0, e.y0, e.y1, CY,
+                                   f.settings.Height, st.DisplayScale);
+    const std::int32_t i0 =
+        std::min(Nearest(-static_cast<ext>((2 * CX) / 150) / s - 1), ri.lo);
+    const std::int32_t j0Classic =
+        Nearest(-static_cast<ext>(L == 0 ? 0 : (2 * static_cast<std::int64_t>(CY)) / L) / s) - 1;
+    const std::int32_t j0 = StartAtOrBelow(j0Classic, rj.lo, 2);
+    std::int32_t c = ((std::abs(i0) + std::abs(j0)) % 2 != 0) ? 1 : 0;
+    const int count = OutlinePointCount(st);
+    for (std::int32_t i = i0; 2 * CX > static_cast<ext>(150 * i) * s || i <= ri.hi; ++i) {
+        for (std::int32_t j = j0; 2 * CY + 2 * LH > j * LH * s || j <= rj.hi; j += 2) {
+            for (int k = 0; k < count; ++k) {
+                const Point& p = st.Outline[static_cast<std::size_t>(k)];
+                f.ScreenPolygon[k].x = Nearest((static_cast<ext>(150 * i) + p.x) * s + CX);
+                const ext y = (c % 2 != 0) ? (j * LH + p.y - LH) : (j * LH + p.y);
+                f.ScreenPolygon[k].y = Nearest(y * s + CY);
+            }
+            FillCell(f, std::abs(i) + (std::abs(j) % 20), 14, (std::abs(j) + c) % 4);
+        }
+        ++c;
+    }
+}
+
+void PlaceTriangleRows(FrameContext& f) {
+    ProgramState& st = f.state;
+    const std::int32_t CX = f.CentreX, CY = f.CentreY;
+    const ext s = st.DisplayScale;
+    const ext R = std::sqrt(static_cast<ext>(3)) * 100;
+    const std::int32_t L = Nearest(R);
+    const double cy = static_cast<double>(50 - 50 * std::sqrt(static_cast<ext>(3)));
+    const Extent e = WithHalfTurn(OutlineExtent(st), 50, cy);
+    const Range ri = CellsReaching(200, 0, 200, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
+    const Range rj = CellsReaching(static_cast<double>(R), 0, 0, e.y0, e.y1, CY, f.settings.Height,
+                                   st.DisplayScale);
+    const std::int32_t i0 = std::min(Nearest(-static_cast<ext>((2 * CX) / 200) / s) - 1, ri.lo);
+    const std::int32_t j0 =
+        std::min(Nearest(-static_cast<ext>(static_cast<std::int64_t>(CY) / L) / s) - 1, rj.lo);
+    for (std::int32_t i = i0; CX > static_cast<ext>(100 * i) * s || i <= ri.hi; ++i) {
+        for (std::int32_t j = j0; 2 * CY > j * R * s || j <= rj.hi; ++j) {
+            f.RowShift = (j % 2 == 0) ? 0 : 100;
+            const double y = static_cast<double>(j * R);
+            const std::int32_t g = std::abs(i) + std::abs(j);
+            ProjectOutline(f, static_cast<double>(200 * i + f.RowShift), y);
+            FillCell(f, g, 15, 0);
+            RotateOutline(st, 50, cy, kPi);
+            ProjectRotated(f, static_cast<double>(200 * i + 100 + f.RowShift), y);
+            FillCell(f, g + 1, 15, 1);
+        }
+    }
+}
+
+void PlaceHalfTurnedSquares(FrameContext& f) {
+    ProgramState& st = f.state;
+    const std::int32_t CX = f.CentreX, CY = f.CentreY;
+    const ext s = st.DisplayScale;
+    const Extent e = WithHalfTurn(OutlineExtent(st), 0, 0);
+    const Range ri = CellsReaching(100, -100, 0, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
+    const Range rj = CellsReaching(100, 0, 100, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
+    const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
+    for (std::int32_t i = i0; 2 * CX > static_cast<ext>(100 * i) * s || i <= ri.hi; i += 2) {
+        for (std::int32_t j = j0; 2 * CY > static_cast<ext>(100 * j) * s || j <= rj.hi; j += 2) {
+            const std::int32_t g = std::abs(i) + std::abs(j);
+            ProjectOutline(f, 100.0 * i, 100.0 * j);
+            FillCell(f, g, 10, 1);
+            ProjectOutline(f, 100.0 * i - 100, 100.0 * j + 100);
+            FillCell(f, g, 10, 1);
+            RotateOutline(st, 0, 0, kPi);
+            ProjectRotated(f, 100.0 * i, 100.0 * j + 100);
+            FillCell(f, g + 1, 10, 0);
+            ProjectRotated(f, 100.0 * i - 100, 100.0 * j);
+            FillCell(f, g, 10, 0);
+        }
+    }
+}
+
+void PlaceHalfTurnedParallelograms(FrameContext& f) {
+    ProgramState& st = f.state;
+    const std::int32_t CX = f.CentreX, CY = f.CentreY;
+    const ext s = st.DisplayScale;
+    const Extent e = WithHalfTurn(OutlineExtent(st), 25, 0);
+    const Range ri = CellsReaching(100, -100, 200, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
+    const Range rj = CellsReaching(100, -100, 100, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
+    const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
+    for (std::int32_t i = i0; 2 * CX > static_cast<ext>(100 * i) * s || i <= ri.hi; i += 2) {
+        for (std::int32_t j = j0; 2 * CY > static_cast<ext>(100 * j) * s || j <= rj.hi; j += 2) {
+            f.RowShift = FloorMod(j, 4) == 3 ? -100 : 0;
+            const std::int32_t g = std::abs(i) + std::abs(j);
+            const std::int32_t x = 100 * i + f.RowShift;
+            ProjectOutline(f, x + 50.0, 100.0 * j);
+            FillCell(f, g, 10, 0);
+            ProjectOutline(f, x, 100.0 * j + 100);
+            FillCell(f, g + 1, 10, 1);
+            RotateOutline(st, 25, 0, kPi);
+            ProjectRotated(f, x + 150.0, 100.0 * j);
+            FillCell(f, g + 1, 10, 1);
+            ProjectRotated(f, x + 200.0, 100.0 * j - 100);
+            FillCell(f, g, 10, 0);
+        }
+    }
+}
+
+}  // namespace tilora

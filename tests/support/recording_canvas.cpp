@@ -1,0 +1,25 @@
+#include "support/recording_canvas.hpp"
+
+namespace tilora::test {
+
+void RecordingCanvas::Polygon(const IntPoint* points, int count) {
+    RecordedPolygon p;
+    p.points.assign(points, points + (count > 0 ? count : 0));
+    p.pen = pen_;
+    p.penWidth = penWidth_;
+    p.brush = brush_;
+    polygons.push_back(std::move(p));
+}
+
+void RecordingCanvas::Ellipse(int left, int top, int right, int bottom) {
+    ellipses.push_back(RecordedEllipse{left, top, right, bottom, pen_, brush_});
+}
+
+std::vector<RecordedPolygon> RecordingCanvas::Tiles() const {
+    std::vector<RecordedPolygon> out;
+    for (const RecordedPolygon& p : polygons)
+        if (p.pen == kBlack && p.penWidth == 1 && p.brush) out.push_back(p);
+    return out;
+}
+
+}  // namespace tilora::test
