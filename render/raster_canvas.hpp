@@ -1,0 +1,43 @@
+// A canvas that rasterises straight into a 32-bit pixel buffer (the layout of
+// QImage::Format_RGB32: 0xFFRRGGBB per pixel, rows one after another). It is
+// the canvas of the window's frames and of PNG output.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/canvas.hpp"
+
+namespace tilora {
+
+class RasterCanvas final : public Canvas {
+public:
+    // Makes the canvas width x height, all white, with a black pen of width 1
+    // and a solid white brush. Keeps its buffer when the size stays the same.
+    void Reset(int width, int height);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::uint32_t* Pixels() const { return pixels_.data(); }
+    std::uint32_t* Pixels() { return pixels_.data(); }
+    // The colour of pixel (x, y) as 0x00BBGGRR; white outside the canvas.
+    Color PixelAt(int x, int y) const;
+
+    void SetPenColor(Color c) override;
+    void SetPenWidth(int width) override;
+    void SetBrushColor(Color c) override;
+    void SetBrushClear() override;
+    void Polygon(const IntPoint* points, int count) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::uint32_t pen_ = 0xFF000000u;
+    int penWidth_ = 1;
+    std::uint32_t brush_ = 0xFFFFFFFFu;
+    bool brushSolid_ = true;
+};
+
+}  // namespace tilora

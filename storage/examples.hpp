@@ -1,0 +1,19 @@
+// The twelve built-in example tiles.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "storage/tile_file.hpp"
+
+namespace tilora {
+
+inline constexpr int kExampleCount = 12;
+
+// The examples as text items: "[1", type, N, n, x0, y0, ..., "[2", ..., "[#".
+const std::vector<std::string>& Liste3();
+
+// Example k (1..12) read from the items.
+TileData Example(int k);
+
+}  // namespace tilora

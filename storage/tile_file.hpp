@@ -1,0 +1,46 @@
+// The tile file: type, points per segment, last point index and the outline
+// points, one number per line. Reading checks the whole file before anything
+// is applied; writing replaces the target only once everything is written.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/state.hpp"
+
+namespace tilora {
+
+struct TileData {
+    std::int32_t TileType = 0;
+    std::int32_t PointsPerSegment = 0;  // as stored; the window limits it to 7..19
+    std::int32_t LastPointIndex = -1;
+    std::vector<Point> Points;          // LastPointIndex + 1 points (none if negative)
+};
+
+struct TileResult {
+    std::optional<TileData> tile;  // set when the input is sound
+    std::string error;             // otherwise: a German message for the user
+};
+
+// Parses the text of a tile file (or of an example's items joined by line ends).
+TileResult ParseTile(std::string_view text);
+
+// Reads and parses a file; file-system errors give their own German message.
+TileResult LoadTileFile(const std::string& path);
+
+// The text that saving writes: CR LF line ends, numbers in the file's forms.
+std::string FormatTile(const ProgramState& st);
+
+// Number forms of the file.
+std::string FormatInteger(std::int64_t v);
+std::string FormatReal(double v);
+
+// Writes the current tile to path through a temporary file in the same folder.
+// Returns an empty string on success, else a German message; on failure any
+// earlier file at path is left as it was.
+std::string SaveTileFile(const std::string& path, const ProgramState& st);
+
+}  // namespace tilora
