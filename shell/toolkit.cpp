@@ -44,7 +44,12 @@ void TSpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
 TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int) {
+    // A sunken two-pixel border, so that the list shows whole entries.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    // After the selection itself has changed (a mouse press makes the entry
+    // current before it selects it).
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!fromCode_) emit UserSelectionChanged();
     });
 }
@@ -56,8 +61,8 @@ void TListBox::SelectFromCode(int row) {
 }
 
 QString TListBox::SelectedText() const {
-    const QListWidgetItem* it = currentItem();
-    return it && it->isSelected() ? it->text() : QString();
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.front()->text();
 }
 
 QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
