@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPainter>
@@ -218,10 +219,14 @@ void TTiloraForm1::BuildControls() {
     RadioGroup1Items = new QButtonGroup(RadioGroup1);
     const QString items[3] = {QStringLiteral("keine Färbung"), QStringLiteral("Farbabstufung"),
                               QStringLiteral("Einzelfarben")};
+    // The items share the room below the group's title evenly.
+    auto* column = new QVBoxLayout(RadioGroup1);
+    column->setContentsMargins(8, 0, 4, 2);
+    column->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
         auto* rb = new QRadioButton(items[i], RadioGroup1);
         rb->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
-        rb->setGeometry(8, 16 + 18 * i, 172, 17);
+        column->addWidget(rb);
         RadioGroup1Items->addButton(rb, i);
     }
     RadioGroup1Items->button(kGradient)->setChecked(true);
