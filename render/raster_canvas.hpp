@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/canvas.hpp"
+#include "render/raster_scan.hpp"
 
 namespace tilora {
 
@@ -31,6 +32,10 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override;
 
 private:
+    void DrawOutline(const IntPoint* points, int count);
+    void FillRow(std::int64_t y, std::int64_t x0, std::int64_t x1, std::uint32_t colour);
+    std::int64_t EllipseExtent(std::int64_t av) const;
+
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint32_t> pixels_;
@@ -38,6 +43,11 @@ private:
     int penWidth_ = 1;
     std::uint32_t brush_ = 0xFFFFFFFFu;
     bool brushSolid_ = true;
+    raster::SpanScanner scanner_;
+    // Ellipse rows: half widths in doubled units, from the middle row outward.
+    std::vector<std::int64_t> ellipseExtent_;
+    std::int64_t ellipseA_ = 0, ellipseB_ = 0;
+    bool ellipseTable_ = false;
 };
 
 }  // namespace tilora
