@@ -91,13 +91,16 @@ private:
     Canvas& target_;
 };
 
-// A defensive bound on the steps of one loop, far above what a normal
-// outline needs: the area crossed at the smallest lattice step (100 model
-// units), plus the reach of the outline (capped like the inline placements).
-// It only ends loops that the outline's coordinates (NaN, huge values wrapping
-// in the 32-bit pixels) would otherwise keep going.
+// A defensive bound on the cells of one column and the columns of one
+// quadrant, well above what an outline within reach needs: the area crossed
+// at the smallest lattice step (100 model units), plus twice the outline's
+// reach from the origin (capped like the inline placements) and the spread of
+// a cell's copies. It only ends loops that degenerate coordinates (NaN, huge
+// values wrapping in the 32-bit pixels) would otherwise keep going; a column
+// cut by it also ends its quadrant.
 std::int64_t LoopBound(const FrameContext& f) {
     constexpr double kReachLimit = 4096.0;
+    constexpr double kCellSpread = 400.0;
     double reach = 0;
     const int count = OutlinePointCount(f.state);
     for (int k = 0; k < count; ++k) {
@@ -107,8 +110,8 @@ std::int64_t LoopBound(const FrameContext& f) {
     }
     const double scale = f.state.DisplayScale > 0.05 ? f.state.DisplayScale : 0.05;
     const double area = (static_cast<double>(f.settings.Width) + f.settings.Height) / (100.0 * scale);
-    return 32 + 2 * static_cast<std::int64_t>(std::ceil(std::min(area, 1.0e6))) +
-           4 * static_cast<std::int64_t>(std::ceil(reach / 100.0));
+    return 16 + static_cast<std::int64_t>(std::ceil(std::min(area, 1.0e6))) +
+           2 * static_cast<std::int64_t>(std::ceil((reach + kCellSpread) / 100.0));
 }
 
 // Walks one quadrant of the lattice: each column until its cells lie beyond
@@ -135,21 +138,22 @@ void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, Cel
     for (std::int64_t columns = 0;; ++columns) {
         std::int32_t j = q.down ? 0 : -row.dj;
         bool columnBeyond = true;  // every cell of the column past the width
-        for (std::int64_t rows = 0;; ++rows) {
+        bool cut = false;  // the column was ended by the bound
+        for (std::int64_t rows = 1;; ++rows) {
             f.CellOutOfWidth = true;
             f.CellOutOfHeight = true;
             extent.Reset();
             cell(f, i, j, k);
             columnBeyond = columnBeyond && extent.BeyondHorizontally(q.right, f.settings.Width);
             j += rowStep;
-            if (rows >= bound) break;
+            if (rows >= bound) { cut = true; break; }
             if (!f.CellOutOfHeight || withinMinimum(j)) continue;
             if (!classic && !extent.BeyondVertically(q.down, f.settings.Height)) continue;
             break;
         }
         i += colStep;
         ++k;
-        if (columns >= bound) break;
+        if (cut || columns + 1 >= bound) break;
         if (!f.CellOutOfWidth || withinMinimum(i)) continue;
         if (!classic && !columnBeyond) continue;
         break;
