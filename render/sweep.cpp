@@ -125,8 +125,9 @@ std::int64_t LoopBound(const FrameContext& f) {
 // area with every vertex outside. So a column goes on while its cell is
 // inside the height or not yet past it, and a quadrant while its column had a
 // cell inside the width or not yet past it. Both rules only add cells to the
-// classic ones. An area without pixels (width or height 0) keeps the classic
-// rules.
+// classic ones. The direction of travel is the quadrant's: in every table a
+// step of +i moves the cells right and one of +j moves them down. An area
+// without pixels (width or height 0) keeps the classic rules.
 void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, CellRoutine cell,
                    Quadrant q, std::int64_t bound) {
     const std::int32_t colStep = q.right ? row.di : -row.di;
