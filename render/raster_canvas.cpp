@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tilora {
 
 namespace {
@@ -19,6 +23,24 @@ std::uint32_t ToPixel(Color c) {
 // 0xFFRRGGBB -> 0x00BBGGRR
 Color FromPixel(std::uint32_t p) {
     return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
+}
+
+// n pixels of one colour from p on. The spans of a tile are a few dozen
+// pixels: 16-byte stores without the start-up cost of a library fill.
+inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
+        std::uint32_t* const end = p + n;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        // align to 16 bytes, then whole blocks, then the last 4 pixels again
+        p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 16) & ~std::uintptr_t{15});
+        for (; p + 4 <= end; p += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) p[i] = colour;
 }
 
 // A line whose pixels all lie inside the buffer: no clipping, no checks.
@@ -88,12 +110,10 @@ void RasterCanvas::Reset(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (width != width_ || height != height_ || pixels_.size() != size) {
-        width_ = width;
-        height_ = height;
-        pixels_.resize(size);
-    }
-    std::fill(pixels_.begin(), pixels_.end(), ToPixel(kWhite));
+    width_ = width;
+    height_ = height;
+    pixels_.Resize(size);
+    std::fill_n(pixels_.Data(), size, ToPixel(kWhite));
     pen_ = ToPixel(kBlack);
     penWidth_ = 1;
     brush_ = ToPixel(kWhite);
@@ -102,7 +122,7 @@ void RasterCanvas::Reset(int width, int height) {
 
 Color RasterCanvas::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return kWhite;
-    return FromPixel(pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+    return FromPixel(pixels_.Data()[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                              static_cast<std::size_t>(x)]);
 }
 
@@ -122,20 +142,20 @@ void RasterCanvas::FillRow(i64 y, i64 x0, i64 x1, std::uint32_t colour) {
     x0 = std::max<i64>(x0, 0);
     x1 = std::min<i64>(x1, width_ - 1);
     if (x0 > x1) return;
-    std::fill_n(pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                    static_cast<std::size_t>(x0),
-                static_cast<std::size_t>(x1 - x0 + 1), colour);
+    FillPixels(pixels_.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x0),
+               static_cast<std::size_t>(x1 - x0 + 1), colour);
 }
 
 void RasterCanvas::Polygon(const IntPoint* points, int count) {
     if (count <= 0 || width_ <= 0 || height_ <= 0) return;
     if (brushSolid_) {
-        std::uint32_t* pixels = pixels_.data();
+        std::uint32_t* pixels = pixels_.Data();
         const std::size_t stride = static_cast<std::size_t>(width_);
         const std::uint32_t colour = brush_;
-        scanner_.Scan(points, count, width_, height_, [=](int y, int x0, int x1) {
-            std::fill_n(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
-                        static_cast<std::size_t>(x1 - x0), colour);
+        scanner_.Scan(points, count, width_, 0, height_, [=](int y, int x0, int x1) {
+            FillPixels(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                       static_cast<std::size_t>(x1 - x0), colour);
         });
     }
     DrawOutline(points, count);
@@ -157,7 +177,7 @@ void RasterCanvas::DrawOutline(const IntPoint* points, int count) {
     }
     const raster::PixelClip clip{-i64{hi}, -i64{hi}, width_ - 1 - i64{lo}, height_ - 1 - i64{lo}};
     if (xmax < clip.left || xmin > clip.right || ymax < clip.top || ymin > clip.bottom) return;
-    std::uint32_t* pixels = pixels_.data();
+    std::uint32_t* pixels = pixels_.Data();
     const std::size_t stride = static_cast<std::size_t>(width_);
     const std::uint32_t colour = pen_;
     if (w == 1 && xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/canvas.hpp"
+#include "render/raster_buffer.hpp"
 #include "render/raster_scan.hpp"
 
 namespace tilora {
@@ -19,8 +20,8 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t* Pixels() { return pixels_.data(); }
+    const std::uint32_t* Pixels() const { return pixels_.Data(); }
+    std::uint32_t* Pixels() { return pixels_.Data(); }
     // The colour of pixel (x, y) as 0x00BBGGRR; white outside the canvas.
     Color PixelAt(int x, int y) const;
 
@@ -38,7 +39,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    raster::PixelBuffer pixels_;
     std::uint32_t pen_ = 0xFF000000u;
     int penWidth_ = 1;
     std::uint32_t brush_ = 0xFFFFFFFFu;

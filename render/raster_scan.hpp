@@ -49,35 +49,46 @@ struct PixelClip {
 class SpanScanner {
 public:
     // Calls span(y, x0, x1) for every run of filled pixels [x0, x1) of row y
-    // inside [0, width) x [0, height), rows in increasing order.
+    // inside [0, width) x [rowLo, rowHi), rows in increasing order.
     template <typename SpanFn>
-    void Scan(const IntPoint* pts, int count, int width, int height, SpanFn&& span);
+    void Scan(const IntPoint* pts, int count, int width, int rowLo, int rowHi, SpanFn&& span);
 
 private:
-    // Fills rowStart_ / crossings_; returns false if nothing is visible.
-    bool Prepare(const IntPoint* pts, int count, int width, int height);
+    enum class Shape { Hidden, Monotone, General };
+    // Computes the crossings of the visible rows: for a polygon that every
+    // row crosses at most twice (one falling and one rising chain) into
+    // down_ and up_, otherwise into crossings_ grouped by row.
+    Shape Prepare(const IntPoint* pts, int count, int width, int rowLo, int rowHi);
+    template <typename Put>
+    static void WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 width, bool tiny, bool small, Put&& put);
 
     i64 row0_ = 0;
     i64 rows_ = 0;
-    std::vector<std::int32_t> rowStart_;  // first crossing of each row
-    std::vector<std::int32_t> rowPos_;    // write cursor of each row
+    std::vector<std::int32_t> down_;      // monotone: crossing of the falling chain per row
+    std::vector<std::int32_t> up_;        // monotone: crossing of the rising chain per row
+    std::vector<std::int32_t> rowStart_;  // general: first crossing of each row
+    std::vector<std::int32_t> rowPos_;    // general: write cursor of each row
     std::vector<std::int32_t> crossings_;
 };
 
 template <typename SpanFn>
-void SpanScanner::Scan(const IntPoint* pts, int count, int width, int height, SpanFn&& span) {
-    if (!Prepare(pts, count, width, height)) return;
+void SpanScanner::Scan(const IntPoint* pts, int count, int width, int rowLo, int rowHi, SpanFn&& span) {
+    const Shape shape = Prepare(pts, count, width, rowLo, rowHi);
+    if (shape == Shape::Hidden) return;
+    if (shape == Shape::Monotone) {
+        const std::int32_t* a = down_.data();
+        const std::int32_t* b = up_.data();
+        for (i64 r = 0; r < rows_; ++r) {
+            const std::int32_t x0 = std::min(a[r], b[r]), x1 = std::max(a[r], b[r]);
+            if (x0 < x1) span(static_cast<int>(row0_ + r), x0, x1);
+        }
+        return;
+    }
     const std::int32_t* start = rowStart_.data();
     std::int32_t* xs = crossings_.data();
     for (i64 r = 0; r < rows_; ++r) {
         std::int32_t* first = xs + start[r];
         const int n = start[r + 1] - start[r];
-        if (n == 2) {
-            const std::int32_t a = first[0], b = first[1];
-            if (a < b) span(static_cast<int>(row0_ + r), a, b);
-            else if (b < a) span(static_cast<int>(row0_ + r), b, a);
-            continue;
-        }
         // insertion sort: rows of the tiles hold a handful of crossings
         for (int i = 1; i < n; ++i) {
             const std::int32_t v = first[i];
