@@ -147,13 +147,14 @@ void BandPainter::Polygon(const Band& band, const DrawState& ds, const IntPoint*
 }
 
 void BandPainter::Outline(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box) {
-    const int w = std::max(ds.penWidth, 1);
-    const int lo = -(w / 2);
-    const int hi = lo + w - 1;
+    const std::uint32_t colour = ds.pen;
+    if (ds.penWidth >= 2) {
+        WideOutline(band, colour, points, count, ds.penWidth);
+        return;
+    }
     std::uint32_t* pixels = band.pixels;
     const std::size_t stride = static_cast<std::size_t>(band.width);
-    const std::uint32_t colour = ds.pen;
-    if (w == 1 && box.x0 >= 0 && box.y0 >= band.rowLo && box.x1 < band.width && box.y1 < band.rowHi) {
+    if (box.x0 >= 0 && box.y0 >= band.rowLo && box.x1 < band.width && box.y1 < band.rowHi) {
         for (int k = 0; k < count; ++k) {
             const IntPoint& a = points[k];
             const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
@@ -161,19 +162,106 @@ void BandPainter::Outline(const Band& band, const DrawState& ds, const IntPoint*
         }
         return;
     }
-    const PixelClip clip{-i64{hi}, band.rowLo - i64{hi}, band.width - 1 - i64{lo}, band.rowHi - 1 - i64{lo}};
-    const i64 W = band.width, rowLo = band.rowLo, rowHi = band.rowHi;
+    const PixelClip clip{0, band.rowLo, band.width - 1, band.rowHi - 1};
     for (int k = 0; k < count; ++k) {
         const IntPoint& a = points[k];
         const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
         ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](i64 x, i64 y) {
-            for (i64 py = y + lo; py <= y + hi; ++py) {
-                if (py < rowLo || py >= rowHi) continue;
-                std::uint32_t* row = pixels + static_cast<std::size_t>(py) * stride;
-                for (i64 px = x + lo; px <= x + hi; ++px)
-                    if (px >= 0 && px < W) row[px] = colour;
-            }
+            pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
         });
+    }
+}
+
+namespace {
+
+struct Vec {
+    double x, y;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(double k, Vec a) { return {k * a.x, k * a.y}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+
+// Pixels whose centres lie in the convex polygon v[0..n), edges half open
+// like the fills: a centre on the left or top boundary belongs to it.
+void FillConvex(const Band& band, std::uint32_t colour, const Vec* v, int n) {
+    double ymin = v[0].y, ymax = v[0].y;
+    for (int k = 1; k < n; ++k) ymin = std::min(ymin, v[k].y), ymax = std::max(ymax, v[k].y);
+    // rows whose centre j + 0.5 lies in [ymin, ymax)
+    const double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(band.rowLo));
+    const double last = std::min(std::ceil(ymax - 0.5) - 1, static_cast<double>(band.rowHi - 1));
+    for (double j = first; j <= last; ++j) {
+        const double yc = j + 0.5;
+        double xl = 0, xr = 0;
+        bool any = false;
+        for (int k = 0; k < n; ++k) {
+            const Vec a = v[k], b = v[k + 1 == n ? 0 : k + 1];
+            if ((a.y <= yc) == (b.y <= yc)) continue;
+            const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+            if (!any) xl = xr = x, any = true;
+            else xl = std::min(xl, x), xr = std::max(xr, x);
+        }
+        if (!any) continue;
+        const double x0 = std::max(std::ceil(xl - 0.5), 0.0);
+        const double x1 = std::min(std::ceil(xr - 0.5) - 1, static_cast<double>(band.width - 1));
+        if (x0 <= x1) FillRow(band, static_cast<i64>(j), static_cast<i64>(x0), static_cast<i64>(x1), colour);
+    }
+}
+
+}  // namespace
+
+// A pen of w >= 2 pixels as the window's painter strokes it: every segment
+// a band of width w centred on the line between its end points (flat ends),
+// joined at the corners by mitres that are cut off at twice the pen width
+// from the corner; the pixels are those whose centres lie inside.
+void BandPainter::WideOutline(const Band& band, std::uint32_t colour, const IntPoint* points, int count, int width) {
+    const double h = width / 2.0;
+    const double limit = 2.0 * width;
+    // the corners without repeated points
+    corners_.clear();
+    for (int k = 0; k < count; ++k) {
+        const Vec p{static_cast<double>(points[k].x), static_cast<double>(points[k].y)};
+        if (corners_.empty() || p.x != corners_.back().x || p.y != corners_.back().y) corners_.push_back({p.x, p.y});
+    }
+    while (corners_.size() > 1 && corners_.front().x == corners_.back().x && corners_.front().y == corners_.back().y)
+        corners_.pop_back();
+    const int n = static_cast<int>(corners_.size());
+    if (n < 2) return;
+    const auto corner = [&](int k) { return Vec{corners_[static_cast<std::size_t>(k)].x, corners_[static_cast<std::size_t>(k)].y}; };
+    const auto direction = [&](int k) {  // unit direction of segment k -> k + 1
+        const Vec d = corner(k + 1 == n ? 0 : k + 1) - corner(k);
+        const double len = std::sqrt(Dot(d, d));
+        return (1.0 / len) * d;
+    };
+    for (int k = 0; k < n; ++k) {
+        const Vec a = corner(k), b = corner(k + 1 == n ? 0 : k + 1);
+        const Vec d = direction(k);
+        const Vec nrm{-d.y * h, d.x * h};
+        const Vec quad[4] = {a + nrm, b + nrm, b - nrm, a - nrm};
+        FillConvex(band, colour, quad, 4);
+    }
+    if (n < 3) return;
+    for (int k = 0; k < n; ++k) {
+        const Vec p = corner(k);
+        const Vec d1 = direction(k == 0 ? n - 1 : k - 1), d2 = direction(k);
+        const double cross = d1.x * d2.y - d1.y * d2.x;
+        if (std::fabs(cross) < 1e-12) continue;  // straight on, or turning back
+        // normals on the outer side of the turn
+        Vec n1{-d1.y, d1.x}, n2{-d2.y, d2.x};
+        if (Dot(n1, d2) > 0) n1 = -1.0 * n1, n2 = -1.0 * n2;
+        const Vec s = n1 + n2;
+        const double s2 = Dot(s, s);
+        const double reach = 2 * h / std::sqrt(s2);  // corner to mitre tip
+        if (reach <= limit) {
+            const Vec join[4] = {p, p + h * n1, p + (2 * h / s2) * s, p + h * n2};
+            FillConvex(band, colour, join, 4);
+        } else {
+            const Vec dir = (1.0 / std::sqrt(s2)) * s;
+            const double t1 = (limit - h * Dot(n1, dir)) / Dot(d1, dir);
+            const double t2 = (limit - h * Dot(n2, dir)) / Dot(d2, dir);
+            const Vec join[5] = {p, p + h * n1, p + h * n1 + t1 * d1, p + h * n2 + t2 * d2, p + h * n2};
+            FillConvex(band, colour, join, 5);
+        }
     }
 }
 

@@ -52,9 +52,14 @@ public:
 
 private:
     void Outline(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box);
+    void WideOutline(const Band& band, std::uint32_t colour, const IntPoint* points, int count, int width);
     std::int64_t EllipseExtent(std::int64_t av) const;
 
     SpanScanner scanner_;
+    struct Corner {
+        double x, y;
+    };
+    std::vector<Corner> corners_;  // wide outlines: the corners without repeats
     // Ellipse rows: half widths in doubled units, from the middle row outward.
     std::vector<std::int64_t> ellipseExtent_;
     std::int64_t ellipseA_ = 0, ellipseB_ = 0;
