@@ -64,50 +64,52 @@ const std::vector<Design>& Designs() {
           // top: neck and head; the two dips give the left flippers
           {{42, -40}, {34, -31}, {25, -27}, {15, -33}, {9, -44}, {11, -56}, {9, -66}, {0, -71},
            {-9, -66}, {-11, -56}, {-9, -44}, {-15, -31}, {-24, -23}, {-34, -29}, {-42, -40}}}},
-        {3, 15, 15, "Vogel",
+        {3, 15, 15, "Taube",
          {// underside from the tail to the beak: lowered wing, notch for a raised
           // wing, breast (the back with the raised wing follows by the turn about the beak)
           Along(15, 0, {{6, 2}, {12, 3}, {19, 3}, {25, 8}, {31, 16}, {36, 6}, {42, 0}, {48, -12},
                         {54, -14}, {60, -4}, {67, 4}, {74, 6}, {81, 5}, {88, 2}, {94, -3}}),
           // upper half of the tail (the lower half follows by the half-turn)
           Along(15, 2, {{6, 6}, {12, 12}, {18, 18}, {26, 12}, {34, 4}, {40, -2}, {46, -6}})}},
-        {4, 7, 9, "test",
+        {4, 7, 9, "Kleeblatt",
          {{{-41, 41}, {-34, 29}, {-25, 18}, {-12, 9}, {0, 25}, {12, 9}, {25, 18}, {34, 29}, {41, 41}}}},
         {5, 6, 9, "Propeller",
          {Along(6, 0, {{10, 6}, {20, 11}, {30, 14}, {40, 13}, {50, 8}, {60, 0}, {70, -7}, {80, -9}, {90, -5}})}},
-        {6, 3, 9, "Fisch",
-         {// belly: lower tail lobe, stalk of the tail, anal fin
-          {{-47, 70}, {-43, 92}, {-32, 72}, {-20, 52}, {-8, 34}, {5, 22}, {18, 36}, {26, 58}, {38, 52}},
-          // head: chin, mouth, forehead
-          {{58, 44}, {68, 38}, {78, 30}, {86, 20}, {94, 8}, {84, 1}, {82, -14}, {85, -28}, {91, -40}}}},
+        {6, 3, 9, "Schwalbe",
+         {// underside: tail, the gap for the raised wing of the bird below, belly
+          // (the raised wing follows on the top edge by the translation)
+          {{-40, 52}, {-30, 54}, {-20, 52}, {-12, 40}, {-8, 26}, {-5, 15}, {6, 28}, {18, 40}, {32, 50}},
+          // breast, throat, beak and forehead (the forked tail follows on the left edge)
+          {{58, 42}, {66, 33}, {72, 25}, {78, 16}, {86, 6}, {96, -6}, {114, -16}, {100, -26}, {99, -40}}}},
         {7, 8, 9, "Fuchskopf",
-         {// neck and throat (the jaw follows by the half-turn)
-          Along(8, 0, {{10, 6}, {20, 6}, {30, 0}, {40, -8}, {50, -14}, {60, -16}, {70, -12}, {80, -6}, {90, -1}}),
-          // nose, bridge of the nose and the stop (the forehead follows)
-          Along(8, 2, {{10, 3}, {20, 4}, {30, 4}, {40, 3}, {50, 0}, {60, -5}, {70, -12}, {80, -16}, {90, -11}}),
-          // back edge of the ear and its base (the nape follows)
-          Along(8, 4, {{10, 4}, {20, 6}, {30, 5}, {40, -4}, {50, -18}, {60, -20}, {70, -12}, {80, -4}, {90, 1}})}},
+         {// ruff under the neck and the throat (cheek and jaw follow by the half-turn)
+          Along(8, 0, {{10, 3}, {20, 9}, {30, 12}, {40, 10}, {50, 4}, {60, -6}, {70, -14}, {80, -16}, {90, -8}}),
+          // bridge of the nose and the stop (forehead and the front of the ear follow)
+          Along(8, 2, {{10, -2}, {20, -6}, {30, -9}, {40, -10}, {50, -10}, {60, -12}, {70, -18}, {80, -22}, {90, -14}}),
+          // back edge of the ear and its base (the ruff at the nape follows)
+          Along(8, 4, {{10, 3}, {20, 4}, {30, -4}, {40, -18}, {50, -30}, {60, -28}, {70, -16}, {80, -6}, {90, -1}})}},
         {8, 14, 9, "Seepferdchen",
          {// front from the tail tip up: tail, inside of its curl, pouch, belly
           // (chest, throat, snout and brow follow by the turn about the right corner)
           Along(14, 0, {{8, 0}, {16, -1}, {26, -3}, {36, -12}, {44, -14}, {54, 0}, {64, 10}, {76, 4}, {88, -6}}),
           // crown, back of the head, neck and dorsal fin (the back of the tail follows)
           Along(14, 2, {{10, -2}, {20, 3}, {30, 5}, {40, 2}, {50, -5}, {60, -5}, {70, 0}, {80, 7}, {90, 6}})}},
-        {9, 15, 9, "Pappelblatt",
-         {// lower edge of the leaf, saw-toothed, from the base to the tip
-          Along(15, 0, {{14, 5}, {22, 1}, {34, 6}, {42, 2}, {54, 6}, {62, 2}, {74, 5}, {82, 1}, {92, 2}}),
+        {9, 15, 9, "Ahornblatt",
+         {// lower edge of the leaf from the base to the tip: a side lobe and a deep cut
+          // (the upper edge follows by the turn about the tip)
+          Along(15, 0, {{10, 2}, {20, 8}, {30, 18}, {38, 4}, {50, 2}, {62, -14}, {70, -4}, {80, 4}, {90, 2}}),
           // upper half of the base, with the slit for a neighbour's stalk
-          Along(15, 2, {{12, 1}, {31, 0}, {34, -18}, {37, 0}})}},
-        {10, 17, 9, "Hase",
-         {// ground from the hind foot to the forepaws (chest and face follow)
-          Along(17, 0, {{10, -6}, {20, -4}, {30, -5}, {40, -8}, {50, -10}, {60, -8}, {70, -4}, {80, 0}, {90, 2}}),
-          // top of the head and the ear (the slot behind follows by the half-turn)
-          Along(17, 2, {{14, 6}, {22, 30}, {30, 46}, {38, 8}}),
-          // back, rump and tail (the haunch follows by the turn about the corner)
-          Along(17, 3, {{10, 2}, {20, 6}, {30, 8}, {40, 8}, {50, 6}, {60, 4}, {70, 8}, {80, 12}, {90, 6}})}},
+          Along(15, 2, {{12, 2}, {31, 0}, {34, -18}, {37, 0}})}},
+        {10, 17, 9, "Fisch",
+         {// belly from the tail to the mouth (the back follows by the turn about the snout)
+          Along(17, 0, {{10, -2}, {20, -6}, {30, -8}, {40, -6}, {50, -1}, {60, 4}, {70, 6}, {80, 5}, {90, 2}}),
+          // dorsal fin (the top of the tail stalk follows by the half-turn)
+          Along(17, 2, {{10, 8}, {22, 18}, {34, 20}, {44, 6}}),
+          // upper lobe of the tail and the fork (the lower lobe follows by the turn)
+          Along(17, 3, {{10, 10}, {20, 20}, {30, 22}, {40, 14}, {50, 4}, {60, -6}, {70, -10}, {80, -4}, {90, 2}})}},
         {11, 5, 9, "Schleife",
          {{{-40, 44}, {-30, 38}, {-20, 31}, {-12, 22}, {0, 20}, {12, 22}, {20, 31}, {30, 38}, {40, 44}}}},
-        {12, 5, 9, "Propeller",
+        {12, 5, 9, "Windrad",
          {{{-40, 62}, {-30, 68}, {-20, 66}, {-10, 58}, {0, 50}, {10, 42}, {20, 34}, {30, 32}, {40, 38}}}},
     };
     return designs;
