@@ -74,7 +74,7 @@ const std::vector<Design>& Designs() {
         {4, 7, 9, "Kleeblatt",
          {{{-41, 41}, {-34, 29}, {-25, 18}, {-12, 9}, {0, 25}, {12, 9}, {25, 18}, {34, 29}, {41, 41}}}},
         {5, 6, 9, "Propeller",
-         {Along(6, 0, {{10, 6}, {20, 11}, {30, 14}, {40, 13}, {50, 8}, {60, 0}, {70, -7}, {80, -9}, {90, -5}})}},
+         {Along(6, 0, {{10, 4}, {20, 12}, {30, 22}, {40, 28}, {50, 24}, {60, 12}, {70, 1}, {80, -6}, {90, -4}})}},
         {6, 3, 9, "Schwalbe",
          {// underside: tail, the gap for the raised wing of the bird below, belly
           // (the raised wing follows on the top edge by the translation)
