@@ -1,5 +1,6 @@
 #include "designs.hpp"
 
+#include <array>
 #include <cmath>
 
 #include "model/catalogue.hpp"
@@ -72,9 +73,13 @@ const std::vector<Design>& Designs() {
           // upper half of the tail (the lower half follows by the half-turn)
           Along(15, 2, {{6, 6}, {12, 12}, {18, 18}, {26, 12}, {34, 4}, {40, -2}, {46, -6}})}},
         {4, 7, 9, "Kleeblatt",
-         {{{-41, 41}, {-34, 29}, {-25, 18}, {-12, 9}, {0, 25}, {12, 9}, {25, 18}, {34, 29}, {41, 41}}}},
+         {// the notch between the two lower leaves, with the tip of the leaf below in it;
+          // the turns about the corners make the three heart-shaped leaves of it
+          {{-41, 41}, {-34, 29}, {-25, 18}, {-12, 9}, {0, 25}, {12, 9}, {25, 18}, {34, 29}, {41, 41}}}},
         {5, 6, 9, "Propeller",
-         {Along(6, 0, {{10, 4}, {20, 12}, {30, 22}, {40, 28}, {50, 24}, {60, 12}, {70, 1}, {80, -6}, {90, -4}})}},
+         {// front edge of the lower blade and the hub; the turns and the half-turn
+          // give the rest of both blades
+          Along(6, 0, {{10, 4}, {20, 12}, {30, 22}, {40, 28}, {50, 24}, {60, 12}, {70, 1}, {80, -6}, {90, -4}})}},
         {6, 3, 9, "Schwalbe",
          {// underside: tail, the gap for the raised wing of the bird below, belly
           // (the raised wing follows on the top edge by the translation)
@@ -108,9 +113,13 @@ const std::vector<Design>& Designs() {
           // upper lobe of the tail and the fork (the lower lobe follows by the turn)
           Along(17, 3, {{10, 10}, {20, 20}, {30, 22}, {40, 14}, {50, 4}, {60, -6}, {70, -10}, {80, -4}, {90, 2}})}},
         {11, 5, 9, "Schleife",
-         {{{-40, 44}, {-30, 38}, {-20, 31}, {-12, 22}, {0, 20}, {12, 22}, {20, 31}, {30, 38}, {40, 44}}}},
+         {// lower edge of the bow, drawn in to the knot; the quarter-turns make the
+          // sides bulge into the loops
+          {{-40, 44}, {-30, 38}, {-20, 31}, {-12, 22}, {0, 20}, {12, 22}, {20, 31}, {30, 38}, {40, 44}}}},
         {12, 5, 9, "Windrad",
-         {{{-40, 62}, {-30, 68}, {-20, 66}, {-10, 58}, {0, 50}, {10, 42}, {20, 34}, {30, 32}, {40, 38}}}},
+         {// an S along the lower edge; the quarter-turns and the half-turn make the
+          // four bent arms
+          {{-40, 62}, {-30, 68}, {-20, 66}, {-10, 58}, {0, 50}, {10, 42}, {20, 34}, {30, 32}, {40, 38}}}},
     };
     return designs;
 }
