@@ -224,11 +224,11 @@ public:
             const long key = static_cast<long>(args["w"]) * 100000 + args["h"];
             const std::string& fn = r.run_name.function_name;
             if (fn == "BM_Floor") floor_[key] = ms;
+            if (fn != "BM_RasterFrame" && fn != "BM_RasterFrameOneThread" && fn != "BM_QPainterFrame") continue;
             Row& row = rows_[{key, args["type"]}];
             if (fn == "BM_RasterFrame") row.raster = ms;
             else if (fn == "BM_RasterFrameOneThread") row.oneThread = ms;
-            else if (fn == "BM_QPainterFrame") row.qpainter = ms;
-            else continue;
+            else row.qpainter = ms;
             const auto tiles = r.counters.find("tiles");
             if (tiles != r.counters.end()) row.tiles = static_cast<int>(tiles->second.value);
         }

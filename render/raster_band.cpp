@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -119,8 +120,10 @@ Box BoxOf(const IntPoint* points, int count) {
 
 void BandPainter::Clear(const Band& band, std::uint32_t colour) {
     if (band.rowLo >= band.rowHi || band.width <= 0) return;
-    std::fill_n(band.pixels + static_cast<std::size_t>(band.rowLo) * static_cast<std::size_t>(band.width),
-                static_cast<std::size_t>(band.rowHi - band.rowLo) * static_cast<std::size_t>(band.width), colour);
+    std::uint32_t* first = band.pixels + static_cast<std::size_t>(band.rowLo) * static_cast<std::size_t>(band.width);
+    const std::size_t n = static_cast<std::size_t>(band.rowHi - band.rowLo) * static_cast<std::size_t>(band.width);
+    if ((colour & 0xFFu) * 0x01010101u == colour) std::memset(first, static_cast<int>(colour & 0xFFu), n * 4);  // white
+    else FillPixels(first, n, colour);
 }
 
 void BandPainter::Polygon(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box) {
