@@ -21,7 +21,14 @@ std::int32_t RoundToPixel(long double v) {
     // 2^63: the first magnitude that no signed 64-bit integer holds.
     constexpr long double kLimit = 9223372036854775808.0L;
     if (!(v > -kLimit && v < kLimit)) return 0;  // NaN, infinities, too large
+#if defined(__GNUC__) && defined(__x86_64__)
+    // The x87 store rounds by the current mode (to nearest, ties to even) like
+    // llrint, without a library call per coordinate.
+    long long r;
+    __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
+#else
     const long long r = std::llrint(v);
+#endif
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(r)));
 }
 
@@ -35,8 +42,28 @@ namespace {
 
 void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, double cy,
             double angle) {
-    const ext ca = std::cos(static_cast<ext>(angle));
-    const ext sa = std::sin(static_cast<ext>(angle));
+    // A frame turns its tiles by a few angles only: keep the last ones' sine
+    // and cosine instead of recomputing them for every tile.
+    struct Turn {
+        bool used;
+        double angle;
+        ext c, s;
+    };
+    constexpr unsigned kKept = 16;
+    thread_local Turn recent[kKept] = {};
+    thread_local unsigned next = 0;
+    ext ca, sa;
+    Turn* hit = nullptr;
+    for (Turn& t : recent)
+        if (t.used && t.angle == angle) hit = &t;
+    if (hit != nullptr) {
+        ca = hit->c;
+        sa = hit->s;
+    } else {
+        ca = std::cos(static_cast<ext>(angle));
+        sa = std::sin(static_cast<ext>(angle));
+        recent[next++ % kKept] = Turn{true, angle, ca, sa};
+    }
     for (int k = 0; k < count; ++k) {
         const double dx = static_cast<double>(static_cast<ext>(src[k].x) - cx);
         const double dy = static_cast<double>(static_cast<ext>(src[k].y) - cy);

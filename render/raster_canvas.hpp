@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "render/canvas.hpp"
+#include "render/raster_buffer.hpp"
+#include "render/raster_scan.hpp"
 
 namespace tilora {
 
@@ -18,8 +20,8 @@ public:
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    const std::uint32_t* Pixels() const { return pixels_.data(); }
-    std::uint32_t* Pixels() { return pixels_.data(); }
+    const std::uint32_t* Pixels() const { return pixels_.Data(); }
+    std::uint32_t* Pixels() { return pixels_.Data(); }
     // The colour of pixel (x, y) as 0x00BBGGRR; white outside the canvas.
     Color PixelAt(int x, int y) const;
 
@@ -31,13 +33,22 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override;
 
 private:
+    void DrawOutline(const IntPoint* points, int count);
+    void FillRow(std::int64_t y, std::int64_t x0, std::int64_t x1, std::uint32_t colour);
+    std::int64_t EllipseExtent(std::int64_t av) const;
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint32_t> pixels_;
+    raster::PixelBuffer pixels_;
     std::uint32_t pen_ = 0xFF000000u;
     int penWidth_ = 1;
     std::uint32_t brush_ = 0xFFFFFFFFu;
     bool brushSolid_ = true;
+    raster::SpanScanner scanner_;
+    // Ellipse rows: half widths in doubled units, from the middle row outward.
+    std::vector<std::int64_t> ellipseExtent_;
+    std::int64_t ellipseA_ = 0, ellipseB_ = 0;
+    bool ellipseTable_ = false;
 };
 
 }  // namespace tilora

@@ -1,7 +1,10 @@
 #include "render/sweep.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace tilora {
 
@@ -56,27 +59,104 @@ struct Quadrant {
     bool down;   // rows advance by +dj or by -dj
 };
 
-// Walks one quadrant of the lattice: each column until its cells leave the
-// area's height, columns until a column ends outside the area's width.
-void QuadrantSweep(FrameContext& f, const SweepRow& row, CellRoutine cell, Quadrant q) {
+// The pixel extent of the tiles of one cell: a canvas that passes every call
+// on to the frame's canvas and notes the vertices of the polygons drawn.
+class CellExtent final : public Canvas {
+public:
+    explicit CellExtent(Canvas& target) : target_(target) {}
+    void SetPenColor(Color c) override { target_.SetPenColor(c); }
+    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
+    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
+    void SetBrushClear() override { target_.SetBrushClear(); }
+    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
+    void Polygon(const IntPoint* points, int count) override {
+        for (int k = 0; k < count; ++k) {
+            x0 = std::min(x0, points[k].x); x1 = std::max(x1, points[k].x);
+            y0 = std::min(y0, points[k].y); y1 = std::max(y1, points[k].y);
+        }
+        target_.Polygon(points, count);
+    }
+    void Reset() {
+        x0 = y0 = std::numeric_limits<std::int32_t>::max();
+        x1 = y1 = std::numeric_limits<std::int32_t>::min();
+    }
+    // Every vertex of the cell lies at or past the far edge of the area in
+    // the direction of travel (a cell without vertices counts as past it).
+    bool BeyondVertically(bool down, std::int32_t height) const { return down ? y0 >= height : y1 <= 0; }
+    bool BeyondHorizontally(bool right, std::int32_t width) const { return right ? x0 >= width : x1 <= 0; }
+
+    std::int32_t x0, x1, y0, y1;
+
+private:
+    Canvas& target_;
+};
+
+// A defensive bound on the cells of one column and the columns of one
+// quadrant, well above what an outline within reach needs: the area crossed
+// at the smallest lattice step (100 model units), plus twice the outline's
+// reach from the origin (capped like the inline placements) and the spread of
+// a cell's copies. It only ends loops that degenerate coordinates (NaN, huge
+// values wrapping in the 32-bit pixels) would otherwise keep going; a column
+// cut by it also ends its quadrant.
+std::int64_t LoopBound(const FrameContext& f) {
+    constexpr double kReachLimit = 4096.0;
+    constexpr double kCellSpread = 400.0;
+    double reach = 0;
+    const int count = OutlinePointCount(f.state);
+    for (int k = 0; k < count; ++k) {
+        const Point& p = f.state.Outline[static_cast<std::size_t>(k)];
+        if (std::isfinite(p.x)) reach = std::max(reach, std::min(std::fabs(p.x), kReachLimit));
+        if (std::isfinite(p.y)) reach = std::max(reach, std::min(std::fabs(p.y), kReachLimit));
+    }
+    const double scale = f.state.DisplayScale > 0.05 ? f.state.DisplayScale : 0.05;
+    const double area = (static_cast<double>(f.settings.Width) + f.settings.Height) / (100.0 * scale);
+    return 16 + static_cast<std::int64_t>(std::ceil(std::min(area, 1.0e6))) +
+           2 * static_cast<std::int64_t>(std::ceil((reach + kCellSpread) / 100.0));
+}
+
+// Walks one quadrant of the lattice: each column until its cells lie beyond
+// the area's height in the direction of the rows, columns until a column lies
+// beyond the area's width in the direction of the columns.
+//
+// The classic rules end a column at its first cell outside the height, and a
+// quadrant after the first column whose last cell is outside the width. On
+// the sheared lattices (types 17 and 20) a cell can be outside the area on
+// the near side, and the cells after it come back in; and a tile can span the
+// area with every vertex outside. So a column goes on while its cell is
+// inside the height or not yet past it, and a quadrant while its column had a
+// cell inside the width or not yet past it. Both rules only add cells to the
+// classic ones. The direction of travel is the quadrant's: in every table a
+// step of +i moves the cells right and one of +j moves them down. An area
+// without pixels (width or height 0) keeps the classic rules.
+void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, CellRoutine cell,
+                   Quadrant q, std::int64_t bound) {
     const std::int32_t colStep = q.right ? row.di : -row.di;
     const std::int32_t rowStep = q.down ? row.dj : -row.dj;
     const auto withinMinimum = [&](std::int32_t v) { return row.minimum > 0 && std::abs(v) <= row.minimum; };
+    const bool classic = f.settings.Width <= 0 || f.settings.Height <= 0;
     std::int32_t i = q.right ? 0 : -row.di;
     std::int32_t k = q.right ? 0 : 1;  // column counter, |i| for type 12
-    for (;;) {
+    for (std::int64_t columns = 0;; ++columns) {
         std::int32_t j = q.down ? 0 : -row.dj;
-        for (;;) {
+        bool columnBeyond = true;  // every cell of the column past the width
+        bool cut = false;  // the column was ended by the bound
+        for (std::int64_t rows = 1;; ++rows) {
             f.CellOutOfWidth = true;
             f.CellOutOfHeight = true;
+            extent.Reset();
             cell(f, i, j, k);
+            columnBeyond = columnBeyond && extent.BeyondHorizontally(q.right, f.settings.Width);
             j += rowStep;
+            if (rows >= bound) { cut = true; break; }
             if (!f.CellOutOfHeight || withinMinimum(j)) continue;
+            if (!classic && !extent.BeyondVertically(q.down, f.settings.Height)) continue;
             break;
         }
         i += colStep;
         ++k;
+        if (cut || columns + 1 >= bound) break;
         if (!f.CellOutOfWidth || withinMinimum(i)) continue;
+        if (!classic && !columnBeyond) continue;
         break;
     }
 }
@@ -97,9 +177,19 @@ void TilingSweep(FrameContext& f) {
     }
     const CellRoutine cell = CellRoutineFor(type);
     if (cell == nullptr) return;
+    // The cells draw into a frame like f whose canvas notes their extent.
+    CellExtent extent(f.canvas);
+    FrameContext g(extent, f.state, f.settings);
+    g.CentreX = f.CentreX;
+    g.CentreY = f.CentreY;
+    g.RowShift = f.RowShift;
+    const std::int64_t bound = LoopBound(f);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})
-        QuadrantSweep(f, row, cell, q);
+        QuadrantSweep(g, extent, row, cell, q, bound);
+    f.ScreenPolygon = g.ScreenPolygon;
+    f.CellOutOfWidth = g.CellOutOfWidth;
+    f.CellOutOfHeight = g.CellOutOfHeight;
 }
 
 }  // namespace tilora

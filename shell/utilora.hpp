@@ -1,21 +1,117 @@
-// Main window (placeholder until the full window lands).
+// The main window: the side panel with all settings, the drawing area, and
+// the handlers that tie them to the program state and the core.
 #pragma once
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColor>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "model/state.hpp"
 #include "render/frame.hpp"
+#include "shell/toolkit.hpp"
+#include "storage/tile_file.hpp"
 
 namespace tilora {
 
-class TTiloraForm1 : public QWidget {
+inline constexpr const char* kProgramTitle = "Tilora-Heesch-Konstruktionen";
+
+// The dialogs the window opens. Each is a replaceable function so that the
+// window can be driven without modal loops (tests replace them).
+struct WindowDialogs {
+    // The colour picker, opened with the given colour; nullopt when cancelled.
+    std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> PickColor;
+    // The open and save dialogs; an empty string when cancelled.
+    std::function<QString(QWidget* parent)> OpenFileName;
+    std::function<QString(QWidget* parent)> SaveFileName;
+    // An error report with the program's title and an error icon.
+    std::function<void(QWidget* parent, const QString& message)> ShowError;
+};
+
+// The standard dialogs (file filter "Tilora (*.tlr)", default suffix "tlr";
+// the save dialog asks before replacing a file).
+WindowDialogs StandardDialogs();
+
+class TTiloraForm1 final : public QWidget {
     Q_OBJECT
 public:
     TTiloraForm1();
+
+    // The program state; the window owns it and hands it to the core.
     ProgramState State;
+    WindowDialogs Dialogs = StandardDialogs();
+
+    // Controls, named as in the window's design.
+    QWidget* TiloraPanel = nullptr;
+    QWidget* Panel4 = nullptr;
+    TPaintBox* Paintbox1 = nullptr;
+    QLabel* Label7 = nullptr;
+    QToolButton* SButton1 = nullptr;
+    QToolButton* SButton2 = nullptr;
+    TListBox* Listbox1 = nullptr;
+    QCheckBox* Checkbox2 = nullptr;
+    QCheckBox* Checkbox1 = nullptr;
+    QLabel* Label4 = nullptr;
+    TSpinEdit* SEdit3 = nullptr;
+    QLabel* Label2 = nullptr;
+    TSpinEdit* SEdit2 = nullptr;
+    QGroupBox* RadioGroup1 = nullptr;
+    QButtonGroup* RadioGroup1Items = nullptr;
+    std::array<QPushButton*, 4> Farbbutton{};
+    std::array<TShape*, 4> Farbe{};
+    QLabel* Label5 = nullptr;
+    QLabel* Label3 = nullptr;
+    TSpinEdit* SEdit1 = nullptr;
+
+    // Handlers.
+    void FormActivate();
+    void Listbox1Click();
+    void SEdit1Change();
+    void SEdit2Change();
+    void SEdit3Change();
+    void FarbbuttonClick(int k);  // k = 1..4
+    void SButton1Click();
+    void SButton2Click();
+    void Paintbox1Paint();
+    void Paintbox1MouseDown(int x, int y);
+    void Paintbox1MouseMove(int x, int y);
+    void Paintbox1MouseUp();
+
+    // The colour (0x00BBGGRR) of pixel (x, y) of the frame last shown;
+    // white outside it.
+    Color PixelAt(int x, int y) const;
+    // How many frames have been drawn so far.
+    std::uint64_t FramesDrawn() const { return framesDrawn_; }
+    // The colour the colour picker opens with next.
+    QColor ColorDialog1Color() const { return colorDialogColor_; }
+    // The settings the next frame is drawn with.
+    FrameSettings CurrentFrameSettings() const;
+
 protected:
-    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void BindEvents();
+    void DrawFrame();
+    // Selects the Listbox1 entry of type t without raising its event.
+    void SelectTypeEntry(int t);
+    // Steps 3 to 12 of a load, with a tile that has been read and checked.
+    void ApplyTile(const TileData& tile, bool letPendingEventsRun);
+
+    bool activated_ = false;
+    std::uint64_t framesDrawn_ = 0;
+    QColor colorDialogColor_{Qt::black};
 };
 
 }  // namespace tilora

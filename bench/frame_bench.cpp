@@ -1,0 +1,293 @@
+// Frame benchmarks: a complete frame (white bitmap, tiling, base outline,
+// handles) on the raster canvas for every type, against the floor of merely
+// clearing a bitmap of the same size and copying it once; the same frame on
+// QPainter for comparison; and a drag step end to end.
+//
+//   tilora_bench                       all benchmarks (Google Benchmark flags apply)
+//   tilora_bench --table[=D] [--qt]    median of 5 runs per type and size at
+//                                      display size D (default 3), as a table
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "edit/editing.hpp"
+#include "model/catalogue.hpp"
+#include "model/type_rules.hpp"
+#include "render/frame.hpp"
+#include "render/raster_canvas.hpp"
+
+#ifdef TILORA_BENCH_WITH_QT
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include "shell/qpainter_canvas.hpp"
+#endif
+
+namespace tilora {
+namespace {
+
+constexpr int kDesignWidth = 826, kDesignHeight = 653;
+constexpr int kLargeWidth = 3840, kLargeHeight = 2160;
+
+// Counts the tiles of a frame: the polygons drawn with the black 1-px pen.
+class CountingCanvas final : public Canvas {
+public:
+    void SetPenColor(Color c) override { pen_ = c; }
+    void SetPenWidth(int w) override { width_ = w; }
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Polygon(const IntPoint*, int) override { tiles += pen_ == kBlack && width_ == 1; }
+    void Ellipse(int, int, int, int) override {}
+    int tiles = 0;
+
+private:
+    Color pen_ = kBlack;
+    int width_ = 1;
+};
+
+// The initial outline of a type at N points per segment and display size d.
+ProgramState MakeState(int type, int N, int d) {
+    ProgramState st;
+    InitLatticeConstants(st);
+    SetPointsPerSegment(st, N);
+    st.DisplayScale = d * 0.2;
+    BuildInitialOutline(st, type - 1);
+    return st;
+}
+
+FrameSettings Settings(int w, int h) {
+    FrameSettings fs;
+    fs.Width = w;
+    fs.Height = h;
+    return fs;  // colouring "Farbabstufung", handles and base outline shown
+}
+
+int TilesOf(ProgramState st, const FrameSettings& fs) {
+    CountingCanvas c;
+    PaintFrame(st, fs, c);
+    return c.tiles;
+}
+
+// The floor: what any frame costs at least, a white bitmap copied once.
+void BM_Floor(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    std::vector<std::uint32_t> bitmap(n), screen(n);
+    for (auto _ : state) {
+        std::fill(bitmap.begin(), bitmap.end(), 0xFFFFFFFFu);
+        std::memcpy(screen.data(), bitmap.data(), n * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(screen.data());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RasterFrame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    ProgramState st = MakeState(type, 9, size);
+    const FrameSettings fs = Settings(w, h);
+    RasterCanvas canvas;
+    for (auto _ : state) {
+        canvas.Reset(w, h);
+        PaintFrame(st, fs, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = TilesOf(st, fs);
+}
+
+// The frame without any pixels: sweep, placements and projections into a
+// canvas that only counts. The raster canvas's share is the difference.
+void BM_GeometryOnly(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    ProgramState st = MakeState(type, 9, size);
+    const FrameSettings fs = Settings(w, h);
+    CountingCanvas canvas;
+    for (auto _ : state) {
+        PaintFrame(st, fs, canvas);
+        benchmark::DoNotOptimize(canvas.tiles);
+    }
+    state.counters["tiles"] = TilesOf(st, fs);
+}
+
+#ifdef TILORA_BENCH_WITH_QT
+void BM_QPainterFrame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    ProgramState st = MakeState(type, 9, size);
+    const FrameSettings fs = Settings(w, h);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QPainterCanvas canvas(painter, w, h);
+        PaintFrame(st, fs, canvas);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = TilesOf(st, fs);
+}
+#endif
+
+// A drag of the first handle back and forth by a pixel: with drag = 1 every
+// iteration runs the drag step (move, partner rules) before the frame; with
+// drag = 0 the same outline is only redrawn.
+void BM_DragFrame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const bool drag = state.range(1) != 0;
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    ProgramState st = MakeState(type, 9, 3);
+    const FrameSettings fs = Settings(w, h);
+    std::int32_t handle = -1;
+    ForEachHandleIndex(type, st.PointsPerSegment, [&](std::int32_t k) {
+        if (handle < 0) handle = k;
+    });
+    const IntPoint at = HandlePixel(st, fs, handle);
+    st.DragIndex = handle;
+    RasterCanvas canvas;
+    int step = 0;
+    for (auto _ : state) {
+        if (drag) DragStep(st, at.x + (step++ & 1), at.y, w, h);
+        canvas.Reset(w, h);
+        PaintFrame(st, fs, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = TilesOf(st, fs);
+}
+
+void FrameArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"type", "size", "w", "h"});
+    for (auto [w, h] : {std::pair{kLargeWidth, kLargeHeight}, std::pair{kDesignWidth, kDesignHeight}})
+        for (int size : {3, 5, 12})
+            for (int t = 1; t <= kTypeCount; ++t) b->Args({t, size, w, h});
+}
+
+BENCHMARK(BM_Floor)
+    ->ArgNames({"w", "h"})
+    ->Args({kLargeWidth, kLargeHeight})
+    ->Args({kDesignWidth, kDesignHeight})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RasterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
+#ifdef TILORA_BENCH_WITH_QT
+BENCHMARK(BM_QPainterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_DragFrame)
+    ->ArgNames({"type", "drag", "w", "h"})
+    ->ArgsProduct({{1, 9, 12, 17, 22, 32}, {0, 1}, {kLargeWidth}, {kLargeHeight}})
+    ->Unit(benchmark::kMillisecond);
+
+// --table: collects the medians and prints one line per type and size.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+            std::map<std::string, int> args;
+            const std::string& a = r.run_name.args;
+            for (std::size_t p = 0; p < a.size();) {
+                const std::size_t colon = a.find(':', p), slash = a.find('/', p);
+                const std::size_t end = slash == std::string::npos ? a.size() : slash;
+                if (colon != std::string::npos && colon < end)
+                    args[a.substr(p, colon - p)] = std::atoi(a.substr(colon + 1, end - colon - 1).c_str());
+                p = end + 1;
+            }
+            const double ms = r.GetAdjustedRealTime();  // in the benchmark's unit, ms
+            const long key = static_cast<long>(args["w"]) * 100000 + args["h"];
+            const std::string& fn = r.run_name.function_name;
+            if (fn == "BM_Floor") floor_[key] = ms;
+            if (fn != "BM_RasterFrame" && fn != "BM_QPainterFrame") continue;
+            Row& row = rows_[{key, args["type"]}];
+            (fn == "BM_RasterFrame" ? row.raster : row.qpainter) = ms;
+            const auto tiles = r.counters.find("tiles");
+            if (tiles != r.counters.end()) row.tiles = static_cast<int>(tiles->second.value);
+        }
+    }
+
+    void PrintTable(int size) const {
+        long lastKey = -1;
+        for (const auto& [k, row] : rows_) {
+            const auto [key, type] = k;
+            const double fl = floor_.count(key) ? floor_.at(key) : 0.0;
+            if (key != lastKey) {
+                std::printf("\n%ld x %ld, display size %d (scale %.1f); floor %.3f ms\n", key / 100000, key % 100000,
+                            size, size * 0.2, fl);
+                std::printf("%-4s %-30s %7s %10s %10s %7s %13s\n", "type", "label", "tiles", "frame ms", "floor ms",
+                            "ratio", "QPainter ms");
+                lastKey = key;
+            }
+            std::string label(TypeInfo(type).Label);
+            std::printf("%-4d %-30s %7d %10.3f %10.3f %7.2f", type, label.c_str(), row.tiles, row.raster, fl,
+                        fl > 0 ? row.raster / fl : 0.0);
+            if (row.qpainter > 0) std::printf(" %13.3f", row.qpainter);
+            std::printf("\n");
+        }
+    }
+
+private:
+    struct Row {
+        int tiles = 0;
+        double raster = 0, qpainter = 0;
+    };
+    std::map<long, double> floor_;
+    std::map<std::pair<long, int>, Row> rows_;
+};
+
+}  // namespace
+}  // namespace tilora
+
+int main(int argc, char** argv) {
+    int tableSize = 0;
+    bool withQt = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--table", 7) == 0) {
+            tableSize = argv[i][7] == '=' ? std::atoi(argv[i] + 8) : 3;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--qt") == 0) {
+            withQt = true;
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    std::string filter, reps = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true",
+                        minTime = "--benchmark_min_time=0.2";
+    if (tableSize > 0) {
+        filter = "--benchmark_filter=^BM_Floor|^BM_" + std::string(withQt ? "(Raster|QPainter)" : "Raster") +
+                 "Frame/type:[0-9]+/size:" + std::to_string(tableSize) + "/";
+        args.insert(args.begin() + 1, {filter.data(), reps.data(), aggregates.data(), minTime.data()});
+    }
+#ifdef TILORA_BENCH_WITH_QT
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qargc = 1;
+    QGuiApplication app(qargc, argv);
+#endif
+    int n = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&n, args.data());
+    if (benchmark::ReportUnrecognizedArguments(n, args.data())) return 1;
+    if (tableSize > 0) {
+        tilora::TableReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        reporter.PrintTable(tableSize);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
+    benchmark::Shutdown();
+    return 0;
+}

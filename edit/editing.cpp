@@ -1,0 +1,143 @@
+#include "edit/editing.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/type_rules.hpp"
+
+namespace tilora {
+
+namespace {
+
+using ext = long double;
+
+bool WithinCapacity(std::int64_t i) { return i >= 0 && i < kOutlineCapacity; }
+
+// The highest index that belongs to the outline and fits the array.
+std::int64_t LastUsableIndex(const ProgramState& st) {
+    return std::min<std::int64_t>(st.LastPointIndex, kOutlineCapacity - 1);
+}
+
+// Pixel to model units, unrounded.
+ext ToModel(int pixel, int centre, double scale) {
+    return (static_cast<ext>(pixel) - static_cast<ext>(centre)) / static_cast<ext>(scale);
+}
+
+ext Pick(Coord c, const Point& p) {
+    switch (c) {
+        case Coord::X: return p.x;
+        case Coord::Y: return p.y;
+        case Coord::MinusX: return -static_cast<ext>(p.x);
+        case Coord::MinusY: return -static_cast<ext>(p.y);
+    }
+    return 0;
+}
+
+// A coordinate of a direct formula: the source coordinate (copied exactly
+// when nothing is added) plus the offset.
+double DirectCoordinate(Coord from, const Point& src, const RuleLength& offset, ext slant,
+                        const ProgramState& st) {
+    const ext base = Pick(from, src);
+    if (offset.IsZero() && slant == 0) return static_cast<double>(base);
+    return static_cast<double>(base + EvaluateLength(offset, st.RowHeight, st.Sin60) + slant);
+}
+
+void ApplyRule(ProgramState& st, const PartnerRule& r, std::size_t dst, std::size_t src) {
+    const double a = static_cast<double>(EvaluateLength(r.A, st.RowHeight, st.Sin60));
+    const double b = static_cast<double>(EvaluateLength(r.B, st.RowHeight, st.Sin60));
+    const auto d = static_cast<std::int32_t>(dst);
+    const auto s = static_cast<std::int32_t>(src);
+    switch (r.Kind) {
+        case PartnerKind::Direct: {
+            const Point p = st.Outline[src];
+            const ext slant = r.AddSlant ? static_cast<ext>(st.SlantOffset) : 0;
+            st.Outline[dst] = Point{DirectCoordinate(r.XFrom, p, r.A, slant, st),
+                                    DirectCoordinate(r.YFrom, p, r.B, 0, st)};
+            break;
+        }
+        case PartnerKind::Rotate: RotatePoint(st, d, s, a, b, r.Angle); break;
+        case PartnerKind::GlideVertical: GlideVertical(st, d, s, a, b); break;
+        case PartnerKind::GlideHorizontal: GlideHorizontal(st, d, s, a, b); break;
+    }
+}
+
+}  // namespace
+
+void HandlePress(ProgramState& st, int X, int Y, int width, int height, Color pixel) {
+    const int cx = width / 2;
+    const int cy = height / 2;
+    if (pixel != kHandleColor) return;
+    st.DragIndex = 0;
+    const ext mx = ToModel(X, cx, st.DisplayScale);
+    const ext my = ToModel(Y, cy, st.DisplayScale);
+    const std::int64_t n = LastUsableIndex(st);
+    for (std::int64_t i = 1; i <= n; ++i) {
+        const Point& p = st.Outline[static_cast<std::size_t>(i)];
+        if (std::fabs(mx - p.x) < kPickTolerance && std::fabs(my - p.y) < kPickTolerance &&
+            IsSelectable(st.TileType, static_cast<std::int32_t>(i), st.PointsPerSegment)) {
+            st.DragIndex = static_cast<std::int32_t>(i);
+            return;
+        }
+    }
+}
+
+bool HandleRelease(ProgramState& st) {
+    if (st.DragIndex <= 0) return false;
+    st.DragIndex = 0;
+    return true;
+}
+
+bool DragStep(ProgramState& st, int X, int Y, int width, int height) {
+    const int cx = width / 2;
+    const int cy = height / 2;
+    if (st.DragIndex < 1) return false;
+    const std::int32_t d = st.DragIndex;
+    if (WithinCapacity(d)) {
+        st.Outline[static_cast<std::size_t>(d)] =
+            Point{static_cast<double>(ToModel(X, cx, st.DisplayScale)),
+                  static_cast<double>(ToModel(Y, cy, st.DisplayScale))};
+        ApplyPartnerRules(st, d);
+    }
+    return true;
+}
+
+void ApplyPartnerRules(ProgramState& st, std::int32_t d) {
+    const HandleRange* range = RangeContaining(st.TileType, d, st.PointsPerSegment);
+    if (range == nullptr) return;
+    const std::int64_t S = static_cast<std::int64_t>(st.PointsPerSegment) + 1;
+    const std::int64_t last = LastUsableIndex(st);
+    for (int k = 0; k < range->RuleCount; ++k) {
+        const PartnerRule& r = range->Rules[static_cast<std::size_t>(k)];
+        const std::int64_t p = r.Partner.Of(S, d);
+        const std::int64_t src = r.Source.Of(S, d);
+        if (p < 1 || p > last || src < 1 || src > last) continue;
+        ApplyRule(st, r, static_cast<std::size_t>(p), static_cast<std::size_t>(src));
+    }
+}
+
+void RotatePoint(ProgramState& st, std::int32_t dst, std::int32_t src, double cx, double cy, double angle) {
+    if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
+    const Point p = st.Outline[static_cast<std::size_t>(src)];
+    const ext dx = static_cast<ext>(p.x) - cx;
+    const ext dy = static_cast<ext>(p.y) - cy;
+    const ext c = std::cos(static_cast<ext>(angle));
+    const ext s = std::sin(static_cast<ext>(angle));
+    st.Outline[static_cast<std::size_t>(dst)] =
+        Point{static_cast<double>(cx + c * dx + s * dy), static_cast<double>(cy - s * dx + c * dy)};
+}
+
+void GlideVertical(ProgramState& st, std::int32_t dst, std::int32_t src, double a, double s) {
+    if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
+    const Point p = st.Outline[static_cast<std::size_t>(src)];
+    st.Outline[static_cast<std::size_t>(dst)] =
+        Point{static_cast<double>(2 * static_cast<ext>(a) - p.x), static_cast<double>(static_cast<ext>(p.y) - s)};
+}
+
+void GlideHorizontal(ProgramState& st, std::int32_t dst, std::int32_t src, double a, double s) {
+    if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
+    const Point p = st.Outline[static_cast<std::size_t>(src)];
+    st.Outline[static_cast<std::size_t>(dst)] =
+        Point{static_cast<double>(static_cast<ext>(p.x) - s), static_cast<double>(2 * static_cast<ext>(a) - p.y)};
+}
+
+}  // namespace tilora

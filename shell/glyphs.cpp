@@ -1,0 +1,75 @@
+#include "shell/glyphs.hpp"
+
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
+
+namespace tilora {
+
+namespace {
+
+constexpr int kSize = 20;
+
+// A diskette 12 pixels wide and 14 high with its top-left corner at (left, top).
+void DrawDiskette(QPainter& p, int left, int top) {
+    const QColor navy(0, 0, 128);
+    const QColor blue(0, 0, 255);
+    const QColor yellow(255, 255, 0);
+    const QColor silver(192, 192, 192);
+    // Body with a cut corner at the top right.
+    const QPolygon body({QPoint(left, top), QPoint(left + 10, top), QPoint(left + 12, top + 2),
+                         QPoint(left + 12, top + 14), QPoint(left, top + 14)});
+    p.setPen(navy);
+    p.setBrush(blue);
+    p.drawPolygon(body);
+    // Label.
+    p.setPen(Qt::NoPen);
+    p.setBrush(yellow);
+    p.drawRect(left + 2, top + 1, 8, 5);
+    // Metal shutter with its slot.
+    p.setBrush(silver);
+    p.drawRect(left + 3, top + 9, 6, 5);
+    p.setBrush(navy);
+    p.drawRect(left + 6, top + 10, 2, 3);
+}
+
+// A right-pointing arrow whose tip is at (tipX, y).
+void DrawArrow(QPainter& p, int tailX, int tipX, int y) {
+    const QColor darkRed(128, 0, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(darkRed);
+    p.drawRect(tailX, y - 1, tipX - 3 - tailX, 3);
+    p.drawPolygon(QPolygon({QPoint(tipX - 4, y - 4), QPoint(tipX, y), QPoint(tipX - 4, y + 4)}));
+}
+
+QPixmap Finish(const QImage& img) { return QPixmap::fromImage(img); }
+
+QImage Blank() {
+    QImage img(kSize, kSize, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+}  // namespace
+
+QPixmap LoadGlyph() {
+    QImage img = Blank();
+    {
+        QPainter p(&img);
+        DrawDiskette(p, 1, 2);
+        DrawArrow(p, 9, 19, 13);
+    }
+    return Finish(img);
+}
+
+QPixmap SaveGlyph() {
+    QImage img = Blank();
+    {
+        QPainter p(&img);
+        DrawDiskette(p, 7, 2);
+        DrawArrow(p, 0, 11, 13);
+    }
+    return Finish(img);
+}
+
+}  // namespace tilora

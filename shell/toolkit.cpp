@@ -1,0 +1,123 @@
+#include "shell/toolkit.hpp"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "shell/qpainter_canvas.hpp"
+
+namespace tilora {
+
+// ---- TSpinEdit ----
+
+TSpinEdit::TSpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent) {
+    setRange(minimum, maximum);
+    setSingleStep(1);
+    setValue(value);
+    setAccelerated(false);
+    // The shown number cannot be typed over; the arrows still step it.
+    lineEdit()->setReadOnly(true);
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        QSpinBox::keyPressEvent(event);
+        return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        // QSpinBox would jump by ten steps here.
+        event->accept();
+        return;
+    default:
+        QSpinBox::keyPressEvent(event);
+    }
+}
+
+void TSpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+// ---- TListBox ----
+
+TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    // A sunken two-pixel border, so that the list shows whole entries.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    // After the selection itself has changed (a mouse press makes the entry
+    // current before it selects it).
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!fromCode_) emit UserSelectionChanged();
+    });
+}
+
+void TListBox::SelectFromCode(int row) {
+    fromCode_ = true;
+    setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    fromCode_ = false;
+}
+
+QString TListBox::SelectedText() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? QString() : selected.front()->text();
+}
+
+QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+                                                               const QEvent* event) const {
+    QItemSelectionModel::SelectionFlags f = QListWidget::selectionCommand(index, event);
+    if (index.isValid() && (f & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return QItemSelectionModel::ClearAndSelect;
+    return f;
+}
+
+// ---- TShape ----
+
+TShape::TShape(QWidget* parent) : QWidget(parent) {}
+
+void TShape::SetFillColor(Color c) {
+    fill_ = c;
+    update();
+}
+
+void TShape::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), ToQColor(fill_));
+    p.setPen(Qt::black);
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// ---- TPaintBox ----
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    if (OnPaint) OnPaint();
+    QPainter p(this);
+    if (frame_.width() < width() || frame_.height() < height()) p.fillRect(rect(), Qt::white);
+    if (!frame_.isNull()) p.drawImage(0, 0, frame_);
+}
+
+namespace {
+int PixelX(const QMouseEvent* e) { return static_cast<int>(std::floor(e->position().x())); }
+int PixelY(const QMouseEvent* e) { return static_cast<int>(std::floor(e->position().y())); }
+}  // namespace
+
+void TPaintBox::mousePressEvent(QMouseEvent* event) {
+    if (OnMouseDown) OnMouseDown(PixelX(event), PixelY(event));
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+    if (OnMouseMove) OnMouseMove(PixelX(event), PixelY(event));
+}
+
+void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+    if (OnMouseUp) OnMouseUp(PixelX(event), PixelY(event));
+}
+
+}  // namespace tilora

@@ -1,0 +1,94 @@
+// The few control behaviours the window relies on, on top of Qt widgets:
+// spin edits that run their change handler inside the setting call, a list
+// whose selection set by the program raises no event, colour swatches and
+// the drawing area.
+#pragma once
+
+#include <QImage>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QWidget>
+#include <functional>
+
+#include "model/state.hpp"
+
+namespace tilora {
+
+// A spin edit: the value stays within minimum..maximum and moves by 1, with
+// the arrow buttons or the up and down keys only; typing, page keys and the
+// mouse wheel do nothing. Its change signal is QSpinBox::valueChanged, which
+// fires synchronously inside setValue() and only when the value changes.
+class TSpinEdit final : public QSpinBox {
+    Q_OBJECT
+public:
+    TSpinEdit(int minimum, int maximum, int value, QWidget* parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// A single-selection list. A selection change by mouse or keyboard emits
+// UserSelectionChanged; SelectFromCode() changes the selection silently.
+// A click never leaves the list without a selected entry.
+class TListBox final : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent);
+
+    void SelectFromCode(int row);
+    // The text of the selected entry, or an empty string.
+    QString SelectedText() const;
+
+signals:
+    void UserSelectionChanged();
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
+
+private:
+    bool fromCode_ = false;
+};
+
+// A filled square with a black border.
+class TShape final : public QWidget {
+public:
+    explicit TShape(QWidget* parent);
+    void SetFillColor(Color c);
+    Color FillColor() const { return fill_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Color fill_ = kWhite;
+};
+
+// The drawing area. It shows the frame it is given and passes its mouse
+// events on; the window decides what they mean. While a button is held,
+// Qt keeps sending the moves and the release here, also from outside.
+class TPaintBox final : public QWidget {
+public:
+    explicit TPaintBox(QWidget* parent);
+
+    std::function<void()> OnPaint;  // runs before the frame is shown
+    std::function<void(int x, int y)> OnMouseDown;
+    std::function<void(int x, int y)> OnMouseMove;
+    std::function<void(int x, int y)> OnMouseUp;
+
+    // The frame to show; the area outside it is white.
+    void SetFrame(QImage frame) { frame_ = std::move(frame); }
+    const QImage& Frame() const { return frame_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage frame_;
+};
+
+}  // namespace tilora

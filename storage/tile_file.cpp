@@ -1,0 +1,608 @@
+#include "storage/tile_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+namespace tilora {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Texts for messages
+
+// Bytes as they may be shown to the user: valid UTF-8 stays, anything else
+// (stray bytes, control characters) becomes "?"; long texts are cut.
+std::string Displayable(std::string_view s, std::size_t maxBytes = std::string_view::npos) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        if (out.size() >= maxBytes) {
+            out += "…";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = 0;
+        if (c < 0x80) len = 1;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) len = 2;
+        else if ((c & 0xF0) == 0xE0) len = 3;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) len = 4;
+        bool ok = len > 0 && i + len <= s.size();
+        for (std::size_t k = 1; ok && k < len; ++k)
+            ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok && len == 3) {
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+        } else if (ok && len == 4) {
+            const auto c1 = static_cast<unsigned char>(s[i + 1]);
+            ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+        }
+        if (!ok || (len == 1 && (c < 32 || c == 127))) {
+            out += '?';
+            ++i;
+        } else {
+            out.append(s.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string Quoted(std::string_view s, std::size_t maxBytes = std::string_view::npos) {
+    return "„" + Displayable(s, maxBytes) + "“";
+}
+
+std::string LinePrefix(int line) { return "Zeile " + std::to_string(line) + ": "; }
+
+// ---------------------------------------------------------------------------
+// Reading
+
+constexpr std::size_t kMaxIntegerChars = 32;
+constexpr std::size_t kMaxRealChars = 64;
+constexpr std::size_t kShownTokenBytes = 40;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Walks the text number by number: skips everything of code 32 or less before
+// a number, takes the run of characters above 32 as the number and then skips
+// the rest of its line. A line ends at CR LF, a bare CR or a bare LF; the
+// character of code 26 ends the text.
+class NumberReader {
+public:
+    explicit NumberReader(std::string_view text) : text_(text.substr(0, text.find('\x1a'))) {}
+
+    // The next number's text and line, or false at the end of the text.
+    bool Next(std::string_view& token, int& line) {
+        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) <= 32) {
+            if (text_[pos_] == '\r' || text_[pos_] == '\n') {
+                SkipLineEnd();
+            } else {
+                ++pos_;
+            }
+        }
+        if (pos_ >= text_.size()) return false;
+        const std::size_t start = pos_;
+        while (pos_ < text_.size() && static_cast<unsigned char>(text_[pos_]) > 32) ++pos_;
+        token = text_.substr(start, pos_ - start);
+        line = line_;
+        lastLine_ = line_;
+        while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+        if (pos_ < text_.size()) SkipLineEnd();
+        return true;
+    }
+
+    // Line of the last number read (0 if none).
+    int LastLine() const { return lastLine_; }
+
+private:
+    void SkipLineEnd() {
+        if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+        ++pos_;
+        ++line_;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    int line_ = 1;
+    int lastLine_ = 0;
+};
+
+enum class NumberStatus { Ok, Invalid, TooLarge };
+
+struct IntegerValue {
+    NumberStatus status = NumberStatus::Invalid;
+    std::int64_t value = 0;
+};
+
+// An optional sign followed by decimal digits.
+IntegerValue ReadInteger(std::string_view t) {
+    IntegerValue r;
+    if (t.size() > kMaxIntegerChars) return r;
+    std::string_view digits = t;
+    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit)) return r;
+    // from_chars takes a "-" but no "+".
+    std::string_view body = t[0] == '+' ? t.substr(1) : t;
+    const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), r.value);
+    if (ec == std::errc::result_out_of_range) {
+        r.status = NumberStatus::TooLarge;
+    } else if (ec == std::errc() && ptr == body.data() + body.size()) {
+        r.status = NumberStatus::Ok;
+    }
+    return r;
+}
+
+struct RealValue {
+    NumberStatus status = NumberStatus::Invalid;
+    double value = 0.0;
+};
+
+// An optional sign, digits, optionally a point and digits, optionally "E" or
+// "e" with an optional sign and digits. Values too small for a double read
+// as zero; values too large for one are refused.
+RealValue ReadReal(std::string_view t) {
+    RealValue r;
+    if (t.size() > kMaxRealChars) return r;
+    std::size_t i = 0;
+    const bool negative = i < t.size() && t[i] == '-';
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const std::size_t mantissaStart = i;
+    std::size_t intDigits = 0, fracDigits = 0;
+    while (i < t.size() && IsDigit(t[i])) ++i, ++intDigits;
+    std::size_t pointAt = std::string_view::npos;
+    if (i < t.size() && t[i] == '.') {
+        pointAt = i++;
+        while (i < t.size() && IsDigit(t[i])) ++i, ++fracDigits;
+    }
+    if (intDigits + fracDigits == 0) return r;
+    const std::size_t mantissaEnd = i;
+    long long exponent = 0;
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) expNegative = t[i++] == '-';
+        const std::size_t expStart = i;
+        while (i < t.size() && IsDigit(t[i])) {
+            if (exponent < 100000) exponent = exponent * 10 + (t[i] - '0');
+            ++i;
+        }
+        if (i == expStart) return r;
+        if (expNegative) exponent = -exponent;
+    }
+    if (i != t.size()) return r;
+
+    std::string_view body = t[0] == '+' ? t.substr(1) : t;
+    const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), r.value,
+                                           std::chars_format::general);
+    if (ec == std::errc() && ptr == body.data() + body.size() && std::isfinite(r.value)) {
+        r.status = NumberStatus::Ok;
+        return r;
+    }
+    if (ec != std::errc::result_out_of_range) return r;
+    // Out of range: too large, or too small and so zero. The decimal power
+    // of the first significant digit tells which.
+    long long power = 0;
+    bool found = false;
+    std::size_t digitIndex = 0;  // position among the mantissa digits
+    for (std::size_t k = mantissaStart; k < mantissaEnd; ++k) {
+        if (k == pointAt) continue;
+        if (t[k] != '0') {
+            power = static_cast<long long>(intDigits) - 1 - static_cast<long long>(digitIndex);
+            found = true;
+            break;
+        }
+        ++digitIndex;
+    }
+    if (found && power + exponent >= 0) {
+        r.status = NumberStatus::TooLarge;
+    } else {
+        r.status = NumberStatus::Ok;
+        r.value = negative ? -0.0 : 0.0;
+    }
+    return r;
+}
+
+enum Field { kFieldType, kFieldPointsPerSegment, kFieldLastPointIndex };
+
+std::string FieldName(std::size_t index) {
+    switch (index) {
+        case kFieldType: return "der Kacheltyp";
+        case kFieldPointsPerSegment: return "die Punktzahl je Segment";
+        case kFieldLastPointIndex: return "der letzte Punktindex";
+        default: break;
+    }
+    const std::size_t k = index - 3;
+    return std::string(k % 2 == 0 ? "die x-Koordinate" : "die y-Koordinate") + " von Punkt " +
+           std::to_string(k / 2);
+}
+
+std::string Capitalised(std::string s) {
+    if (!s.empty()) s[0] = static_cast<char>(s[0] - 'a' + 'A');
+    return s;
+}
+
+TileResult Refuse(std::string message) {
+    TileResult r;
+    r.error = std::move(message);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+// Decimal digits of v rounded to 15 significant digits, trailing zeros
+// dropped, and the decimal power of the first digit.
+struct Digits15 {
+    std::string digits;
+    int exponent = 0;
+    bool negative = false;
+};
+
+Digits15 RoundTo15(double v) {
+    // "d.ddddddddddddddde±x": 15 significant digits, correctly rounded.
+    char buf[40];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+    Digits15 d;
+    std::size_t i = 0;
+    if (s[i] == '-') {
+        d.negative = true;
+        ++i;
+    }
+    const std::size_t e = s.find('e');
+    for (; i < e; ++i)
+        if (s[i] != '.') d.digits += s[i];
+    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+    std::string_view exp = s.substr(e + 1);
+    if (exp[0] == '+') exp.remove_prefix(1);
+    std::from_chars(exp.data(), exp.data() + exp.size(), d.exponent);
+    return d;
+}
+
+void AppendLine(std::string& out, std::string_view number) {
+    out += number;
+    out += "\r\n";
+}
+
+// ---------------------------------------------------------------------------
+// Files
+
+std::string PathMessage(const std::string& path) { return Quoted(path); }
+
+std::string OsError(int err) { return "Betriebssystemfehler " + std::to_string(err); }
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Why writing into folder failed, as the second half of a sentence.
+std::string WriteFailure(int err, const std::string& folder) {
+    switch (err) {
+        case ENOSPC:
+        case EDQUOT: return "Der Datenträger ist voll.";
+        case EFBIG: return "Die Datei wäre größer als erlaubt.";
+        case EACCES:
+        case EPERM: return "Keine Berechtigung zum Schreiben in den Ordner " + Quoted(folder) + ".";
+        case EROFS: return "Der Datenträger ist schreibgeschützt.";
+        case ENOENT: return "Der Ordner " + Quoted(folder) + " existiert nicht.";
+        case ENOTDIR: return "Der Pfad " + Quoted(folder) + " ist kein Ordner.";
+        case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
+        case EISDIR: return "Am Zielort liegt ein Ordner.";
+        case EMFILE:
+        case ENFILE: return "Es sind zu viele Dateien geöffnet.";
+        default: return "Schreibfehler (" + OsError(err) + ").";
+    }
+}
+
+// A new, empty file in folder whose name starts with a dot and the target's
+// name. Created with mode 0666 so that the umask (and any default ACL of the
+// folder) applies exactly as to a file created in place.
+int CreateTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
+    static unsigned long long counter = 0;
+    const std::string stem = folder + "/." + name.substr(0, 100) + ".";
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        unsigned long long x = static_cast<unsigned long long>(
+                                   std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                               (static_cast<unsigned long long>(::getpid()) << 32) ^
+                               (++counter * 0x9E3779B97F4A7C15ull);
+        x ^= x >> 29;
+        x *= 0xBF58476D1CE4E5B9ull;
+        x ^= x >> 32;
+        static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::string suffix;
+        for (int k = 0; k < 8; ++k, x /= 36) suffix += kAlphabet[x % 36];
+        tempPath = stem + suffix + ".tmp";
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        err = errno;
+    }
+    errno = err;
+    return -1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+std::string FormatInteger(std::int64_t v) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string FormatReal(double v) {
+    if (v == 0.0) return "0";  // also -0
+    if (!std::isfinite(v)) return std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf");
+    const Digits15 d = RoundTo15(v);
+    std::string out = d.negative ? "-" : "";
+    const int e = d.exponent;  // decided on the rounded value
+    const int count = static_cast<int>(d.digits.size());
+    if (e >= -4 && e < 15) {
+        if (e < 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-e - 1), '0');
+            out += d.digits;
+        } else if (count <= e + 1) {
+            out += d.digits;
+            out.append(static_cast<std::size_t>(e + 1 - count), '0');
+        } else {
+            out.append(d.digits, 0, static_cast<std::size_t>(e + 1));
+            out += '.';
+            out.append(d.digits, static_cast<std::size_t>(e + 1));
+        }
+    } else {
+        out += d.digits[0];
+        if (count > 1) {
+            out += '.';
+            out.append(d.digits, 1);
+        }
+        out += 'E';
+        out += FormatInteger(e);
+    }
+    return out;
+}
+
+TileResult ParseTile(std::string_view text) {
+    NumberReader reader(text);
+    TileData tile;
+    std::size_t expected = 3;  // numbers the text must hold, known after line 3
+    for (std::size_t index = 0; index < expected; ++index) {
+        std::string_view token;
+        int line = 0;
+        if (!reader.Next(token, line)) {
+            if (reader.LastLine() == 0) return Refuse("Die Datei ist leer.");
+            return Refuse("Die Datei endet zu früh: nach Zeile " + std::to_string(reader.LastLine()) +
+                          " fehlt " + FieldName(index) + ".");
+        }
+        const std::string shown = Quoted(token, kShownTokenBytes);
+        if (index < 3) {
+            const IntegerValue v = ReadInteger(token);
+            if (v.status == NumberStatus::Invalid)
+                return Refuse(LinePrefix(line) + shown + " ist keine gültige ganze Zahl.");
+            const std::string what = Capitalised(FieldName(index)) + " " + shown;
+            if (index == kFieldType) {
+                if (v.status != NumberStatus::Ok || v.value < kMinTileType || v.value > kMaxTileType)
+                    return Refuse(LinePrefix(line) + what + " liegt nicht im Bereich 1 bis 32.");
+                tile.TileType = static_cast<std::int32_t>(v.value);
+            } else if (index == kFieldPointsPerSegment) {
+                if (v.status != NumberStatus::Ok || v.value < INT32_MIN || v.value > INT32_MAX)
+                    return Refuse(LinePrefix(line) + what + " liegt außerhalb des Zahlenbereichs.");
+                tile.PointsPerSegment = static_cast<std::int32_t>(v.value);
+            } else {
+                if (v.status != NumberStatus::Ok || v.value < kMinLastPointIndex ||
+                    v.value > kMaxLastPointIndex)
+                    return Refuse(LinePrefix(line) + what + " liegt nicht im Bereich 0 bis 250.");
+                tile.LastPointIndex = static_cast<std::int32_t>(v.value);
+                tile.Points.resize(static_cast<std::size_t>(tile.LastPointIndex) + 1);
+                expected = 3 + 2 * tile.Points.size();
+            }
+        } else {
+            const RealValue v = ReadReal(token);
+            if (v.status == NumberStatus::Invalid)
+                return Refuse(LinePrefix(line) + shown + " ist keine gültige Zahl.");
+            if (v.status == NumberStatus::TooLarge)
+                return Refuse(LinePrefix(line) + shown +
+                              " liegt außerhalb des darstellbaren Zahlenbereichs.");
+            Point& p = tile.Points[(index - 3) / 2];
+            ((index - 3) % 2 == 0 ? p.x : p.y) = v.value;
+        }
+    }
+    TileResult r;
+    r.tile = std::move(tile);
+    return r;
+}
+
+TileResult LoadTileFile(const std::string& path) {
+    const std::string shown = PathMessage(path);
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return Refuse("Der Dateiname " + shown + " ist ungültig.");
+    // Non-blocking, so that a pipe or device cannot hold the program up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        switch (err) {
+            case ENOENT: return Refuse("Die Datei " + shown + " wurde nicht gefunden.");
+            case EACCES:
+            case EPERM:
+                return Refuse("Auf die Datei " + shown +
+                              " kann nicht zugegriffen werden (keine Berechtigung).");
+            case ENOTDIR:
+            case ENAMETOOLONG:
+            case ELOOP:
+            case EINVAL: return Refuse("Der Dateiname " + shown + " ist ungültig.");
+            case EMFILE:
+            case ENFILE:
+                return Refuse("Die Datei " + shown +
+                              " kann nicht geöffnet werden: Es sind zu viele Dateien geöffnet.");
+            default:
+                return Refuse("Die Datei " + shown + " kann nicht geöffnet werden (" + OsError(err) +
+                              ").");
+        }
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return Refuse("Die Datei " + shown + " kann nicht gelesen werden (" + OsError(errno) + ").");
+    if (S_ISDIR(info.st_mode)) return Refuse(shown + " ist ein Ordner und keine Datei.");
+    if (!S_ISREG(info.st_mode)) return Refuse(shown + " ist keine gewöhnliche Datei.");
+    const std::string tooLarge = "Die Datei " + shown +
+                                 " ist zu groß für eine Kacheldatei (höchstens 1 MiB).";
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxTileFileBytes) return Refuse(tooLarge);
+
+    std::string text;
+    text.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            // The file grew while it was read.
+            if (text.size() > kMaxTileFileBytes) return Refuse(tooLarge);
+            text.resize(std::min<std::size_t>(text.size() * 2, kMaxTileFileBytes + 1));
+        }
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            if (err == EISDIR) return Refuse(shown + " ist ein Ordner und keine Datei.");
+            return Refuse("Die Datei " + shown + " kann nicht gelesen werden (" + OsError(err) + ").");
+        }
+        if (n == 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    if (used > kMaxTileFileBytes) return Refuse(tooLarge);
+    text.resize(used);
+
+    TileResult r = ParseTile(text);
+    if (!r.tile) r.error = "Die Datei " + shown + " ist keine gültige Kacheldatei. " + r.error;
+    return r;
+}
+
+std::string FormatTile(const ProgramState& st) {
+    std::string out;
+    AppendLine(out, FormatInteger(st.TileType));
+    AppendLine(out, FormatInteger(st.PointsPerSegment));
+    AppendLine(out, FormatInteger(st.LastPointIndex));
+    const std::int32_t last = std::min<std::int32_t>(st.LastPointIndex, kOutlineCapacity - 1);
+    for (std::int32_t i = 0; i <= last; ++i) {
+        const Point& p = st.Outline[static_cast<std::size_t>(i)];
+        AppendLine(out, FormatReal(p.x));
+        AppendLine(out, FormatReal(p.y));
+    }
+    return out;
+}
+
+std::string CheckSavable(const ProgramState& st) {
+    const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
+    if (st.TileType < kMinTileType || st.TileType > kMaxTileType)
+        return prefix + "Der Kacheltyp " + FormatInteger(st.TileType) +
+               " liegt nicht im Bereich 1 bis 32.";
+    if (st.LastPointIndex < kMinLastPointIndex || st.LastPointIndex > kMaxLastPointIndex)
+        return prefix + "Der letzte Punktindex " + FormatInteger(st.LastPointIndex) +
+               " liegt nicht im Bereich 0 bis 250.";
+    for (std::int32_t i = 0; i <= st.LastPointIndex; ++i) {
+        const Point& p = st.Outline[static_cast<std::size_t>(i)];
+        for (double v : {p.x, p.y}) {
+            // Rounding to 15 digits can carry a value just below the largest
+            // double past it; such a value would not read back either.
+            const RealValue back = ReadReal(FormatReal(v));
+            if (!std::isfinite(v) || back.status != NumberStatus::Ok)
+                return prefix + "Punkt " + std::to_string(i) +
+                       " liegt außerhalb des darstellbaren Zahlenbereichs "
+                       "(er wurde zu weit gezogen).";
+        }
+    }
+    return {};
+}
+
+std::string SaveTileFile(const std::string& path, const ProgramState& st) {
+    if (std::string why = CheckSavable(st); !why.empty()) return why;
+    const std::string failed = "Die Datei " + PathMessage(path) + " konnte nicht gespeichert werden: ";
+    if (path.empty() || path.find('\0') != std::string::npos || path.back() == '/')
+        return failed + "Der Dateiname ist ungültig.";
+
+    // Saving over a symbolic link replaces the file it points to, not the link.
+    std::string target = path;
+    struct stat linkInfo {};
+    if (::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            target = resolved;
+            std::free(resolved);
+        }
+    }
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    if (existed && S_ISDIR(old.st_mode)) return failed + "Am Zielort liegt ein Ordner.";
+    if (existed && !S_ISREG(old.st_mode)) return failed + "Am Zielort liegt keine gewöhnliche Datei.";
+    // A write-protected file stays protected, as it would if written in place.
+    if (existed && ::access(target.c_str(), W_OK) != 0)
+        return failed + "Keine Berechtigung zum Schreiben der Datei.";
+
+    const std::string folder = FolderOf(target);
+    std::string tempPath;
+    const int fd = CreateTemporary(folder, NameOf(target), tempPath);
+    if (fd < 0) return failed + WriteFailure(errno, folder);
+
+    const std::string text = FormatTile(st);
+    int err = 0;
+    if (existed) {
+        // Keep the earlier file's permissions and, where allowed, its owner.
+        if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
+        if (err == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the owner's own files keep their group; not worth failing for.
+        }
+    }
+    if (err == 0 && !WriteAll(fd, text)) err = errno;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    if (err == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0) err = errno;
+    if (err != 0) {
+        ::unlink(tempPath.c_str());
+        return failed + WriteFailure(err, folder);
+    }
+    // Make the new directory entry itself durable; the file is complete either way.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return {};
+}
+
+}  // namespace tilora

@@ -1,0 +1,265 @@
+// Picking a handle and the drag step: where the cursor lands in model units,
+// which partners follow, and what stays put.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "edit/editing.hpp"
+#include "model/type_rules.hpp"
+#include "support/coverage.hpp"
+
+namespace tilora {
+namespace {
+
+constexpr int kW = 826, kH = 653;  // centre (413, 326)
+
+// Moves the held point d to the pixel that shows model (x, y) at scale 1.
+void DragTo(ProgramState& st, int d, int x, int y) {
+    st.DragIndex = d;
+    ASSERT_TRUE(DragStep(st, 413 + x, 326 + y, kW, kH));
+}
+
+// ---------------------------------------------------------------- picking
+
+TEST(HandlePress, OnlyTheHandleColourStartsASearch) {
+    ProgramState st = test::MakeState(1, 9);
+    // point 5 is (0, 50), pixel (413, 376)
+    st.DragIndex = 7;
+    HandlePress(st, 413, 376, kW, kH, kBlack);
+    EXPECT_EQ(st.DragIndex, 7) << "a press on a black rim keeps the drag";
+    HandlePress(st, 413, 376, kW, kH, kHandleColor + 1);
+    EXPECT_EQ(st.DragIndex, 7);
+    HandlePress(st, 413, 376, kW, kH, kHandleColor);
+    EXPECT_EQ(st.DragIndex, 5);
+    HandlePress(st, 413, 326, kW, kH, kHandleColor);  // aqua, but no point near
+    EXPECT_EQ(st.DragIndex, 0);
+}
+
+struct PickCase {
+    const char* what;
+    int type, N, displaySize;
+    int X, Y;      // pixel pressed in 826 x 653
+    int expected;  // DragIndex afterwards
+};
+
+// Type 1 with N = 9: segment 0 points at x = -40, -30, .. 40, y = 50.
+// With N = 19 they are 5 units apart, starting at x = -45.
+const PickCase kPicks[] = {
+    {"on the point", 1, 9, 5, 413, 376, 5},
+    {"4 units off in x", 1, 9, 5, 417, 376, 5},
+    {"exactly 5 units off in x: open square", 1, 9, 5, 418, 376, 0},
+    {"exactly 5 units off in y", 1, 9, 5, 413, 381, 0},
+    {"4.9 in both axes still counts", 1, 9, 5, 417, 380, 5},
+    {"lowest index wins over the nearer one", 1, 19, 5, 413 - 42, 376, 1},
+    {"between two points of N = 19 at a shared distance", 1, 19, 5, 413 - 37, 376, 2},
+    {"middle point of a half-turn segment is never picked", 9, 9, 5, 413, 376, 0},
+    {"first-half point of type 9", 9, 9, 5, 413 - 20, 376, 3},
+    {"second-half point of type 9 is a partner only", 9, 9, 5, 413 + 20, 376, 0},
+    {"partner segment of type 1 has no handles", 1, 9, 5, 413, 276, 0},
+    {"corner is never picked", 1, 9, 5, 463, 376, 0},
+    // display size 3: scale 0.6, point 5 at pixel (413, 356); the square
+    // reaches 3 pixels, less than the 9-pixel disc
+    {"display size 3, 2 pixels off", 1, 9, 3, 413, 358, 5},
+    {"display size 3, 4 pixels off, still on the disc", 1, 9, 3, 413, 360, 0},
+    // display size 12: scale 2.4, point 5 at pixel (413, 446); 12 pixels
+    {"display size 12, 11 pixels off, beyond the disc", 1, 9, 12, 413, 457, 5},
+    {"display size 12, 13 pixels off", 1, 9, 12, 413, 459, 0},
+};
+
+TEST(HandlePress, PickTable) {
+    for (const PickCase& c : kPicks) {
+        ProgramState st = test::MakeState(c.type, c.N, c.displaySize);
+        HandlePress(st, c.X, c.Y, kW, kH, kHandleColor);
+        EXPECT_EQ(st.DragIndex, c.expected) << c.what;
+    }
+}
+
+TEST(HandlePress, NeverMovesAPoint) {
+    ProgramState st = test::MakeState(19, 9);
+    const OutlineArray before = st.Outline;
+    HandlePress(st, 417, 376, kW, kH, kHandleColor);
+    EXPECT_EQ(st.DragIndex, 5);
+    EXPECT_EQ(st.Outline, before);
+}
+
+TEST(HandleRelease, EndsADragOnlyWhenOneIsHeld) {
+    ProgramState st = test::MakeState(1, 9);
+    EXPECT_FALSE(HandleRelease(st));
+    EXPECT_EQ(st.DragIndex, 0);
+    st.DragIndex = 3;
+    EXPECT_TRUE(HandleRelease(st));
+    EXPECT_EQ(st.DragIndex, 0);
+    EXPECT_FALSE(HandleRelease(st));
+}
+
+// ------------------------------------------------------------- drag step
+
+TEST(DragStep, CursorToModelUnitsWithoutRounding) {
+    ProgramState st = test::MakeState(1, 9, 5);
+    st.DragIndex = 3;
+    EXPECT_TRUE(DragStep(st, 500, 300, kW, kH));
+    EXPECT_EQ(st.Outline[3], (Point{87, -26}));
+
+    ProgramState small = test::MakeState(1, 9, 3);  // scale 0.6
+    small.DragIndex = 3;
+    EXPECT_TRUE(DragStep(small, 500, 300, kW, kH));
+    EXPECT_NEAR(small.Outline[3].x, 145.0, 1e-12);
+    EXPECT_NEAR(small.Outline[3].y, -43.0 - 1.0 / 3, 1e-12);
+
+    // outside the drawing area: no clamping
+    EXPECT_TRUE(DragStep(st, -20, -7, kW, kH));
+    EXPECT_EQ(st.Outline[3], (Point{-433, -333}));
+    EXPECT_EQ(st.Outline[27], (Point{-433, -433}));
+}
+
+TEST(DragStep, NothingHeldNothingChanges) {
+    ProgramState st = test::MakeState(4, 9);
+    const OutlineArray before = st.Outline;
+    st.DragIndex = 0;
+    EXPECT_FALSE(DragStep(st, 100, 100, kW, kH));
+    st.DragIndex = -3;
+    EXPECT_FALSE(DragStep(st, 100, 100, kW, kH));
+    EXPECT_EQ(st.Outline, before);
+}
+
+struct Moved {
+    int index;
+    double x, y;
+};
+
+struct DragCase {
+    const char* what;
+    int type;
+    int dragged, x, y;  // model position the point is moved to (scale 1)
+    Moved partners[5];  // expected partners; index 0 ends the list
+    double tolerance;   // 0: exact
+};
+
+// N = 9 (S = 10) throughout.
+const double LH = 100 * std::sin(3.14159265358979323846 / 3);
+const DragCase kDrags[] = {
+    {"type 1: translate by (0, -100)", 1, 3, -20, 60, {{27, -20, -40}}, 0},
+    {"type 2: segment 0, no slant", 2, 3, -20, 60, {{27, -20, -40}}, 0},
+    {"type 3: segment 0, slant 50", 3, 3, -20, 60, {{27, 30, -40}}, 0},
+    {"type 3: segment 1", 3, 12, 60, 30, {{38, -40, 30}}, 0},
+    {"type 9: half-turn about the midpoint of segment 0", 9, 2, -30, 40, {{8, 30, 60}}, 1e-12},
+    {"type 19: quarter-turn about corner 1", 19, 3, -20, 60, {{17, 40, -20}}, 1e-12},
+    {"type 6: C3, C6 and the chained turn of segment 2", 6, 3, -20, 60,
+     {{17, -73.66025403784, -102.22431864335}, {37, -26.33974596216, 29.01923788647},
+      {23, -80, 40 - 2 * LH}}, 1e-9},
+    {"type 5: half-turn and two quarter-turns", 5, 3, -20, 60,
+     {{23, 20, -60}, {17, 40, -20}, {37, -40, 20}}, 0},
+    {"type 24: segment 1 glides to segment 5 only", 24, 19, 60, 0, {{59, -90, 100 - LH}}, 1e-12},
+    {"type 24: segment 2 glides to segment 4", 24, 21, 90, -60, {{41, -60, 160 - 3 * LH}}, 1e-12},
+    {"type 4: segment 1 to segment 4", 4, 19, 30, 40, {{41, -120, 40 - LH}}, 1e-12},
+    {"type 7: five partners", 7, 5, 0, 60, {{15, 66.33974596216, 1.69872981078}, {25, 83.66025403784, -84.90381056767},
+                                            {55, -66.33974596216, 1.69872981078}, {45, -83.66025403784, -84.90381056767},
+                                            {35, 0, 60 - 2 * LH}}, 1e-9},
+    {"type 21: glide about x = 0", 21, 4, 0, 80, {{34, 0, 30}}, 0},
+    {"type 30: horizontal glide", 30, 15, 60, 10, {{35, -40, -10}}, 0},
+};
+
+TEST(DragStep, PartnerTable) {
+    for (const DragCase& c : kDrags) {
+        SCOPED_TRACE(c.what);
+        ProgramState st = test::MakeState(c.type, 9);
+        const OutlineArray before = st.Outline;
+        DragTo(st, c.dragged, c.x, c.y);
+        EXPECT_EQ(st.Outline[static_cast<std::size_t>(c.dragged)], (Point{double(c.x), double(c.y)}));
+        bool changed[kOutlineCapacity] = {};
+        changed[c.dragged] = true;
+        for (const Moved& m : c.partners) {
+            if (m.index == 0) break;
+            changed[m.index] = true;
+            const Point p = st.Outline[static_cast<std::size_t>(m.index)];
+            if (c.tolerance == 0) {
+                EXPECT_EQ(p, (Point{m.x, m.y})) << "point " << m.index;
+            } else {
+                EXPECT_NEAR(p.x, m.x, c.tolerance) << "point " << m.index;
+                EXPECT_NEAR(p.y, m.y, c.tolerance) << "point " << m.index;
+            }
+        }
+        for (int i = 0; i < kOutlineCapacity; ++i) {
+            if (!changed[i]) {
+            EXPECT_EQ(st.Outline[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << "point " << i;
+        }
+        }
+    }
+}
+
+TEST(DragStep, HalfTurnKeepsTheMiddlePoint) {
+    ProgramState st = test::MakeState(9, 9);
+    DragTo(st, 2, -30, 40);
+    EXPECT_EQ(st.Outline[5], (Point{0, 50}));
+}
+
+TEST(DragStep, OutcomeDependsOnTheLastPositionOnly) {
+    for (int type = 1; type <= 32; ++type) {
+        ProgramState st = test::MakeState(type, 9);
+        int d = 0;
+        ForEachHandleIndex(type, 9, [&](int k) { if (d == 0) d = k; });
+        DragTo(st, d, 7, 33);
+        const OutlineArray first = st.Outline;
+        DragTo(st, d, -12, 5);
+        DragTo(st, d, 7, 33);
+        EXPECT_EQ(st.Outline, first) << "type " << type;
+        DragTo(st, d, 7, 33);
+        EXPECT_EQ(st.Outline, first) << "type " << type;
+    }
+}
+
+// An outline loaded with a LastPointIndex that does not fit its type: the
+// drag writes nothing beyond the outline and nothing beyond the array.
+TEST(DragStep, ForeignLayoutWritesOnlyWithinTheOutline) {
+    ProgramState st = test::MakeState(4, 9);  // hexagon, partners up to 8S - d
+    st.LastPointIndex = 39;                   // as if it were a square
+    const OutlineArray before = st.Outline;
+    DragTo(st, 21, 10, 10);  // segment 2, partner 59
+    EXPECT_EQ(st.Outline[21], (Point{10, 10}));
+    for (int i = 0; i < kOutlineCapacity; ++i) {
+        if (i != 21) {
+            EXPECT_EQ(st.Outline[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+
+    // a stride far beyond the array
+    ProgramState wide = test::MakeState(1, 9);
+    SetPointsPerSegment(wide, 120);
+    wide.LastPointIndex = 100000;
+    const OutlineArray wideBefore = wide.Outline;
+    DragTo(wide, 3, 1, 1);  // partner 3S - 3 = 360
+    EXPECT_EQ(wide.Outline[3], (Point{1, 1}));
+    for (int i = 0; i < kOutlineCapacity; ++i) {
+        if (i != 3) {
+            EXPECT_EQ(wide.Outline[static_cast<std::size_t>(i)], wideBefore[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+    // the press searches only the array
+    HandlePress(wide, 0, 0, kW, kH, kHandleColor);
+    EXPECT_EQ(wide.DragIndex, 0);
+}
+
+TEST(RotatePoint, HalfTurnCarriesTheRoundingOfSine) {
+    ProgramState st;
+    st.Outline[1] = Point{10, 20};
+    RotatePoint(st, 2, 1, 0, 0, 3.141592653589793);
+    EXPECT_NE(st.Outline[2].x, -10.0) << "the sine of the double pi is not 0";
+    EXPECT_NEAR(st.Outline[2].x, -10, 1e-14);
+    EXPECT_NEAR(st.Outline[2].y, -20, 1e-14);
+    // a positive angle turns counter-clockwise on the screen (y down)
+    RotatePoint(st, 3, 1, 0, 0, 3.141592653589793 / 2);
+    EXPECT_NEAR(st.Outline[3].x, 20, 1e-14);
+    EXPECT_NEAR(st.Outline[3].y, -10, 1e-14);
+}
+
+TEST(Glides, MirrorThenShift) {
+    ProgramState st;
+    st.Outline[1] = Point{10, 20};
+    GlideVertical(st, 2, 1, 75, 30);
+    EXPECT_EQ(st.Outline[2], (Point{140, -10}));
+    GlideHorizontal(st, 3, 1, -5, 30);
+    EXPECT_EQ(st.Outline[3], (Point{-20, -30}));
+}
+
+}  // namespace
+}  // namespace tilora
