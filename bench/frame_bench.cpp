@@ -5,7 +5,9 @@
 //
 //   tilora_bench                       all benchmarks (Google Benchmark flags apply)
 //   tilora_bench --table[=D] [--qt]    median of 5 runs per type and size at
-//                                      display size D (default 3), as a table
+//                                      display size D (default 3), as a table:
+//                                      tiles, frame (two bands), floor, ratio,
+//                                      frame on one thread [, on QPainter]
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -88,13 +90,17 @@ void BM_Floor(benchmark::State& state) {
     }
 }
 
-void BM_RasterFrame(benchmark::State& state) {
+// A frame as the window draws it: white bitmap, tiling, base outline and
+// handles, and the finished pixels (large frames are painted in two bands,
+// one on a second thread).
+void RasterFrame(benchmark::State& state, bool parallel) {
     const int type = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
     ProgramState st = MakeState(type, 9, size);
     const FrameSettings fs = Settings(w, h);
     RasterCanvas canvas;
+    canvas.SetParallel(parallel);
     for (auto _ : state) {
         canvas.Reset(w, h);
         PaintFrame(st, fs, canvas);
@@ -103,6 +109,10 @@ void BM_RasterFrame(benchmark::State& state) {
     }
     state.counters["tiles"] = TilesOf(st, fs);
 }
+
+void BM_RasterFrame(benchmark::State& state) { RasterFrame(state, true); }
+// The same on one thread.
+void BM_RasterFrameOneThread(benchmark::State& state) { RasterFrame(state, false); }
 
 // The frame without any pixels: sweep, placements and projections into a
 // canvas that only counts. The raster canvas's share is the difference.
@@ -157,6 +167,7 @@ void BM_DragFrame(benchmark::State& state) {
     const IntPoint at = HandlePixel(st, fs, handle);
     st.DragIndex = handle;
     RasterCanvas canvas;
+    canvas.SetParallel(state.range(4) != 0);
     int step = 0;
     for (auto _ : state) {
         if (drag) DragStep(st, at.x + (step++ & 1), at.y, w, h);
@@ -179,16 +190,19 @@ BENCHMARK(BM_Floor)
     ->ArgNames({"w", "h"})
     ->Args({kLargeWidth, kLargeHeight})
     ->Args({kDesignWidth, kDesignHeight})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RasterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RasterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterFrameOneThread)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
 #ifdef TILORA_BENCH_WITH_QT
 BENCHMARK(BM_QPainterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
 #endif
 BENCHMARK(BM_DragFrame)
-    ->ArgNames({"type", "drag", "w", "h"})
-    ->ArgsProduct({{1, 9, 12, 17, 22, 32}, {0, 1}, {kLargeWidth}, {kLargeHeight}})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgNames({"type", "drag", "w", "h", "parallel"})
+    ->ArgsProduct({{1, 9, 12, 17, 22, 25, 32}, {0, 1}, {kLargeWidth}, {kLargeHeight}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --table: collects the medians and prints one line per type and size.
 class TableReporter : public benchmark::ConsoleReporter {
@@ -210,9 +224,11 @@ public:
             const long key = static_cast<long>(args["w"]) * 100000 + args["h"];
             const std::string& fn = r.run_name.function_name;
             if (fn == "BM_Floor") floor_[key] = ms;
-            if (fn != "BM_RasterFrame" && fn != "BM_QPainterFrame") continue;
             Row& row = rows_[{key, args["type"]}];
-            (fn == "BM_RasterFrame" ? row.raster : row.qpainter) = ms;
+            if (fn == "BM_RasterFrame") row.raster = ms;
+            else if (fn == "BM_RasterFrameOneThread") row.oneThread = ms;
+            else if (fn == "BM_QPainterFrame") row.qpainter = ms;
+            else continue;
             const auto tiles = r.counters.find("tiles");
             if (tiles != r.counters.end()) row.tiles = static_cast<int>(tiles->second.value);
         }
@@ -226,13 +242,13 @@ public:
             if (key != lastKey) {
                 std::printf("\n%ld x %ld, display size %d (scale %.1f); floor %.3f ms\n", key / 100000, key % 100000,
                             size, size * 0.2, fl);
-                std::printf("%-4s %-30s %7s %10s %10s %7s %13s\n", "type", "label", "tiles", "frame ms", "floor ms",
-                            "ratio", "QPainter ms");
+                std::printf("%-4s %-30s %7s %10s %10s %7s %12s %13s\n", "type", "label", "tiles", "frame ms",
+                            "floor ms", "ratio", "1 thread ms", "QPainter ms");
                 lastKey = key;
             }
             std::string label(TypeInfo(type).Label);
-            std::printf("%-4d %-30s %7d %10.3f %10.3f %7.2f", type, label.c_str(), row.tiles, row.raster, fl,
-                        fl > 0 ? row.raster / fl : 0.0);
+            std::printf("%-4d %-30s %7d %10.3f %10.3f %7.2f %12.3f", type, label.c_str(), row.tiles, row.raster, fl,
+                        fl > 0 ? row.raster / fl : 0.0, row.oneThread);
             if (row.qpainter > 0) std::printf(" %13.3f", row.qpainter);
             std::printf("\n");
         }
@@ -241,7 +257,7 @@ public:
 private:
     struct Row {
         int tiles = 0;
-        double raster = 0, qpainter = 0;
+        double raster = 0, oneThread = 0, qpainter = 0;
     };
     std::map<long, double> floor_;
     std::map<std::pair<long, int>, Row> rows_;
@@ -268,8 +284,9 @@ int main(int argc, char** argv) {
     std::string filter, reps = "--benchmark_repetitions=5", aggregates = "--benchmark_report_aggregates_only=true",
                         minTime = "--benchmark_min_time=0.2";
     if (tableSize > 0) {
-        filter = "--benchmark_filter=^BM_Floor|^BM_" + std::string(withQt ? "(Raster|QPainter)" : "Raster") +
-                 "Frame/type:[0-9]+/size:" + std::to_string(tableSize) + "/";
+        filter = "--benchmark_filter=^BM_Floor|^BM_" +
+                 std::string(withQt ? "(RasterFrame|RasterFrameOneThread|QPainterFrame)" : "(RasterFrame|RasterFrameOneThread)") +
+                 "/type:[0-9]+/size:" + std::to_string(tableSize) + "/";
         args.insert(args.begin() + 1, {filter.data(), reps.data(), aggregates.data(), minTime.data()});
     }
 #ifdef TILORA_BENCH_WITH_QT

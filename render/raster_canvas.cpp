@@ -1,7 +1,12 @@
 #include "render/raster_canvas.hpp"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -11,262 +16,315 @@ namespace tilora {
 
 namespace {
 
-using raster::i64;
+using raster::Band;
+using raster::BandPainter;
+using raster::Box;
+using raster::DrawState;
+using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t kOpaque = 0xFF000000u;
+// Frames from this many pixels on are painted in two bands.
+constexpr std::int64_t kBandedPixels = 256 * 1024;
 
-// 0x00BBGGRR -> 0xFFRRGGBB
-std::uint32_t ToPixel(Color c) {
-    return kOpaque | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-
-// 0xFFRRGGBB -> 0x00BBGGRR
-Color FromPixel(std::uint32_t p) {
-    return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
-}
-
-// n pixels of one colour from p on. The spans of a tile are a few dozen
-// pixels: 16-byte stores without the start-up cost of a library fill.
-inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
+void CpuRelax() {
 #if defined(__SSE2__)
-    if (n >= 8) {
-        const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
-        std::uint32_t* const end = p + n;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
-        // align to 16 bytes, then whole blocks, then the last 4 pixels again
-        p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 16) & ~std::uintptr_t{15});
-        for (; p + 4 <= end; p += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
-        return;
-    }
+    _mm_pause();
 #endif
-    for (std::size_t i = 0; i < n; ++i) p[i] = colour;
 }
 
-// A line whose pixels all lie inside the buffer: no clipping, no checks.
-// Same pixels as raster::ForEachLinePixel.
-void LineInside(std::uint32_t* pixels, std::size_t stride, int x0, int y0, int x1, int y1,
-                std::uint32_t colour) {
-    const int adx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const int ady = y1 > y0 ? y1 - y0 : y0 - y1;
-    if (adx >= ady) {
-        if (x1 < x0) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int len = x1 - x0;
-        const int db = y1 - y0;
-        std::uint32_t* p = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
-        int t = 0;
-        if (db >= 0) {
-            for (int k = 0;; ++k, ++p) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t >= len) { t -= len; p += stride; }
-            }
-        } else {
-            for (int k = 0;; ++k, ++p) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t < 0) { t += len; p -= stride; }
-            }
-        }
-    } else {
-        if (y1 < y0) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int len = y1 - y0;
-        const int db = x1 - x0;
-        std::uint32_t* p = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
-        int t = 0;
-        if (db >= 0) {
-            for (int k = 0;; ++k, p += stride) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t >= len) { t -= len; ++p; }
-            }
-        } else {
-            for (int k = 0;; ++k, p += stride) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t < 0) { t += len; --p; }
-            }
-        }
-    }
-}
-
-// Half axes up to this (in doubled units) run the exact integer midpoint walk;
-// beyond it the rows are computed one by one in floating point.
-constexpr i64 kEllipseTableLimit = i64{1} << 14;
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 }  // namespace
 
+// The recorded calls of the frame and the second thread that paints the
+// upper band from them. The log only grows while a frame is painted; its
+// storage comes in chunks that never move, so the second thread can read
+// what was published while the calling thread appends.
+struct RasterCanvas::Pipeline {
+    struct Command {
+        enum Kind : std::uint8_t { kClear, kPolygon, kEllipse };
+        Kind kind = kClear;
+        DrawState ds;
+        int count = 0;
+        const IntPoint* points = nullptr;
+        Box box;  // polygon: its bounding box; ellipse: left, top, right, bottom
+    };
+    static constexpr std::size_t kChunkCommands = 4096, kCommandChunks = 512;
+    static constexpr std::size_t kChunkPoints = std::size_t{1} << 16, kPointChunks = 256;
+    static constexpr std::uint64_t kClosed = std::uint64_t{1} << 63;
+
+    std::array<std::unique_ptr<Command[]>, kCommandChunks> commands;
+    std::array<std::unique_ptr<IntPoint[]>, kPointChunks> points;
+    std::size_t count = 0;
+    std::size_t pointChunk = 0, pointsUsed = 0;
+
+    // Coordination. active, workerDone and stop are guarded by mutex;
+    // published carries the number of commands the worker may read, and the
+    // kClosed bit once nothing more will come.
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool stop = false, active = false, workerDone = false;
+    std::atomic<std::uint64_t> published{0};
+    std::atomic<bool> sleeping{false};
+    Band workerBand;
+    BandPainter workerPainter;
+    double workerBusy = 0;  // seconds spent painting in the last segment
+
+    // Calling thread.
+    bool banded = false;       // this frame uses the worker
+    bool open = false;         // a segment of the log is being painted
+    Band mainBand;
+    double share = 0.6;        // fraction of the rows that the worker paints
+    Clock::time_point start;
+
+    const Command& At(std::size_t i) const { return commands[i / kChunkCommands][i % kChunkCommands]; }
+
+    // Appends a command and a copy of its points; false when the log is full.
+    bool Append(Command c, const IntPoint* pts) {
+        const std::size_t n = static_cast<std::size_t>(std::max(c.count, 0));
+        if (count / kChunkCommands >= kCommandChunks || n > kChunkPoints) return false;
+        if (n > 0) {
+            if (pointsUsed + n > kChunkPoints) {
+                ++pointChunk;
+                pointsUsed = 0;
+            }
+            if (pointChunk >= kPointChunks) return false;
+            if (!points[pointChunk]) points[pointChunk] = std::make_unique<IntPoint[]>(kChunkPoints);
+            IntPoint* dst = points[pointChunk].get() + pointsUsed;
+            std::copy(pts, pts + n, dst);
+            pointsUsed += n;
+            c.points = dst;
+        }
+        const std::size_t chunk = count / kChunkCommands;
+        if (!commands[chunk]) commands[chunk] = std::make_unique<Command[]>(kChunkCommands);
+        commands[chunk][count % kChunkCommands] = c;
+        ++count;
+        return true;
+    }
+
+    static void Apply(BandPainter& p, const Band& band, const Command& c) {
+        switch (c.kind) {
+            case Command::kClear: p.Clear(band, raster::ToPixel(kWhite)); break;
+            case Command::kPolygon: p.Polygon(band, c.ds, c.points, c.count, c.box); break;
+            case Command::kEllipse: p.Ellipse(band, c.ds, c.box.x0, c.box.y0, c.box.x1, c.box.y1); break;
+        }
+    }
+
+    void Publish(bool closing) {
+        published.store(count | (closing ? kClosed : 0), std::memory_order_seq_cst);
+        if (closing || sleeping.load(std::memory_order_seq_cst)) published.notify_one();
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            cv.wait(lock, [&] { return stop || active; });
+            if (stop) return;
+            const Band band = workerBand;
+            lock.unlock();
+            double busy = 0;
+            std::size_t done = 0;
+            for (;;) {
+                const std::uint64_t p = published.load(std::memory_order_acquire);
+                const std::size_t n = static_cast<std::size_t>(p & ~kClosed);
+                if (done < n) {
+                    const Clock::time_point t0 = Clock::now();
+                    for (; done < n; ++done) Apply(workerPainter, band, At(done));
+                    busy += Seconds(Clock::now() - t0);
+                }
+                if (p & kClosed) break;
+                // Wait for more: spin briefly, then sleep until published changes.
+                bool changed = false;
+                for (int k = 0; k < 2000 && !changed; ++k) {
+                    CpuRelax();
+                    changed = published.load(std::memory_order_acquire) != p;
+                }
+                if (changed) continue;
+                sleeping.store(true, std::memory_order_seq_cst);
+                if (published.load(std::memory_order_seq_cst) == p) published.wait(p, std::memory_order_seq_cst);
+                sleeping.store(false, std::memory_order_seq_cst);
+            }
+            lock.lock();
+            workerBusy = busy;
+            active = false;
+            workerDone = true;
+            cv.notify_all();
+        }
+    }
+
+    // Starts painting a new part of the log, the worker taking rows
+    // [0, split) of the canvas and the calling thread the rest.
+    void Open(std::uint32_t* pixels, int width, int height) {
+        if (!worker.joinable()) worker = std::thread([this] { Run(); });
+        const int split = std::clamp(static_cast<int>(share * height + 0.5), 1, height - 1);
+        count = 0;
+        pointChunk = 0;
+        pointsUsed = 0;
+        published.store(0, std::memory_order_seq_cst);
+        mainBand = Band{pixels, width, height, split, height};
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            workerBand = Band{pixels, width, height, 0, split};
+            workerDone = false;
+            active = true;
+        }
+        cv.notify_all();
+        open = true;
+        start = Clock::now();
+    }
+
+    // Paints the lower band from the whole log, waits for the worker, and
+    // moves the split so that both finish together next time.
+    void Close(BandPainter& painter) {
+        if (!open) return;
+        const Clock::time_point closing = Clock::now();
+        Publish(true);
+        for (std::size_t i = 0; i < count; ++i) Apply(painter, mainBand, At(i));
+        const Clock::time_point painted = Clock::now();
+        double busy;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            cv.wait(lock, [&] { return workerDone; });
+            workerDone = false;
+            busy = workerBusy;
+        }
+        open = false;
+        // Per-row costs of both bands and the time the frame's own work took
+        // before painting could start: give the worker the share f with
+        // geometry + (1 - f) * mainRate = f * workerRate.
+        const double geometry = Seconds(closing - start);
+        const double mainRate = Seconds(painted - closing) / std::max(1.0 - share, 1e-3);
+        const double workerRate = busy / std::max(share, 1e-3);
+        if (mainRate + workerRate > 1e-6) {
+            const double target = (geometry + mainRate) / (mainRate + workerRate);
+            share = std::clamp(0.5 * share + 0.5 * target, 0.2, 0.95);
+        }
+    }
+
+    ~Pipeline() {
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            stop = true;
+        }
+        cv.notify_all();
+        worker.join();
+    }
+};
+
+RasterCanvas::RasterCanvas() : pipeline_(std::make_unique<Pipeline>()) {}
+
+RasterCanvas::~RasterCanvas() { Finish(); }
+
+raster::Band RasterCanvas::Whole() const {
+    return Band{const_cast<std::uint32_t*>(pixels_.Data()), width_, height_, 0, height_};
+}
+
+void RasterCanvas::Finish() const { pipeline_->Close(painter_); }
+
+void RasterCanvas::SetParallel(bool on) {
+    Finish();
+    parallel_ = on;
+    pipeline_->banded = false;
+}
+
 void RasterCanvas::Reset(int width, int height) {
+    Finish();
     width = std::max(width, 0);
     height = std::max(height, 0);
-    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     width_ = width;
     height_ = height;
-    pixels_.Resize(size);
-    std::fill_n(pixels_.Data(), size, ToPixel(kWhite));
-    pen_ = ToPixel(kBlack);
-    penWidth_ = 1;
-    brush_ = ToPixel(kWhite);
-    brushSolid_ = true;
+    pixels_.Resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    state_ = DrawState{};
+    Pipeline& p = *pipeline_;
+    p.banded = parallel_ && height >= 2 && std::int64_t{width} * height >= kBandedPixels &&
+               std::thread::hardware_concurrency() != 1;
+    if (!p.banded) {
+        painter_.Clear(Whole(), raster::ToPixel(kWhite));
+        return;
+    }
+    p.Open(pixels_.Data(), width_, height_);
+    p.Append(Pipeline::Command{}, nullptr);  // the white of a new bitmap
+    p.Publish(false);
+}
+
+const std::uint32_t* RasterCanvas::Pixels() const {
+    Finish();
+    return pixels_.Data();
+}
+
+std::uint32_t* RasterCanvas::Pixels() {
+    Finish();
+    return pixels_.Data();
 }
 
 Color RasterCanvas::PixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return kWhite;
-    return FromPixel(pixels_.Data()[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                             static_cast<std::size_t>(x)]);
+    Finish();
+    return raster::FromPixel(pixels_.Data()[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+                                            static_cast<std::size_t>(x)]);
 }
 
-void RasterCanvas::SetPenColor(Color c) { pen_ = ToPixel(c); }
-void RasterCanvas::SetPenWidth(int width) { penWidth_ = width; }
+void RasterCanvas::SetPenColor(Color c) { state_.pen = raster::ToPixel(c); }
+void RasterCanvas::SetPenWidth(int width) { state_.penWidth = width; }
 
 void RasterCanvas::SetBrushColor(Color c) {
-    brush_ = ToPixel(c);
-    brushSolid_ = true;
+    state_.brush = raster::ToPixel(c);
+    state_.brushSolid = true;
 }
 
-void RasterCanvas::SetBrushClear() { brushSolid_ = false; }
-
-void RasterCanvas::FillRow(i64 y, i64 x0, i64 x1, std::uint32_t colour) {
-    // [x0, x1] inclusive, clipped to the row
-    if (y < 0 || y >= height_) return;
-    x0 = std::max<i64>(x0, 0);
-    x1 = std::min<i64>(x1, width_ - 1);
-    if (x0 > x1) return;
-    FillPixels(pixels_.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                   static_cast<std::size_t>(x0),
-               static_cast<std::size_t>(x1 - x0 + 1), colour);
-}
+void RasterCanvas::SetBrushClear() { state_.brushSolid = false; }
 
 void RasterCanvas::Polygon(const IntPoint* points, int count) {
     if (count <= 0 || width_ <= 0 || height_ <= 0) return;
-    if (brushSolid_) {
-        std::uint32_t* pixels = pixels_.Data();
-        const std::size_t stride = static_cast<std::size_t>(width_);
-        const std::uint32_t colour = brush_;
-        scanner_.Scan(points, count, width_, 0, height_, [=](int y, int x0, int x1) {
-            FillPixels(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
-                       static_cast<std::size_t>(x1 - x0), colour);
-        });
-    }
-    DrawOutline(points, count);
-}
-
-void RasterCanvas::DrawOutline(const IntPoint* points, int count) {
-    // A pen of width w covers, around each pixel of the 1-pixel line, the
-    // offsets lo .. lo + w - 1 in both directions (width 2: the pixel and its
-    // neighbours above and to the left, as the 2-pixel pen of the window).
-    const int w = std::max(penWidth_, 1);
-    const int lo = -(w / 2);
-    const int hi = lo + w - 1;
-    i64 xmin = points[0].x, xmax = points[0].x, ymin = points[0].y, ymax = points[0].y;
-    for (int k = 1; k < count; ++k) {
-        xmin = std::min<i64>(xmin, points[k].x);
-        xmax = std::max<i64>(xmax, points[k].x);
-        ymin = std::min<i64>(ymin, points[k].y);
-        ymax = std::max<i64>(ymax, points[k].y);
-    }
-    const raster::PixelClip clip{-i64{hi}, -i64{hi}, width_ - 1 - i64{lo}, height_ - 1 - i64{lo}};
-    if (xmax < clip.left || xmin > clip.right || ymax < clip.top || ymin > clip.bottom) return;
-    std::uint32_t* pixels = pixels_.Data();
-    const std::size_t stride = static_cast<std::size_t>(width_);
-    const std::uint32_t colour = pen_;
-    if (w == 1 && xmin >= 0 && ymin >= 0 && xmax < width_ && ymax < height_) {
-        for (int k = 0; k < count; ++k) {
-            const IntPoint& a = points[k];
-            const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
-            LineInside(pixels, stride, a.x, a.y, b.x, b.y, colour);
-        }
+    const Box box = raster::BoxOf(points, count);
+    // wholly outside, even with the widest pen offsets: nothing to record
+    const std::int64_t reach = std::max(state_.penWidth, 1);
+    if (box.x1 + reach < 0 || box.y1 + reach < 0 || box.x0 - reach >= width_ || box.y0 - reach >= height_) return;
+    Pipeline& p = *pipeline_;
+    if (!p.banded) {
+        painter_.Polygon(Whole(), state_, points, count, box);
         return;
     }
-    const i64 W = width_, H = height_;
-    for (int k = 0; k < count; ++k) {
-        const IntPoint& a = points[k];
-        const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
-        raster::ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](i64 x, i64 y) {
-            for (i64 py = y + lo; py <= y + hi; ++py) {
-                if (py < 0 || py >= H) continue;
-                std::uint32_t* row = pixels + static_cast<std::size_t>(py) * stride;
-                for (i64 px = x + lo; px <= x + hi; ++px)
-                    if (px >= 0 && px < W) row[px] = colour;
-            }
-        });
+    Pipeline::Command c;
+    c.kind = Pipeline::Command::kPolygon;
+    c.ds = state_;
+    c.count = count;
+    c.box = box;
+    if (!p.open) p.Open(pixels_.Data(), width_, height_);
+    if (!p.Append(c, points)) {
+        // The log is full, or the polygon too long for it: paint what is
+        // there, then go on in a new part (or paint this one directly).
+        p.Close(painter_);
+        p.Open(pixels_.Data(), width_, height_);
+        if (!p.Append(c, points)) {
+            p.Close(painter_);
+            painter_.Polygon(Whole(), state_, points, count, box);
+            return;
+        }
     }
-}
-
-// Half width (doubled units) of the ellipse row at doubled distance av from
-// the middle: the nearest lattice value to the curve, ties outward.
-i64 RasterCanvas::EllipseExtent(i64 av) const {
-    const i64 A = ellipseA_, B = ellipseB_;
-    if (av == B % 2) return A;  // the middle row spans the whole width
-    if (ellipseTable_) return ellipseExtent_[static_cast<std::size_t>((av - B % 2) / 2)];
-    const long double r = static_cast<long double>(av) / static_cast<long double>(B);
-    const long double x = static_cast<long double>(A) * std::sqrt(std::max(0.0L, 1.0L - r * r));
-    i64 k = static_cast<i64>(std::ceil((static_cast<long double>(A) - x) / 2.0L - 0.5L));
-    k = std::clamp<i64>(k, 0, A / 2);
-    return A - 2 * k;
+    if ((p.count & 7) == 0) p.Publish(false);
 }
 
 void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {
     if (width_ <= 0 || height_ <= 0) return;
-    const i64 w = i64{right} - left, h = i64{bottom} - top;
-    if (w <= 0 || h <= 0) return;
-    if (right <= 0 || left >= width_ || bottom <= 0 || top >= height_) return;
-    // Doubled units: pixel column i sits at u = 2 i - cx2, row j at
-    // v = 2 j - cy2; the ellipse has the half axes A and B there.
-    const i64 A = w - 1, B = h - 1;
-    const i64 cx2 = 2 * i64{left} + A, cy2 = 2 * i64{top} + B;
-    ellipseA_ = A;
-    ellipseB_ = B;
-    ellipseTable_ = A <= kEllipseTableLimit && B <= kEllipseTableLimit;
-    if (ellipseTable_) {
-        // Midpoint walk over the quarter from the top of the ellipse: first
-        // column by column while the curve is flatter than 45 degrees, then
-        // row by row; each row keeps the outermost column reached.
-        const i64 vmin = B % 2;
-        ellipseExtent_.assign(static_cast<std::size_t>(B / 2 + 1), A % 2);
-        const auto record = [&](i64 u, i64 v) { ellipseExtent_[static_cast<std::size_t>((v - vmin) / 2)] = u; };
-        const i64 A2 = A * A, B2 = B * B;
-        const auto F = [&](i64 u, i64 v) { return B2 * u * u + A2 * v * v - A2 * B2; };
-        i64 u = A % 2, v = B;
-        record(u, v);
-        while (v > vmin && u + 2 <= A && B2 * (u + 2) < A2 * (v - 1)) {
-            if (F(u + 2, v - 1) > 0) v -= 2;
-            u += 2;
-            record(u, v);
-        }
-        while (v > vmin) {
-            if (u + 2 <= A && F(u + 1, v - 2) <= 0) u += 2;
-            v -= 2;
-            record(u, v);
-        }
+    if (right <= 0 || left >= width_ || bottom <= 0 || top >= height_ || right <= left || bottom <= top) return;
+    Pipeline& p = *pipeline_;
+    if (!p.banded) {
+        painter_.Ellipse(Whole(), state_, left, top, right, bottom);
+        return;
     }
-    const i64 jFirst = std::max<i64>(top, 0), jLast = std::min<i64>(i64{bottom} - 1, height_ - 1);
-    for (i64 j = jFirst; j <= jLast; ++j) {
-        const i64 v = 2 * j - cy2;
-        const i64 av = v < 0 ? -v : v;
-        const i64 outer = EllipseExtent(av);
-        const i64 beyond = av + 2 > B ? -2 : EllipseExtent(av + 2);
-        const i64 inner = std::min(beyond, outer - 2);
-        // rim: the pixels of the row that have no neighbour of the ellipse
-        // beside them or further out; the rest is the brush's
-        if (inner >= 0) {
-            if (brushSolid_) FillRow(j, (cx2 - inner) / 2, (cx2 + inner) / 2, brush_);
-            FillRow(j, (cx2 - outer) / 2, (cx2 - inner) / 2 - 1, pen_);
-            FillRow(j, (cx2 + inner) / 2 + 1, (cx2 + outer) / 2, pen_);
-        } else {
-            FillRow(j, (cx2 - outer) / 2, (cx2 + outer) / 2, pen_);
-        }
+    Pipeline::Command c;
+    c.kind = Pipeline::Command::kEllipse;
+    c.ds = state_;
+    c.box = Box{left, top, right, bottom};
+    if (!p.open) p.Open(pixels_.Data(), width_, height_);
+    if (!p.Append(c, nullptr)) {
+        p.Close(painter_);
+        p.Open(pixels_.Data(), width_, height_);
+        p.Append(c, nullptr);
     }
+    p.Publish(false);
 }
 
 }  // namespace tilora

@@ -1,0 +1,334 @@
+#include "render/raster_band.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tilora::raster {
+
+namespace {
+
+// n pixels of one colour from p on. The spans of a tile are a few dozen
+// pixels: 16-byte stores without the start-up cost of a library fill.
+inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
+#if defined(__SSE2__)
+    if (n >= 8) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
+        std::uint32_t* const end = p + n;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        // align to 16 bytes, then whole blocks, then the last 4 pixels again
+        p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 16) & ~std::uintptr_t{15});
+        for (; p + 4 <= end; p += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
+        return;
+    }
+#endif
+    for (std::size_t i = 0; i < n; ++i) p[i] = colour;
+}
+
+// A line whose pixels all lie inside the buffer: no clipping, no checks.
+// Same pixels as raster::ForEachLinePixel.
+void LineInside(std::uint32_t* pixels, std::size_t stride, int x0, int y0, int x1, int y1,
+                std::uint32_t colour) {
+    const int adx = x1 > x0 ? x1 - x0 : x0 - x1;
+    const int ady = y1 > y0 ? y1 - y0 : y0 - y1;
+    if (adx >= ady) {
+        if (x1 < x0) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const int len = x1 - x0;
+        const int db = y1 - y0;
+        std::uint32_t* p = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
+        int t = 0;
+        if (db >= 0) {
+            for (int k = 0;; ++k, ++p) {
+                *p = colour;
+                if (k == len) break;
+                t += db;
+                if (t >= len) { t -= len; p += stride; }
+            }
+        } else {
+            for (int k = 0;; ++k, ++p) {
+                *p = colour;
+                if (k == len) break;
+                t += db;
+                if (t < 0) { t += len; p -= stride; }
+            }
+        }
+    } else {
+        if (y1 < y0) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        const int len = y1 - y0;
+        const int db = x1 - x0;
+        std::uint32_t* p = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
+        int t = 0;
+        if (db >= 0) {
+            for (int k = 0;; ++k, p += stride) {
+                *p = colour;
+                if (k == len) break;
+                t += db;
+                if (t >= len) { t -= len; ++p; }
+            }
+        } else {
+            for (int k = 0;; ++k, p += stride) {
+                *p = colour;
+                if (k == len) break;
+                t += db;
+                if (t < 0) { t += len; --p; }
+            }
+        }
+    }
+}
+
+// Half axes up to this (in doubled units) run the exact integer midpoint walk;
+// beyond it the rows are computed one by one in floating point.
+constexpr i64 kEllipseTableLimit = i64{1} << 14;
+
+// [x0, x1] inclusive of row y, clipped to the band.
+void FillRow(const Band& band, i64 y, i64 x0, i64 x1, std::uint32_t colour) {
+    if (y < band.rowLo || y >= band.rowHi) return;
+    x0 = std::max<i64>(x0, 0);
+    x1 = std::min<i64>(x1, band.width - 1);
+    if (x0 > x1) return;
+    FillPixels(band.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(band.width) +
+                   static_cast<std::size_t>(x0),
+               static_cast<std::size_t>(x1 - x0 + 1), colour);
+}
+
+}  // namespace
+
+Box BoxOf(const IntPoint* points, int count) {
+    Box b;
+    if (count <= 0) return b;
+    b.x0 = b.x1 = points[0].x;
+    b.y0 = b.y1 = points[0].y;
+    for (int k = 1; k < count; ++k) {
+        b.x0 = std::min(b.x0, points[k].x);
+        b.x1 = std::max(b.x1, points[k].x);
+        b.y0 = std::min(b.y0, points[k].y);
+        b.y1 = std::max(b.y1, points[k].y);
+    }
+    return b;
+}
+
+void BandPainter::Clear(const Band& band, std::uint32_t colour) {
+    if (band.rowLo >= band.rowHi || band.width <= 0) return;
+    std::fill_n(band.pixels + static_cast<std::size_t>(band.rowLo) * static_cast<std::size_t>(band.width),
+                static_cast<std::size_t>(band.rowHi - band.rowLo) * static_cast<std::size_t>(band.width), colour);
+}
+
+void BandPainter::Polygon(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box) {
+    if (count <= 0 || band.width <= 0 || band.rowLo >= band.rowHi) return;
+    // A pen of width w covers, around each pixel of the 1-pixel line, the
+    // offsets lo .. lo + w - 1 in both directions; nothing of the polygon
+    // reaches outside its box grown by those.
+    const int w = std::max(ds.penWidth, 1);
+    const int lo = -(w / 2);
+    const int hi = lo + w - 1;
+    if (i64{box.x1} + hi < 0 || i64{box.x0} + lo >= band.width || i64{box.y1} + hi < band.rowLo ||
+        i64{box.y0} + lo >= band.rowHi)
+        return;
+    if (ds.brushSolid) {
+        std::uint32_t* pixels = band.pixels;
+        const std::size_t stride = static_cast<std::size_t>(band.width);
+        const std::uint32_t colour = ds.brush;
+        scanner_.Scan(points, count, band.width, band.rowLo, band.rowHi, [=](int y, int x0, int x1) {
+            FillPixels(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                       static_cast<std::size_t>(x1 - x0), colour);
+        });
+    }
+    Outline(band, ds, points, count, box);
+}
+
+void BandPainter::Outline(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box) {
+    const std::uint32_t colour = ds.pen;
+    if (ds.penWidth >= 2) {
+        WideOutline(band, colour, points, count, ds.penWidth);
+        return;
+    }
+    std::uint32_t* pixels = band.pixels;
+    const std::size_t stride = static_cast<std::size_t>(band.width);
+    if (box.x0 >= 0 && box.y0 >= band.rowLo && box.x1 < band.width && box.y1 < band.rowHi) {
+        for (int k = 0; k < count; ++k) {
+            const IntPoint& a = points[k];
+            const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
+            LineInside(pixels, stride, a.x, a.y, b.x, b.y, colour);
+        }
+        return;
+    }
+    const PixelClip clip{0, band.rowLo, band.width - 1, band.rowHi - 1};
+    for (int k = 0; k < count; ++k) {
+        const IntPoint& a = points[k];
+        const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
+        ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](i64 x, i64 y) {
+            pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+        });
+    }
+}
+
+namespace {
+
+struct Vec {
+    double x, y;
+};
+Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec operator-(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec operator*(double k, Vec a) { return {k * a.x, k * a.y}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+
+// Pixels whose centres lie in the convex polygon v[0..n), edges half open
+// like the fills: a centre on the left or top boundary belongs to it.
+void FillConvex(const Band& band, std::uint32_t colour, const Vec* v, int n) {
+    double ymin = v[0].y, ymax = v[0].y;
+    for (int k = 1; k < n; ++k) ymin = std::min(ymin, v[k].y), ymax = std::max(ymax, v[k].y);
+    // rows whose centre j + 0.5 lies in [ymin, ymax)
+    const double first = std::max(std::ceil(ymin - 0.5), static_cast<double>(band.rowLo));
+    const double last = std::min(std::ceil(ymax - 0.5) - 1, static_cast<double>(band.rowHi - 1));
+    for (double j = first; j <= last; ++j) {
+        const double yc = j + 0.5;
+        double xl = 0, xr = 0;
+        bool any = false;
+        for (int k = 0; k < n; ++k) {
+            const Vec a = v[k], b = v[k + 1 == n ? 0 : k + 1];
+            if ((a.y <= yc) == (b.y <= yc)) continue;
+            const double x = a.x + (yc - a.y) * (b.x - a.x) / (b.y - a.y);
+            if (!any) xl = xr = x, any = true;
+            else xl = std::min(xl, x), xr = std::max(xr, x);
+        }
+        if (!any) continue;
+        const double x0 = std::max(std::ceil(xl - 0.5), 0.0);
+        const double x1 = std::min(std::ceil(xr - 0.5) - 1, static_cast<double>(band.width - 1));
+        if (x0 <= x1) FillRow(band, static_cast<i64>(j), static_cast<i64>(x0), static_cast<i64>(x1), colour);
+    }
+}
+
+}  // namespace
+
+// A pen of w >= 2 pixels as the window's painter strokes it: every segment
+// a band of width w centred on the line between its end points (flat ends),
+// joined at the corners by mitres that are cut off at twice the pen width
+// from the corner; the pixels are those whose centres lie inside.
+void BandPainter::WideOutline(const Band& band, std::uint32_t colour, const IntPoint* points, int count, int width) {
+    const double h = width / 2.0;
+    const double limit = 2.0 * width;
+    // the corners without repeated points
+    corners_.clear();
+    for (int k = 0; k < count; ++k) {
+        const Vec p{static_cast<double>(points[k].x), static_cast<double>(points[k].y)};
+        if (corners_.empty() || p.x != corners_.back().x || p.y != corners_.back().y) corners_.push_back({p.x, p.y});
+    }
+    while (corners_.size() > 1 && corners_.front().x == corners_.back().x && corners_.front().y == corners_.back().y)
+        corners_.pop_back();
+    const int n = static_cast<int>(corners_.size());
+    if (n < 2) return;
+    const auto corner = [&](int k) { return Vec{corners_[static_cast<std::size_t>(k)].x, corners_[static_cast<std::size_t>(k)].y}; };
+    const auto direction = [&](int k) {  // unit direction of segment k -> k + 1
+        const Vec d = corner(k + 1 == n ? 0 : k + 1) - corner(k);
+        const double len = std::sqrt(Dot(d, d));
+        return (1.0 / len) * d;
+    };
+    for (int k = 0; k < n; ++k) {
+        const Vec a = corner(k), b = corner(k + 1 == n ? 0 : k + 1);
+        const Vec d = direction(k);
+        const Vec nrm{-d.y * h, d.x * h};
+        const Vec quad[4] = {a + nrm, b + nrm, b - nrm, a - nrm};
+        FillConvex(band, colour, quad, 4);
+    }
+    if (n < 3) return;
+    for (int k = 0; k < n; ++k) {
+        const Vec p = corner(k);
+        const Vec d1 = direction(k == 0 ? n - 1 : k - 1), d2 = direction(k);
+        const double cross = d1.x * d2.y - d1.y * d2.x;
+        if (std::fabs(cross) < 1e-12) continue;  // straight on, or turning back
+        // normals on the outer side of the turn
+        Vec n1{-d1.y, d1.x}, n2{-d2.y, d2.x};
+        if (Dot(n1, d2) > 0) n1 = -1.0 * n1, n2 = -1.0 * n2;
+        const Vec s = n1 + n2;
+        const double s2 = Dot(s, s);
+        const double reach = 2 * h / std::sqrt(s2);  // corner to mitre tip
+        if (reach <= limit) {
+            const Vec join[4] = {p, p + h * n1, p + (2 * h / s2) * s, p + h * n2};
+            FillConvex(band, colour, join, 4);
+        } else {
+            const Vec dir = (1.0 / std::sqrt(s2)) * s;
+            const double t1 = (limit - h * Dot(n1, dir)) / Dot(d1, dir);
+            const double t2 = (limit - h * Dot(n2, dir)) / Dot(d2, dir);
+            const Vec join[5] = {p, p + h * n1, p + h * n1 + t1 * d1, p + h * n2 + t2 * d2, p + h * n2};
+            FillConvex(band, colour, join, 5);
+        }
+    }
+}
+
+// Half width (doubled units) of the ellipse row at doubled distance av from
+// the middle: the nearest lattice value to the curve, ties outward.
+i64 BandPainter::EllipseExtent(i64 av) const {
+    const i64 A = ellipseA_, B = ellipseB_;
+    if (av == B % 2) return A;  // the middle row spans the whole width
+    if (ellipseTable_) return ellipseExtent_[static_cast<std::size_t>((av - B % 2) / 2)];
+    const long double r = static_cast<long double>(av) / static_cast<long double>(B);
+    const long double x = static_cast<long double>(A) * std::sqrt(std::max(0.0L, 1.0L - r * r));
+    i64 k = static_cast<i64>(std::ceil((static_cast<long double>(A) - x) / 2.0L - 0.5L));
+    k = std::clamp<i64>(k, 0, A / 2);
+    return A - 2 * k;
+}
+
+void BandPainter::Ellipse(const Band& band, const DrawState& ds, int left, int top, int right, int bottom) {
+    if (band.width <= 0 || band.rowLo >= band.rowHi) return;
+    const i64 w = i64{right} - left, h = i64{bottom} - top;
+    if (w <= 0 || h <= 0) return;
+    if (right <= 0 || left >= band.width || bottom <= band.rowLo || top >= band.rowHi) return;
+    // Doubled units: pixel column i sits at u = 2 i - cx2, row j at
+    // v = 2 j - cy2; the ellipse has the half axes A and B there.
+    const i64 A = w - 1, B = h - 1;
+    const i64 cx2 = 2 * i64{left} + A, cy2 = 2 * i64{top} + B;
+    ellipseA_ = A;
+    ellipseB_ = B;
+    ellipseTable_ = A <= kEllipseTableLimit && B <= kEllipseTableLimit;
+    if (ellipseTable_) {
+        // Midpoint walk over the quarter from the top of the ellipse: first
+        // column by column while the curve is flatter than 45 degrees, then
+        // row by row; each row keeps the outermost column reached.
+        const i64 vmin = B % 2;
+        ellipseExtent_.assign(static_cast<std::size_t>(B / 2 + 1), A % 2);
+        const auto record = [&](i64 u, i64 v) { ellipseExtent_[static_cast<std::size_t>((v - vmin) / 2)] = u; };
+        const i64 A2 = A * A, B2 = B * B;
+        const auto F = [&](i64 u, i64 v) { return B2 * u * u + A2 * v * v - A2 * B2; };
+        i64 u = A % 2, v = B;
+        record(u, v);
+        while (v > vmin && u + 2 <= A && B2 * (u + 2) < A2 * (v - 1)) {
+            if (F(u + 2, v - 1) > 0) v -= 2;
+            u += 2;
+            record(u, v);
+        }
+        while (v > vmin) {
+            if (u + 2 <= A && F(u + 1, v - 2) <= 0) u += 2;
+            v -= 2;
+            record(u, v);
+        }
+    }
+    const i64 jFirst = std::max<i64>(top, band.rowLo), jLast = std::min<i64>(i64{bottom} - 1, band.rowHi - 1);
+    for (i64 j = jFirst; j <= jLast; ++j) {
+        const i64 v = 2 * j - cy2;
+        const i64 av = v < 0 ? -v : v;
+        const i64 outer = EllipseExtent(av);
+        const i64 beyond = av + 2 > B ? -2 : EllipseExtent(av + 2);
+        const i64 inner = std::min(beyond, outer - 2);
+        // rim: the pixels of the row that have no neighbour of the ellipse
+        // beside them or further out; the rest is the brush's
+        if (inner >= 0) {
+            if (ds.brushSolid) FillRow(band, j, (cx2 - inner) / 2, (cx2 + inner) / 2, ds.brush);
+            FillRow(band, j, (cx2 - outer) / 2, (cx2 - inner) / 2 - 1, ds.pen);
+            FillRow(band, j, (cx2 + inner) / 2 + 1, (cx2 + outer) / 2, ds.pen);
+        } else {
+            FillRow(band, j, (cx2 - outer) / 2, (cx2 + outer) / 2, ds.pen);
+        }
+    }
+}
+
+}  // namespace tilora::raster

@@ -1,0 +1,102 @@
+// Large frames are painted in two bands, one on a second thread: the pixels
+// must be exactly those of painting call by call on one thread.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "model/catalogue.hpp"
+#include "render/frame.hpp"
+#include "render/raster_canvas.hpp"
+#include "support/coverage.hpp"
+
+namespace tilora {
+namespace {
+
+// Runs the same drawing on a banded and a one-thread canvas and compares.
+void ExpectSamePictures(int w, int h, const std::function<void(RasterCanvas&)>& draw, const char* what) {
+    RasterCanvas banded, single;
+    single.SetParallel(false);
+    for (RasterCanvas* c : {&banded, &single}) {
+        c->Reset(w, h);
+        draw(*c);
+    }
+    ASSERT_EQ(banded.Width(), single.Width());
+    ASSERT_EQ(banded.Height(), single.Height());
+    const std::size_t n = static_cast<std::size_t>(banded.Width()) * banded.Height();
+    const std::uint32_t* a = banded.Pixels();
+    const std::uint32_t* b = single.Pixels();
+    std::size_t diffs = 0, first = n;
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i] && diffs++ == 0) first = i;
+    EXPECT_EQ(diffs, 0u) << what << ": first difference at (" << first % banded.Width() << ", "
+                         << first / std::max(banded.Width(), 1) << ")";
+}
+
+TEST(RasterBands, FramesOfEveryTypeMatchOneThread) {
+    for (int type = 1; type <= kTypeCount; ++type) {
+        ProgramState st = test::MakeState(type, 9, 4);
+        FrameSettings fs;
+        fs.Width = 1280;
+        fs.Height = 720;
+        const std::string what = "type " + std::to_string(type);
+        // several frames on the same canvases: the split between the bands
+        // moves from frame to frame
+        ExpectSamePictures(1280, 720, [&](RasterCanvas& c) {
+            for (int frame = 0; frame < 3; ++frame) {
+                c.Reset(1280, 720);
+                PaintFrame(st, fs, c);
+            }
+        }, what.c_str());
+    }
+}
+
+TEST(RasterBands, ReadingPixelsMidwayAndUnusualCallsMatchOneThread) {
+    ExpectSamePictures(900, 700, [](RasterCanvas& c) {
+        c.SetBrushColor(0x00336699);
+        const IntPoint big[] = {{-50, -40}, {950, 30}, {870, 760}, {20, 650}};
+        c.Polygon(big, 4);
+        // a read in between finishes what was drawn; drawing goes on after it
+        EXPECT_EQ(c.PixelAt(450, 350), 0x00336699u);
+        c.SetPenWidth(2);
+        c.SetPenColor(kNavy);
+        c.SetBrushClear();
+        const IntPoint far[] = {{INT_MIN, 349}, {INT_MAX, 351}, {450, INT_MAX}};
+        c.Polygon(far, 3);
+        c.SetPenWidth(1);
+        c.SetPenColor(kBlack);
+        c.SetBrushColor(kHandleColor);
+        for (int k = 0; k < 200; ++k) c.Ellipse(4 * k, 3 * k, 4 * k + 9, 3 * k + 9);
+        // a polygon longer than the recording holds at once: a circle of
+        // 70000 points
+        std::vector<IntPoint> ring;
+        for (int k = 0; k < 70000; ++k) {
+            const double a = 2 * 3.141592653589793 * k / 70000;
+            ring.push_back({static_cast<int>(450 + 300 * std::cos(a)), static_cast<int>(350 + 300 * std::sin(a))});
+        }
+        c.SetBrushColor(0x00A0FFA0);
+        c.Polygon(ring.data(), static_cast<int>(ring.size()));
+        // thousands of small tiles
+        for (int k = 0; k < 20000; ++k) {
+            const int x = (k * 37) % 900, y = (k * 53) % 700;
+            const IntPoint tri[] = {{x, y}, {x + 7, y + 2}, {x + 3, y + 9}};
+            c.SetBrushColor(static_cast<Color>(k * 2654435761u) & 0x00FFFFFFu);
+            c.Polygon(tri, 3);
+        }
+    }, "mixed calls");
+    // small canvases paint on one thread; switching sizes back and forth
+    ExpectSamePictures(300, 200, [](RasterCanvas& c) {
+        for (auto [w, h] : {std::pair{300, 200}, std::pair{1000, 600}, std::pair{300, 200}, std::pair{1000, 600}}) {
+            c.Reset(w, h);
+            const IntPoint tri[] = {{0, 0}, {w, h / 3}, {w / 4, h}};
+            c.SetBrushColor(static_cast<Color>(w));
+            c.Polygon(tri, 3);
+        }
+    }, "size changes");
+}
+
+}  // namespace
+}  // namespace tilora

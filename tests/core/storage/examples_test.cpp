@@ -1,0 +1,254 @@
+// The twelve built-in examples: the layout of their items, the exact texts of
+// example 1, and that every example is a proper tile of its type: it keeps
+// the corners, obeys the partner rules, does not cross itself and tiles the
+// drawing area without gaps or overlaps.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "edit/editing.hpp"
+#include "model/catalogue.hpp"
+#include "model/type_rules.hpp"
+#include "storage/examples.hpp"
+#include "support/coverage.hpp"
+
+namespace tilora {
+namespace {
+
+struct ExampleRow {
+    int k;
+    int type;
+    int N;
+    int n;
+};
+
+// Type, points per segment and last point index of every example.
+constexpr std::array<ExampleRow, kExampleCount> kTable = {{
+    {1, 2, 15, 63},
+    {2, 19, 15, 63},
+    {3, 15, 15, 47},
+    {4, 7, 9, 59},
+    {5, 6, 9, 39},
+    {6, 3, 9, 39},
+    {7, 8, 9, 59},
+    {8, 14, 9, 39},
+    {9, 15, 9, 29},
+    {10, 17, 9, 49},
+    {11, 5, 9, 39},
+    {12, 5, 9, 39},
+}};
+
+// The state that loading example k leaves: the type's initial outline,
+// then the example's points written over it.
+ProgramState Loaded(const ExampleRow& row) {
+    ProgramState st = test::MakeState(row.type, row.N);
+    const TileData tile = Example(row.k);
+    st.LastPointIndex = tile.LastPointIndex;
+    for (std::size_t i = 0; i < tile.Points.size(); ++i) st.Outline[i] = tile.Points[i];
+    return st;
+}
+
+std::string Name(const ExampleRow& row) { return "example " + std::to_string(row.k); }
+
+TEST(Examples, ListHoldsTwelveExamplesInOrderAndEndsWithTheEndMarker) {
+    const std::vector<std::string>& items = Liste3();
+    ASSERT_EQ(items.size(), 1201u);
+    const std::regex integer("-?[0-9]+");
+    const std::regex real("-?[0-9]+(\\.[0-9]+)?([Ee]-?[0-9]+)?");
+    std::size_t at = 0;
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        ASSERT_LT(at + 4, items.size());
+        EXPECT_EQ(items[at], "[" + std::to_string(row.k));
+        EXPECT_EQ(items[at + 1], std::to_string(row.type));
+        EXPECT_EQ(items[at + 2], std::to_string(row.N));
+        EXPECT_EQ(items[at + 3], std::to_string(row.n));
+        for (std::size_t i = at + 1; i < at + 4; ++i) EXPECT_TRUE(std::regex_match(items[i], integer));
+        // The points follow without gaps, and the reader takes every text as
+        // the number it spells.
+        const TileData tile = Example(row.k);
+        ASSERT_EQ(tile.Points.size(), static_cast<std::size_t>(row.n) + 1);
+        for (int i = 0; i <= row.n; ++i) {
+            const std::string& x = items[at + 4 + 2 * static_cast<std::size_t>(i)];
+            const std::string& y = items[at + 5 + 2 * static_cast<std::size_t>(i)];
+            EXPECT_TRUE(std::regex_match(x, real)) << x;
+            EXPECT_TRUE(std::regex_match(y, real)) << y;
+            EXPECT_EQ(tile.Points[static_cast<std::size_t>(i)].x, std::strtod(x.c_str(), nullptr)) << i;
+            EXPECT_EQ(tile.Points[static_cast<std::size_t>(i)].y, std::strtod(y.c_str(), nullptr)) << i;
+        }
+        at += 4 + 2 * (static_cast<std::size_t>(row.n) + 1);
+    }
+    ASSERT_EQ(at + 1, items.size());
+    EXPECT_EQ(items[at], "[#");
+}
+
+TEST(Examples, ReadingFindsTheMarkerAndTakesTypeSizeAndPoints) {
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        const TileData tile = Example(row.k);
+        EXPECT_EQ(tile.TileType, row.type);
+        EXPECT_EQ(tile.PointsPerSegment, row.N);
+        EXPECT_EQ(tile.LastPointIndex, row.n);
+        // The layout of the type: m segments of N + 1 points each.
+        EXPECT_EQ(row.n, TypeInfo(row.type).Segments * (row.N + 1) - 1);
+    }
+    // A number without a marker is no example.
+    EXPECT_EQ(Example(0).TileType, 0);
+    EXPECT_EQ(Example(13).TileType, 0);
+    EXPECT_TRUE(Example(13).Points.empty());
+}
+
+TEST(Examples, FirstExampleHoldsExactlyTheGivenTexts) {
+    // Type 2, 15 points per segment; corners at points 0, 16, 32 and 48.
+    const std::vector<std::string> points = {
+        "-50", "50", "-47.5", "47.9167", "-37.9167", "43.3333", "-38.75", "37.5",
+        "-46.6667", "34.4444", "-45", "28.3333", "-22.2222", "26.6667", "-18.75", "18.75",
+        "-15.5556", "26.1111", "0", "27.7778", "6.1111", "36.6667", "12.2222", "43.8889",
+        "-6.875", "70.625", "-3.75", "78.75", "10.625", "88.125", "11.875", "71.875",
+        "50", "50", "41.6667", "36.6667", "45", "24.4444", "65", "16.875",
+        "66.25", "0.625", "55", "-6.25", "53.125", "3.125", "54.4444", "13.3333",
+        "44.375", "15", "37.5", "1.875", "43.75", "-12.5", "61.25", "-20",
+        "76.875", "-43.75", "73.75", "-49.375", "65.625", "-53.125", "56.875", "-51.875",
+        "50", "-50", "11.875", "-28.125", "10.625", "-11.875", "-3.75", "-21.25",
+        "-6.875", "-29.375", "12.2222", "-56.1111", "6.1111", "-63.3333", "0", "-72.2222",
+        "-15.5556", "-73.8889", "-18.75", "-81.25", "-22.2222", "-73.3333", "-45", "-71.6667",
+        "-46.6667", "-65.5556", "-38.75", "-62.5", "-37.9167", "-56.6667", "-47.5", "-52.0833",
+        "-50", "-50", "-43.125", "-51.875", "-34.375", "-53.125", "-26.25", "-49.375",
+        "-23.125", "-43.75", "-38.75", "-20", "-56.25", "-12.5", "-62.5", "1.875",
+        "-55.625", "15", "-45.5556", "13.3333", "-46.875", "3.125", "-45", "-6.25",
+        "-33.75", "0.625", "-35", "16.875", "-55", "24.4444", "-58.3333", "36.6667",
+    };
+    const std::vector<std::string>& items = Liste3();
+    ASSERT_GE(items.size(), 4 + points.size());
+    EXPECT_EQ(items[0], "[1");
+    EXPECT_EQ(items[1], "2");
+    EXPECT_EQ(items[2], "15");
+    EXPECT_EQ(items[3], "63");
+    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(items[4 + i], points[i]) << "item " << 4 + i;
+
+    const TileData tile = Example(1);
+    ASSERT_EQ(tile.Points.size(), 64u);
+    EXPECT_EQ(tile.Points[1], (Point{-47.5, 47.9167}));
+    EXPECT_EQ(tile.Points[16], (Point{50, 50}));
+    EXPECT_EQ(tile.Points[32], (Point{50, -50}));
+    EXPECT_EQ(tile.Points[48], (Point{-50, -50}));
+}
+
+TEST(Examples, CornersStayWhereTheTypePutsThem) {
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        const ProgramState initial = test::MakeState(row.type, row.N);
+        const TileData tile = Example(row.k);
+        ASSERT_EQ(tile.Points.size(), static_cast<std::size_t>(row.n) + 1);
+        EXPECT_EQ(tile.Points[0], (Point{-50, 50}));
+        // Corners are stored with 15 significant digits.
+        for (int c = 0; c <= row.n; c += row.N + 1) {
+            EXPECT_NEAR(tile.Points[static_cast<std::size_t>(c)].x, initial.Outline[static_cast<std::size_t>(c)].x, 1e-12) << c;
+            EXPECT_NEAR(tile.Points[static_cast<std::size_t>(c)].y, initial.Outline[static_cast<std::size_t>(c)].y, 1e-12) << c;
+        }
+    }
+}
+
+TEST(Examples, EveryPartnerIsWhereTheTypesRulesPutIt) {
+    // Recomputing the partners of any handle changes nothing: every example
+    // is a tile that the drag rules could have made. Example 1's four-decimal
+    // texts are translations of each other digit for digit, so it too holds
+    // to rounding of the last bits.
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        const ProgramState st = Loaded(row);
+        int handles = 0;
+        ForEachHandleIndex(row.type, row.N, [&](std::int32_t d) {
+            ++handles;
+            ProgramState copy = st;
+            ApplyPartnerRules(copy, d);
+            for (int i = 0; i <= row.n; ++i) {
+                EXPECT_NEAR(copy.Outline[static_cast<std::size_t>(i)].x, st.Outline[static_cast<std::size_t>(i)].x, 1e-9)
+                    << "point " << i << " after recomputing the partners of " << d;
+                EXPECT_NEAR(copy.Outline[static_cast<std::size_t>(i)].y, st.Outline[static_cast<std::size_t>(i)].y, 1e-9)
+                    << "point " << i << " after recomputing the partners of " << d;
+            }
+        });
+        EXPECT_GT(handles, 0);
+    }
+}
+
+TEST(Examples, EveryHandleRangeIsShaped) {
+    // Each example is a designed tile, not the type's straight start: in
+    // every handle range some point has left the initial outline.
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        const ProgramState initial = test::MakeState(row.type, row.N);
+        const TileData tile = Example(row.k);
+        const TypeHandles& h = HandlesOf(row.type);
+        for (int r = 0; r < h.Count; ++r) {
+            const HandleRange& range = h.Ranges[static_cast<std::size_t>(r)];
+            double moved = 0;
+            for (std::int32_t i = range.First(row.N + 1); i <= range.Last(row.N); ++i) {
+                const Point& p = tile.Points[static_cast<std::size_t>(i)];
+                const Point& q = initial.Outline[static_cast<std::size_t>(i)];
+                moved = std::max(moved, std::hypot(p.x - q.x, p.y - q.y));
+            }
+            EXPECT_GT(moved, 1.0) << "range of segment " << int{range.Segment};
+        }
+    }
+}
+
+// Whether the closed segments a-b and c-d share a point.
+bool SegmentsMeet(const Point& a, const Point& b, const Point& c, const Point& d) {
+    auto cross = [](const Point& o, const Point& p, const Point& q) {
+        return (p.x - o.x) * (q.y - o.y) - (p.y - o.y) * (q.x - o.x);
+    };
+    auto within = [](const Point& o, const Point& p, const Point& q) {  // q on the line o-p
+        return std::min(o.x, p.x) <= q.x && q.x <= std::max(o.x, p.x) && std::min(o.y, p.y) <= q.y &&
+               q.y <= std::max(o.y, p.y);
+    };
+    const double d1 = cross(c, d, a), d2 = cross(c, d, b), d3 = cross(a, b, c), d4 = cross(a, b, d);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    return (d1 == 0 && within(c, d, a)) || (d2 == 0 && within(c, d, b)) || (d3 == 0 && within(a, b, c)) ||
+           (d4 == 0 && within(a, b, d));
+}
+
+TEST(Examples, NoOutlineCrossesOrTouchesItself) {
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        const TileData tile = Example(row.k);
+        const auto& p = tile.Points;
+        const std::size_t n = p.size();
+        ASSERT_GE(n, 3u);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = i + 2; j < n; ++j) {
+                if (i == 0 && j == n - 1) continue;  // neighbours through the closing edge
+                EXPECT_FALSE(SegmentsMeet(p[i], p[(i + 1) % n], p[j], p[(j + 1) % n]))
+                    << "edge " << i << "-" << (i + 1) % n << " meets edge " << j << "-" << (j + 1) % n;
+            }
+    }
+}
+
+TEST(Examples, EveryExampleTilesTheDrawingAreaWithoutGapsOrOverlaps) {
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        ProgramState st = Loaded(row);
+        const test::CoverageReport report = test::CheckFrameCoverage(st, 826, 653);
+        EXPECT_TRUE(report.Ok()) << report.Describe();
+        EXPECT_GT(report.checked, 826 * 653 / 2);
+    }
+}
+
+TEST(Examples, TheTwoSquaresOfTypeFiveAreDifferentTiles) {
+    const TileData a = Example(11);
+    const TileData b = Example(12);
+    ASSERT_EQ(a.Points.size(), b.Points.size());
+    double apart = 0;
+    for (std::size_t i = 0; i < a.Points.size(); ++i)
+        apart = std::max(apart, std::hypot(a.Points[i].x - b.Points[i].x, a.Points[i].y - b.Points[i].y));
+    EXPECT_GT(apart, 10.0);
+}
+
+}  // namespace
+}  // namespace tilora
