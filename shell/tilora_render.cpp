@@ -1,6 +1,5 @@
 // tilora-render: draws one frame of a tiling without a window and writes it
 // as PNG or SVG. Same core, same pixels as the program's drawing area.
-#include <QGuiApplication>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -227,16 +226,8 @@ int main(int argc, char** argv) {
     fs.ShowBaseOutline = o.outline;
 
     const QString out = QString::fromStdString(o.output);
-    QString error;
-    if (ExportFormatOf(out) == ExportFormat::Svg) {
-        error = SaveSvg(st, fs, out);
-    } else {
-        // PNG encoding needs no display, but Qt's image I/O wants an application.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        int qtArgc = 1;
-        QGuiApplication app(qtArgc, argv);
-        error = SavePng(RenderFrameImage(st, fs), out);
-    }
+    const QString error = ExportFormatOf(out) == ExportFormat::Svg ? SaveSvg(st, fs, out)
+                                                                   : SavePng(RenderFrameImage(st, fs), out);
     if (!error.isEmpty()) return Fail(kExitInput, error.toStdString());
     return 0;
 }
