@@ -1,0 +1,233 @@
+// tilora-render: draws one frame of a tiling without a window and writes it
+// as PNG or SVG. Same core, same pixels as the program's drawing area.
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/catalogue.hpp"
+#include "render/frame.hpp"
+#include "shell/export.hpp"
+#include "storage/apply_tile.hpp"
+#include "storage/examples.hpp"
+#include "storage/tile_file.hpp"
+
+namespace {
+
+using namespace tilora;
+
+constexpr int kExitInput = 1;
+constexpr int kExitUsage = 2;
+
+const char kHelp[] =
+    "Aufruf: tilora-render (--type N | --example K | --file KACHEL.tlr) [Optionen] -o AUSGABE.png|AUSGABE.svg\n"
+    "\n"
+    "Zeichnet ein Bild der Parkettierung, wie es die Zeichenfläche des Programms zeigt,\n"
+    "und schreibt es als PNG (dieselben Pixel) oder als SVG (Vektoren).\n"
+    "\n"
+    "Kachel (genau eine Angabe):\n"
+    "  --type N                    Heesch-Typ N (1..32, Nummerierung wie in den Kacheldateien)\n"
+    "                              mit seiner Anfangsmasche\n"
+    "  --example K                 eingebautes Beispiel K (1..12)\n"
+    "  --file KACHEL.tlr           eine gespeicherte Kacheldatei\n"
+    "\n"
+    "Optionen:\n"
+    "  --points-per-segment N      Punkte je Strecke, 7..19 (nur mit --type; Vorgabe 9)\n"
+    "  --size BxH                  Größe der Zeichenfläche in Pixeln (Vorgabe 826x653)\n"
+    "  --display-size D            Darstellungsgröße 3..12 (Vorgabe 5)\n"
+    "  --colouring MODUS           none (keine Färbung), gradient (Farbabstufung, Vorgabe)\n"
+    "                              oder colours (Einzelfarben)\n"
+    "  --colours RRGGBB,RRGGBB,RRGGBB,RRGGBB\n"
+    "                              Farbe 1 bis 4 für die Einzelfarben\n"
+    "                              (Vorgabe FFF000,9090FF,A0FFA0,00FF00)\n"
+    "  --no-handles                Hilfspunkte nicht zeichnen\n"
+    "  --no-outline                Anfangsmasche nicht zeichnen\n"
+    "  -o DATEI                    Ausgabedatei; die Endung .png oder .svg wählt das Format\n"
+    "  --help                      diese Hilfe\n"
+    "\n"
+    "Exit-Status: 0 Erfolg, 1 Ein-/Ausgabefehler (Kacheldatei, Ausgabedatei), 2 falscher Aufruf.\n";
+
+struct UsageError {
+    std::string message;
+};
+
+std::optional<long> ParseInt(std::string_view text) {
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    long v = 0;
+    std::size_t k = 0;
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        k = 1;
+        if (text.size() == 1) return std::nullopt;
+    }
+    for (; k < text.size(); ++k) {
+        if (text[k] < '0' || text[k] > '9') return std::nullopt;
+        v = v * 10 + (text[k] - '0');
+    }
+    return negative ? -v : v;
+}
+
+int IntInRange(std::string_view option, std::string_view text, long lo, long hi) {
+    const std::optional<long> v = ParseInt(text);
+    if (!v || *v < lo || *v > hi)
+        throw UsageError{std::string(option) + " erwartet eine ganze Zahl von " + std::to_string(lo) + " bis " +
+                         std::to_string(hi) + ", nicht „" + std::string(text) + "“"};
+    return static_cast<int>(*v);
+}
+
+std::optional<Color> ParseHexColour(std::string_view t) {
+    if (t.size() != 6) return std::nullopt;
+    Color rgb = 0;
+    for (char ch : t) {
+        int d;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else return std::nullopt;
+        rgb = rgb * 16 + static_cast<Color>(d);
+    }
+    // RRGGBB to 0x00BBGGRR
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+struct Options {
+    int type = 0, example = 0;
+    std::string file;
+    std::optional<int> pointsPerSegment;
+    int width = 826, height = 653;
+    int displaySize = 5;
+    int colouring = kGradient;
+    std::array<Color, 4> colours = kDefaultTileColors;
+    bool handles = true, outline = true;
+    std::string output;
+};
+
+Options ParseArguments(int argc, char** argv, bool& help) {
+    Options o;
+    int sources = 0;
+    for (int k = 1; k < argc; ++k) {
+        const std::string_view arg = argv[k];
+        const auto value = [&]() -> std::string_view {
+            if (k + 1 >= argc) throw UsageError{std::string(arg) + " erwartet einen Wert"};
+            return argv[++k];
+        };
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+            return o;
+        } else if (arg == "--type") {
+            o.type = IntInRange(arg, value(), 1, 32);
+            ++sources;
+        } else if (arg == "--example") {
+            o.example = IntInRange(arg, value(), 1, kExampleCount);
+            ++sources;
+        } else if (arg == "--file") {
+            o.file = value();
+            if (o.file.empty()) throw UsageError{"--file erwartet einen Dateinamen"};
+            ++sources;
+        } else if (arg == "--points-per-segment") {
+            o.pointsPerSegment = IntInRange(arg, value(), 7, 19);
+        } else if (arg == "--size") {
+            const std::string_view v = value();
+            const std::size_t x = v.find_first_of("xX");
+            const std::optional<long> w = x == std::string_view::npos ? std::nullopt : ParseInt(v.substr(0, x));
+            const std::optional<long> h = x == std::string_view::npos ? std::nullopt : ParseInt(v.substr(x + 1));
+            if (!w || !h || *w < 1 || *h < 1 || *w > 16384 || *h > 16384)
+                throw UsageError{"--size erwartet BREITExHÖHE mit 1..16384 Pixeln je Seite, nicht „" +
+                                 std::string(v) + "“"};
+            o.width = static_cast<int>(*w);
+            o.height = static_cast<int>(*h);
+        } else if (arg == "--display-size") {
+            o.displaySize = IntInRange(arg, value(), 3, 12);
+        } else if (arg == "--colouring") {
+            const std::string_view v = value();
+            if (v == "none") o.colouring = kNoColouring;
+            else if (v == "gradient") o.colouring = kGradient;
+            else if (v == "colours") o.colouring = kSingleColours;
+            else throw UsageError{"--colouring erwartet none, gradient oder colours, nicht „" + std::string(v) + "“"};
+        } else if (arg == "--colours") {
+            const std::string_view v = value();
+            std::size_t start = 0;
+            for (int c = 0; c < 4; ++c) {
+                const std::size_t end = c < 3 ? v.find(',', start) : v.size();
+                const std::optional<Color> col =
+                    end == std::string_view::npos ? std::nullopt : ParseHexColour(v.substr(start, end - start));
+                if (!col || (c == 3 && v.find(',', start) != std::string_view::npos))
+                    throw UsageError{"--colours erwartet vier Farben RRGGBB,RRGGBB,RRGGBB,RRGGBB, nicht „" +
+                                     std::string(v) + "“"};
+                o.colours[static_cast<std::size_t>(c)] = *col;
+                start = end + 1;
+            }
+        } else if (arg == "--no-handles") {
+            o.handles = false;
+        } else if (arg == "--no-outline") {
+            o.outline = false;
+        } else if (arg == "-o" || arg == "--output") {
+            o.output = value();
+        } else {
+            throw UsageError{"unbekannte Angabe „" + std::string(arg) + "“ (siehe --help)"};
+        }
+    }
+    if (sources != 1) throw UsageError{"genau eine der Angaben --type, --example oder --file ist nötig"};
+    if (o.pointsPerSegment && o.type == 0)
+        throw UsageError{"--points-per-segment gilt nur mit --type (Beispiele und Dateien bringen ihre eigene mit)"};
+    if (o.output.empty()) throw UsageError{"die Ausgabedatei fehlt (-o DATEI.png oder -o DATEI.svg)"};
+    if (ExportFormatOf(QString::fromStdString(o.output)) == ExportFormat::Unknown)
+        throw UsageError{"die Ausgabedatei muss auf .png oder .svg enden: „" + o.output + "“"};
+    return o;
+}
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "tilora-render: %s\n", message.c_str());
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool help = false;
+    Options o;
+    try {
+        o = ParseArguments(argc, argv, help);
+    } catch (const UsageError& e) {
+        return Fail(kExitUsage, e.message);
+    }
+    if (help) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+
+    ProgramState st;
+    InitLatticeConstants(st);
+    st.TileColors = o.colours;
+    st.DisplayScale = o.displaySize * 0.2;
+    if (o.type != 0) {
+        SetPointsPerSegment(st, o.pointsPerSegment.value_or(9));
+        BuildInitialOutline(st, o.type - 1);
+    } else {
+        TileData tile;
+        if (o.example != 0) {
+            tile = Example(o.example);
+        } else {
+            const TileResult loaded = LoadTileFile(o.file);
+            if (!loaded.tile) return Fail(kExitInput, loaded.error);
+            tile = *loaded.tile;
+        }
+        ApplyTileData(st, tile);
+    }
+
+    FrameSettings fs;
+    fs.Width = o.width;
+    fs.Height = o.height;
+    fs.Colouring = o.colouring;
+    fs.ShowHandles = o.handles;
+    fs.ShowBaseOutline = o.outline;
+
+    const QString out = QString::fromStdString(o.output);
+    const QString error = ExportFormatOf(out) == ExportFormat::Svg ? SaveSvg(st, fs, out)
+                                                                   : SavePng(RenderFrameImage(st, fs), out);
+    if (!error.isEmpty()) return Fail(kExitInput, error.toStdString());
+    return 0;
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include "model/catalogue.hpp"
+#include "model/type_rules.hpp"
+#include "shell/export.hpp"
+#include "shell/svg_canvas.hpp"
+#include "storage/examples.hpp"
+#include "storage/tile_file.hpp"
+#include "support/coverage.hpp"
+#include "support/recording_canvas.hpp"
+
+namespace tilora {
+namespace {
+
+struct SvgShape {
+    QString kind;  // polygon, circle, rect
+    QString points, fill, stroke, strokeWidth, fillRule;
+};
+
+std::vector<SvgShape> ReadSvg(const QString& path, QString* size = nullptr) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    std::vector<SvgShape> shapes;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        const auto a = xml.attributes();
+        if (xml.name() == QLatin1String("svg") && size)
+            *size = a.value("width").toString() + "x" + a.value("height").toString() + " " +
+                    a.value("viewBox").toString();
+        if (xml.name() == QLatin1String("svg")) continue;
+        shapes.push_back({xml.name().toString(), a.value("points").toString(), a.value("fill").toString(),
+                          a.value("stroke").toString(), a.value("stroke-width").toString(),
+                          a.value("fill-rule").toString()});
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return shapes;
+}
+
+QString PointList(const std::vector<IntPoint>& pts) {
+    QStringList parts;
+    for (const IntPoint& p : pts) parts << QStringLiteral("%1,%2").arg(p.x).arg(p.y);
+    return parts.join(' ');
+}
+
+TEST(SvgExport, EveryDrawnPolygonInOrderWithItsPointsAndColours) {
+    QTemporaryDir dir;
+    for (int type = 1; type <= 32; ++type) {
+        SCOPED_TRACE(type);
+        ProgramState st = test::MakeState(type, 9, 5);
+        FrameSettings fs{500, 400, kSingleColours};
+        test::RecordingCanvas rec;
+        PaintFrame(st, fs, rec);
+        const QString path = dir.filePath(QStringLiteral("t%1.svg").arg(type));
+        ASSERT_TRUE(SaveSvg(st, fs, path).isEmpty());
+        QString size;
+        const std::vector<SvgShape> shapes = ReadSvg(path, &size);
+        EXPECT_EQ(size, "500x400 0 0 500 400");
+
+        std::vector<SvgShape> polygons, circles;
+        for (const SvgShape& s : shapes) (s.kind == "polygon" ? polygons : circles).push_back(s);
+        circles.erase(circles.begin());  // the white background rect
+        std::vector<test::RecordedPolygon> drawn;
+        for (const auto& p : rec.polygons)
+            if (!p.points.empty()) drawn.push_back(p);
+        ASSERT_EQ(polygons.size(), drawn.size());
+        for (std::size_t k = 0; k < drawn.size(); ++k) {
+            EXPECT_EQ(polygons[k].points, PointList(drawn[k].points)) << k;
+            EXPECT_EQ(polygons[k].fill, drawn[k].brush ? SvgColor(*drawn[k].brush) : QString("none"));
+            EXPECT_EQ(polygons[k].stroke, SvgColor(drawn[k].pen));
+            EXPECT_EQ(polygons[k].strokeWidth, QString::number(drawn[k].penWidth));
+            EXPECT_EQ(polygons[k].fillRule, "evenodd");
+        }
+        // the last polygon is the navy base outline without fill
+        EXPECT_EQ(polygons.back().stroke, "#000080");
+        EXPECT_EQ(polygons.back().strokeWidth, "2");
+        EXPECT_EQ(polygons.back().fill, "none");
+        ASSERT_EQ(circles.size(), rec.ellipses.size());
+        for (const SvgShape& c : circles) {
+            EXPECT_EQ(c.kind, "circle");
+            EXPECT_EQ(c.fill, "#00ffff");
+            EXPECT_EQ(c.stroke, "#000000");
+        }
+    }
+}
+
+TEST(PngExport, WritesExactlyTheFramePixels) {
+    QTemporaryDir dir;
+    ProgramState st = test::MakeState(14, 9, 4);
+    const QImage frame = RenderFrameImage(st, FrameSettings{640, 480});
+    const QString path = dir.filePath("frame.png");
+    ASSERT_TRUE(SavePng(frame, path).isEmpty());
+    QImage back(path);
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), frame);
+}
+
+TEST(Export, FailedWriteLeavesNoFileBehind) {
+    QTemporaryDir dir;
+    ProgramState st = test::MakeState(3, 9, 5);
+    const QString blocker = dir.filePath("not-a-folder");
+    QFile f(blocker);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString path = blocker + "/frame.svg";
+    EXPECT_FALSE(SaveSvg(st, FrameSettings{100, 100}, path).isEmpty());
+    EXPECT_FALSE(SavePng(RenderFrameImage(st, FrameSettings{100, 100}), blocker + "/x.png").isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"not-a-folder"});
+}
+
+// ---- the command-line renderer ----
+
+struct RunResult {
+    int code;
+    QString err;
+};
+
+RunResult RunRender(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(TILORA_RENDER_PATH), args);
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+}
+
+TEST(RenderCommand, PngEqualsTheFrameOfTheSameSettings) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("t.png");
+    const RunResult r = RunRender({"--type", "28", "--size", "300x200", "--display-size", "4", "--colouring",
+                                   "colours", "--colours", "112233,445566,778899,AABBCC", "--no-handles",
+                                   "-o", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ProgramState st = test::MakeState(28, 9, 4);
+    st.TileColors = {0x00332211, 0x00665544, 0x00998877, 0x00CCBBAA};
+    FrameSettings fs{300, 200, kSingleColours, false, true};
+    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, fs));
+}
+
+TEST(RenderCommand, DefaultsAreTheWindowsStartSettings) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("t.png");
+    ASSERT_EQ(RunRender({"--type", "3", "-o", out}).code, 0);
+    ProgramState st = test::MakeState(3, 9, 5);
+    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, FrameSettings{826, 653}));
+}
+
+TEST(RenderCommand, FileAndExampleInputs) {
+    QTemporaryDir dir;
+    ProgramState st = test::MakeState(12, 7, 5);
+    st.Outline[3].y += 9;
+    const QString tile = dir.filePath("k.tlr");
+    ASSERT_TRUE(SaveTileFile(tile.toStdString(), st).empty());
+    const QString out = dir.filePath("k.png");
+    ASSERT_EQ(RunRender({"--file", tile, "-o", out}).code, 0);
+    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, FrameSettings{826, 653}));
+    for (int k = 1; k <= kExampleCount; ++k)
+        EXPECT_EQ(RunRender({"--example", QString::number(k), "-o", dir.filePath("e.svg")}).code, 0) << k;
+}
+
+TEST(RenderCommand, BadCallsAndBadFilesFailWithoutOutput) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("never.png");
+    const QString broken = dir.filePath("broken.tlr");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("3\r\n9\r\n39\r\n-50\r\n12,5\r\n");
+    f.close();
+    struct Case {
+        QStringList args;
+        int code;
+    };
+    const Case cases[] = {
+        {{"-o", out}, 2},
+        {{"--type", "33", "-o", out}, 2},
+        {{"--type", "3", "--example", "2", "-o", out}, 2},
+        {{"--type", "3", "--display-size", "2", "-o", out}, 2},
+        {{"--type", "3", "--size", "0x5", "-o", out}, 2},
+        {{"--type", "3", "--colouring", "bunt", "-o", out}, 2},
+        {{"--type", "3", "--colours", "FF0000,00FF00", "-o", out}, 2},
+        {{"--example", "2", "--points-per-segment", "9", "-o", out}, 2},
+        {{"--type", "3", "-o", dir.filePath("never.jpg")}, 2},
+        {{"--type", "3", "--frobnicate", "-o", out}, 2},
+        {{"--type", "3"}, 2},
+        {{"--file", dir.filePath("missing.tlr"), "-o", out}, 1},
+        {{"--file", broken, "-o", out}, 1},
+        {{"--type", "3", "-o", broken + "/sub/x.png"}, 1},
+    };
+    for (const Case& c : cases) {
+        const RunResult r = RunRender(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString() << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out));
+        EXPECT_FALSE(QFile::exists(dir.filePath("never.jpg")));
+    }
+    EXPECT_EQ(RunRender({"--help"}).code, 0);
+}
+
+}  // namespace
+}  // namespace tilora
