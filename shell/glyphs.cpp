@@ -72,4 +72,30 @@ QPixmap SaveGlyph() {
     return Finish(img);
 }
 
+QPixmap ExportGlyph() {
+    QImage img = Blank();
+    {
+        QPainter p(&img);
+        // Wooden frame.
+        p.setPen(QColor(96, 48, 0));
+        p.setBrush(QColor(192, 128, 64));
+        p.drawRect(1, 3, 17, 14);
+        // Four interlocking tiles in the default colours, with black borders.
+        const QColor fills[4] = {QColor(255, 240, 0), QColor(144, 144, 255), QColor(160, 255, 160),
+                                 QColor(0, 255, 0)};
+        const QPolygon tiles[4] = {
+            QPolygon({QPoint(3, 5), QPoint(9, 5), QPoint(8, 8), QPoint(10, 10), QPoint(3, 10)}),
+            QPolygon({QPoint(9, 5), QPoint(16, 5), QPoint(16, 10), QPoint(10, 10), QPoint(8, 8)}),
+            QPolygon({QPoint(3, 10), QPoint(10, 10), QPoint(9, 13), QPoint(10, 15), QPoint(3, 15)}),
+            QPolygon({QPoint(10, 10), QPoint(16, 10), QPoint(16, 15), QPoint(10, 15), QPoint(9, 13)}),
+        };
+        p.setPen(Qt::black);
+        for (int k = 0; k < 4; ++k) {
+            p.setBrush(fills[k]);
+            p.drawPolygon(tiles[k]);
+        }
+    }
+    return Finish(img);
+}
+
 }  // namespace tilora

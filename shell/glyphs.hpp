@@ -1,4 +1,4 @@
-// The pictures of the two file buttons, drawn in code.
+// The pictures of the file and export buttons, drawn in code.
 #pragma once
 
 #include <QPixmap>
@@ -10,5 +10,9 @@ namespace tilora {
 // enters it from the left (save).
 QPixmap LoadGlyph();
 QPixmap SaveGlyph();
+
+// 20 x 20: a small framed picture of a tiling swatch (four tiles in the
+// default tile colours), for exporting the frame as an image.
+QPixmap ExportGlyph();
 
 }  // namespace tilora

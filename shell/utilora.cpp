@@ -16,6 +16,7 @@
 
 #include "edit/editing.hpp"
 #include "model/catalogue.hpp"
+#include "shell/export.hpp"
 #include "shell/glyphs.hpp"
 #include "shell/qpainter_canvas.hpp"
 #include "storage/examples.hpp"
@@ -103,6 +104,21 @@ WindowDialogs StandardDialogs() {
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
         return dlg.selectedFiles().front();
     };
+    d.ExportFileName = [](QWidget* parent) {
+        QFileDialog dlg(parent);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        const QString png = QStringLiteral("PNG-Bild (*.png)");
+        const QString svg = QStringLiteral("SVG-Grafik (*.svg)");
+        dlg.setNameFilters({png, svg});
+        dlg.setDefaultSuffix(QStringLiteral("png"));
+        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, svg](const QString& f) {
+            dlg.setDefaultSuffix(f == svg ? QStringLiteral("svg") : QStringLiteral("png"));
+        });
+        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before replacing
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+        return dlg.selectedFiles().front();
+    };
     d.ShowError = [](QWidget* parent, const QString& message) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kProgramTitle), message, QMessageBox::Ok,
                         parent);
@@ -183,6 +199,8 @@ void TTiloraForm1::BuildControls() {
     SButton1 = makePictureButton("SButton1", LoadGlyph(), QStringLiteral("Daten laden"), QRect(173, 18, 23, 23));
     SButton2 = makePictureButton("SButton2", SaveGlyph(), QStringLiteral("Daten speichern"),
                                  QRect(196, 18, 23, 23));
+    SButton3 = makePictureButton("SButton3", ExportGlyph(), QStringLiteral("Bild exportieren"),
+                                 QRect(150, 18, 23, 23));
 
     Listbox1 = new TListBox(p);
     Listbox1->setObjectName(QStringLiteral("Listbox1"));
@@ -281,6 +299,7 @@ void TTiloraForm1::BindEvents() {
         connect(Farbbutton[k], &QPushButton::clicked, this, [this, k] { FarbbuttonClick(k + 1); });
     connect(SButton1, &QToolButton::clicked, this, [this] { SButton1Click(); });
     connect(SButton2, &QToolButton::clicked, this, [this] { SButton2Click(); });
+    connect(SButton3, &QToolButton::clicked, this, [this] { SButton3Click(); });
 
     Paintbox1->OnPaint = [this] {
         // The toolkit's own repaints (after a resize) get a full frame too.
@@ -385,6 +404,22 @@ void TTiloraForm1::SButton2Click() {
     if (!error.empty()) Dialogs.ShowError(this, QString::fromStdString(error));
 }
 
+// Writes the frame the drawing area shows: as PNG the same pixels, as SVG the
+// same frame drawn as vectors.
+void TTiloraForm1::SButton3Click() {
+    const QString path = Dialogs.ExportFileName(this);
+    if (path.isEmpty()) return;
+    QString error;
+    switch (ExportFormatOf(path)) {
+        case ExportFormat::Png: error = SavePng(Paintbox1->Frame(), path); break;
+        case ExportFormat::Svg: error = SaveSvg(State, CurrentFrameSettings(), path); break;
+        case ExportFormat::Unknown:
+            error = QStringLiteral("„%1“: Bilder werden als PNG (.png) oder SVG (.svg) exportiert.").arg(path);
+            break;
+    }
+    if (!error.isEmpty()) Dialogs.ShowError(this, error);
+}
+
 void TTiloraForm1::SEdit1Change() { ApplyTile(Example(SEdit1->value()), true); }
 
 FrameSettings TTiloraForm1::CurrentFrameSettings() const {
@@ -397,17 +432,19 @@ FrameSettings TTiloraForm1::CurrentFrameSettings() const {
     return s;
 }
 
-// One complete frame into an off-screen image the size of the drawing area.
+// One complete frame into the off-screen canvas the size of the drawing
+// area, which the drawing area then shows in one step.
 void TTiloraForm1::DrawFrame() {
     const FrameSettings settings = CurrentFrameSettings();
-    QImage image(settings.Width, settings.Height, QImage::Format_RGB32);
-    if (!image.isNull()) {
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        QPainterCanvas canvas(painter, settings.Width, settings.Height);
-        PaintFrame(State, settings, canvas);
+    frameCanvas_.Reset(settings.Width, settings.Height);
+    PaintFrame(State, settings, frameCanvas_);
+    uchar* bits = reinterpret_cast<uchar*>(frameCanvas_.Pixels());
+    const QImage& shown = Paintbox1->Frame();
+    if (shown.constBits() != bits || shown.width() != settings.Width || shown.height() != settings.Height) {
+        // A new view only when the buffer changed (a resize); the pixels are not copied.
+        Paintbox1->SetFrame(QImage(bits, settings.Width, settings.Height,
+                                   static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32));
     }
-    Paintbox1->SetFrame(std::move(image));
     ++framesDrawn_;
 }
 

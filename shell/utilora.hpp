@@ -19,6 +19,7 @@
 
 #include "model/state.hpp"
 #include "render/frame.hpp"
+#include "render/raster_canvas.hpp"
 #include "shell/toolkit.hpp"
 #include "storage/tile_file.hpp"
 
@@ -34,6 +35,9 @@ struct WindowDialogs {
     // The open and save dialogs; an empty string when cancelled.
     std::function<QString(QWidget* parent)> OpenFileName;
     std::function<QString(QWidget* parent)> SaveFileName;
+    // The export dialog ("PNG-Bild (*.png)", "SVG-Grafik (*.svg)"); the file
+    // name gets the chosen filter's extension when it has none.
+    std::function<QString(QWidget* parent)> ExportFileName;
     // An error report with the program's title and an error icon.
     std::function<void(QWidget* parent, const QString& message)> ShowError;
 };
@@ -58,6 +62,7 @@ public:
     QLabel* Label7 = nullptr;
     QToolButton* SButton1 = nullptr;
     QToolButton* SButton2 = nullptr;
+    QToolButton* SButton3 = nullptr;
     TListBox* Listbox1 = nullptr;
     QCheckBox* Checkbox2 = nullptr;
     QCheckBox* Checkbox1 = nullptr;
@@ -82,6 +87,7 @@ public:
     void FarbbuttonClick(int k);  // k = 1..4
     void SButton1Click();
     void SButton2Click();
+    void SButton3Click();
     void Paintbox1Paint();
     void Paintbox1MouseDown(int x, int y);
     void Paintbox1MouseMove(int x, int y);
@@ -109,6 +115,9 @@ private:
     // Steps 3 to 12 of a load, with a tile that has been read and checked.
     void ApplyTile(const TileData& tile, bool letPendingEventsRun);
 
+    // The canvas of the frames; it keeps its pixel buffer while the drawing
+    // area keeps its size, and the drawing area shows that buffer.
+    RasterCanvas frameCanvas_;
     bool activated_ = false;
     std::uint64_t framesDrawn_ = 0;
     QColor colorDialogColor_{Qt::black};

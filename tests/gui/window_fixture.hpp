@@ -37,6 +37,10 @@ protected:
             ++saveDialogs;
             return saveAnswer;
         };
+        form->Dialogs.ExportFileName = [this](QWidget*) {
+            ++exportDialogs;
+            return exportAnswer;
+        };
         form->Dialogs.ShowError = [this](QWidget*, const QString& message) { errors << message; };
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -47,6 +51,8 @@ protected:
     std::vector<QColor> colourDialogInitial;
     QString openAnswer;  // empty: the user cancels
     QString saveAnswer;
+    QString exportAnswer;
+    int exportDialogs = 0;
     int openDialogs = 0;
     int saveDialogs = 0;
     QStringList errors;
