@@ -128,14 +128,9 @@ void BandPainter::Clear(const Band& band, std::uint32_t colour) {
 
 void BandPainter::Polygon(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box) {
     if (count <= 0 || band.width <= 0 || band.rowLo >= band.rowHi) return;
-    // A pen of width w covers, around each pixel of the 1-pixel line, the
-    // offsets lo .. lo + w - 1 in both directions; nothing of the polygon
-    // reaches outside its box grown by those.
-    const int w = std::max(ds.penWidth, 1);
-    const int lo = -(w / 2);
-    const int hi = lo + w - 1;
-    if (i64{box.x1} + hi < 0 || i64{box.x0} + lo >= band.width || i64{box.y1} + hi < band.rowLo ||
-        i64{box.y0} + lo >= band.rowHi)
+    const i64 reach = PenReach(ds.penWidth);
+    if (box.x1 + reach < 0 || box.x0 - reach >= band.width || box.y1 + reach < band.rowLo ||
+        box.y0 - reach >= band.rowHi)
         return;
     if (ds.brushSolid) {
         std::uint32_t* pixels = band.pixels;

@@ -41,6 +41,11 @@ struct Box {
 };
 Box BoxOf(const IntPoint* points, int count);
 
+// How far an outline of the pen width reaches beyond its corners' box: a
+// 1-pixel line stays inside it, wider pens add half their width and mitres
+// of up to twice their width.
+inline std::int64_t PenReach(int penWidth) { return penWidth <= 1 ? 0 : 2 * std::int64_t{penWidth} + 1; }
+
 class BandPainter {
 public:
     void Clear(const Band& band, std::uint32_t colour);

@@ -279,7 +279,7 @@ void RasterCanvas::Polygon(const IntPoint* points, int count) {
     if (count <= 0 || width_ <= 0 || height_ <= 0) return;
     const Box box = raster::BoxOf(points, count);
     // wholly outside, even with the widest pen offsets: nothing to record
-    const std::int64_t reach = std::max(state_.penWidth, 1);
+    const std::int64_t reach = raster::PenReach(state_.penWidth);
     if (box.x1 + reach < 0 || box.y1 + reach < 0 || box.x0 - reach >= width_ || box.y0 - reach >= height_) return;
     Pipeline& p = *pipeline_;
     if (!p.banded) {

@@ -176,6 +176,28 @@ TEST(RasterCanvas, PenColourAndWidth) {
     EXPECT_EQ(PixelsOf(c, kBlue), thin);
 }
 
+TEST(RasterCanvas, WidePenMitresReachBeyondTheCornersEvenFromOutside) {
+    // A narrow spike pointing down with its tip just above the canvas: the
+    // mitre of the 2-pixel pen sticks out below the tip, into the canvas.
+    // The same spike 20 rows lower on a taller canvas shows the same rows.
+    const auto draw = [](RasterCanvas& c, int dy) {
+        c.SetBrushClear();
+        c.SetPenColor(kNavy);
+        c.SetPenWidth(2);
+        const IntPoint spike[] = {{28, -40 + dy}, {32, -40 + dy}, {30, -3 + dy}};
+        c.Polygon(spike, 3);
+    };
+    RasterCanvas a, b;
+    a.Reset(60, 40);
+    b.Reset(60, 60);
+    draw(a, 0);
+    draw(b, 20);
+    EXPECT_EQ(a.PixelAt(30, 0), kNavy);  // the mitre, cut 4 pixels below the tip
+    EXPECT_EQ(a.PixelAt(30, 1), kWhite);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(a.PixelAt(x, y), b.PixelAt(x, y + 20)) << x << ", " << y;
+}
+
 TEST(RasterCanvas, LinesTakeThePixelContainingThePointWhicheverWayTheyRun) {
     struct Case {
         IntPoint a, b;
