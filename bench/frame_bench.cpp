@@ -246,8 +246,12 @@ public:
                             "floor ms", "ratio", "1 thread ms", "QPainter ms");
                 lastKey = key;
             }
+            // pad by characters, not bytes: the labels hold umlauts
             std::string label(TypeInfo(type).Label);
-            std::printf("%-4d %-30s %7d %10.3f %10.3f %7.2f %12.3f", type, label.c_str(), row.tiles, row.raster, fl,
+            std::size_t chars = 0;
+            for (unsigned char ch : label) chars += (ch & 0xC0u) != 0x80u;
+            label.append(chars < 30 ? 30 - chars : 0, ' ');
+            std::printf("%-4d %s %7d %10.3f %10.3f %7.2f %12.3f", type, label.c_str(), row.tiles, row.raster, fl,
                         fl > 0 ? row.raster / fl : 0.0, row.oneThread);
             if (row.qpainter > 0) std::printf(" %13.3f", row.qpainter);
             std::printf("\n");

@@ -197,7 +197,7 @@ struct RasterCanvas::Pipeline {
         const double workerRate = busy / std::max(share, 1e-3);
         if (mainRate + workerRate > 1e-6) {
             const double target = (geometry + mainRate) / (mainRate + workerRate);
-            share = std::clamp(0.5 * share + 0.5 * target, 0.2, 0.95);
+            share = std::clamp(0.5 * share + 0.5 * target, 0.05, 0.95);
         }
     }
 
