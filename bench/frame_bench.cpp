@@ -130,6 +130,57 @@ void BM_GeometryOnly(benchmark::State& state) {
     state.counters["tiles"] = TilesOf(st, fs);
 }
 
+// The canvas alone: the calls of one frame recorded once, then replayed
+// onto the raster canvas (white bitmap, tiles, outline, handles, pixels).
+class ReplayCanvas final : public Canvas {
+public:
+    struct Call {
+        enum Kind { kPen, kWidth, kBrush, kClear, kPolygon, kEllipse } kind;
+        Color colour = 0;
+        int value = 0;
+        std::vector<IntPoint> points;
+        int rect[4] = {0, 0, 0, 0};
+    };
+    void SetPenColor(Color c) override { calls.push_back({Call::kPen, c, 0, {}, {}}); }
+    void SetPenWidth(int w) override { calls.push_back({Call::kWidth, 0, w, {}, {}}); }
+    void SetBrushColor(Color c) override { calls.push_back({Call::kBrush, c, 0, {}, {}}); }
+    void SetBrushClear() override { calls.push_back({Call::kClear, 0, 0, {}, {}}); }
+    void Polygon(const IntPoint* p, int n) override {
+        calls.push_back({Call::kPolygon, 0, 0, std::vector<IntPoint>(p, p + n), {}});
+    }
+    void Ellipse(int l, int t, int r, int b) override { calls.push_back({Call::kEllipse, 0, 0, {}, {l, t, r, b}}); }
+    void Replay(Canvas& c) const {
+        for (const Call& k : calls) switch (k.kind) {
+                case Call::kPen: c.SetPenColor(k.colour); break;
+                case Call::kWidth: c.SetPenWidth(k.value); break;
+                case Call::kBrush: c.SetBrushColor(k.colour); break;
+                case Call::kClear: c.SetBrushClear(); break;
+                case Call::kPolygon: c.Polygon(k.points.data(), static_cast<int>(k.points.size())); break;
+                case Call::kEllipse: c.Ellipse(k.rect[0], k.rect[1], k.rect[2], k.rect[3]); break;
+            }
+    }
+    std::vector<Call> calls;
+};
+
+void BM_CanvasOnly(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    ProgramState st = MakeState(type, 9, size);
+    const FrameSettings fs = Settings(w, h);
+    ReplayCanvas recorded;
+    PaintFrame(st, fs, recorded);
+    RasterCanvas canvas;
+    canvas.SetParallel(state.range(4) != 0);
+    for (auto _ : state) {
+        canvas.Reset(w, h);
+        recorded.Replay(canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = TilesOf(st, fs);
+}
+
 #ifdef TILORA_BENCH_WITH_QT
 void BM_QPainterFrame(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
@@ -195,6 +246,12 @@ BENCHMARK(BM_Floor)
 BENCHMARK(BM_RasterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RasterFrameOneThread)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanvasOnly)
+    ->ArgNames({"type", "size", "w", "h", "parallel"})
+    ->ArgsProduct({{1, 17, 22, 25}, {3}, {kLargeWidth}, {kLargeHeight}, {0, 1}})
+    ->ArgsProduct({{1, 17, 22, 25}, {3}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #ifdef TILORA_BENCH_WITH_QT
 BENCHMARK(BM_QPainterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
 #endif

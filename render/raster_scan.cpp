@@ -21,8 +21,6 @@ bool FitsI64(i128 v) {
 // Coordinates below this magnitude keep every product of the crossing
 // computation within 64 bits.
 constexpr i64 kSmallCoordinate = i64{1} << 28;
-// Below this they also keep the crossing exact in double arithmetic.
-constexpr i64 kTinyCoordinate = i64{1} << 20;
 
 }  // namespace
 
@@ -43,7 +41,7 @@ i64 CeilDiv128(i128 n, i64 d) {
 // Puts the crossings of edge a-b (a.y < b.y) with the rows lo..hi (all
 // visible, within the edge's rows) as put(row index from lo, crossing).
 template <typename Put>
-void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool tiny, bool small, Put&& put) {
+void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool small, Put&& put) {
     const i64 n = hi - lo + 1;
     const i64 exMin = std::min(a.x, b.x), exMax = std::max(a.x, b.x);
     if (exMax <= 0 || exMin >= w || a.x == b.x) {
@@ -61,22 +59,6 @@ void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool t
     // N = a.x * d + (2 (y - a.y) + 1) dx - dy; the first pixel whose centre
     // is at or right of the crossing is ceil(N / d). Walked with x = ceil and
     // e = x d - N in [0, d).
-    if (tiny) {
-        // Everything below 2^20: the numerators and d are exact doubles and
-        // the quotient lies so far from any other integer that its rounding
-        // cannot cross one, so the double quotient gives the exact ceiling.
-        // Edges are short: a division per row beats setting up the walk.
-        const double dd = static_cast<double>(d);
-        double num = static_cast<double>(a.x * d + (2 * (lo - a.y) + 1) * dx - dy);
-        const double step = static_cast<double>(2 * dx);
-        for (i64 r = 0; r < n; ++r, num += step) {
-            const double q = num / dd;
-            i64 x = static_cast<i64>(q);  // toward zero
-            x += static_cast<double>(x) < q;
-            put(r, static_cast<std::int32_t>(x < 0 ? 0 : x > w ? w : x));
-        }
-        return;
-    }
     i64 x, e;
     if (small) {
         const i64 num = a.x * d + (2 * (lo - a.y) + 1) * dx - dy;
@@ -126,8 +108,6 @@ SpanScanner::Shape SpanScanner::Prepare(const IntPoint* pts, int count, int widt
     if (r0 > r1 || xmax <= 0 || xmin >= width) return Shape::Hidden;
     const bool small = xmin > -kSmallCoordinate && xmax < kSmallCoordinate &&
                        ymin > -kSmallCoordinate && ymax < kSmallCoordinate;
-    const bool tiny = xmin > -kTinyCoordinate && xmax < kTinyCoordinate &&
-                      ymin > -kTinyCoordinate && ymax < kTinyCoordinate;
     row0_ = r0;
     rows_ = r1 - r0 + 1;
     const auto rows = static_cast<std::size_t>(rows_);
@@ -152,7 +132,7 @@ SpanScanner::Shape SpanScanner::Prepare(const IntPoint* pts, int count, int widt
             const i64 hi = std::min<i64>(i64{b.y} - 1, r1);
             if (lo > hi) continue;
             std::int32_t* row = dst + (lo - r0);
-            WalkEdge(a, b, lo, hi, w, tiny, small, [row](i64 r, std::int32_t x) { row[r] = x; });
+            WalkEdge(a, b, lo, hi, w, small, [row](i64 r, std::int32_t x) { row[r] = x; });
         }
         return Shape::Monotone;
     }
@@ -195,7 +175,7 @@ SpanScanner::Shape SpanScanner::Prepare(const IntPoint* pts, int count, int widt
         const i64 hi = std::min<i64>(i64{b.y} - 1, r1);
         if (lo > hi) continue;
         std::int32_t* slot = pos + (lo - r0);
-        WalkEdge(a, b, lo, hi, w, tiny, small, [slot, xs](i64 r, std::int32_t x) { xs[slot[r]++] = x; });
+        WalkEdge(a, b, lo, hi, w, small, [slot, xs](i64 r, std::int32_t x) { xs[slot[r]++] = x; });
     }
     return Shape::General;
 }

@@ -60,7 +60,7 @@ private:
     // down_ and up_, otherwise into crossings_ grouped by row.
     Shape Prepare(const IntPoint* pts, int count, int width, int rowLo, int rowHi);
     template <typename Put>
-    static void WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 width, bool tiny, bool small, Put&& put);
+    static void WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 width, bool small, Put&& put);
 
     i64 row0_ = 0;
     i64 rows_ = 0;
