@@ -22,7 +22,7 @@ inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
         // align to 16 bytes, then whole blocks, then the last 4 pixels again
         p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 16) & ~std::uintptr_t{15});
-        for (; p + 4 <= end; p += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+        for (; end - p >= 4; p += 4) _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
         return;
     }
