@@ -1,5 +1,8 @@
 // The program: one window, run until it is closed.
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "shell/utilora.hpp"
 
@@ -8,6 +11,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(tilora::kProgramTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(tilora::kProgramTitle));
     QGuiApplication::setDesktopFileName(QStringLiteral("tilora"));
+    // The program speaks German, and so do Qt's own dialogs and buttons.
+    QTranslator qtGerman;
+    if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtGerman);
     tilora::TTiloraForm1 form;
     form.show();
     return app.exec();

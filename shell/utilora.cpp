@@ -76,6 +76,24 @@ QIcon ProgramIcon() {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// Runs an open or save dialog with the given filters; the default suffix
+// follows the chosen filter. A save dialog asks before replacing a file.
+// Returns the chosen file, or an empty string when cancelled.
+QString RunFileDialog(QWidget* parent, bool save, const QStringList& filters, const QStringList& suffixes) {
+    QFileDialog dlg(parent);
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dlg.setNameFilters(filters);
+    dlg.setDefaultSuffix(suffixes.front());
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& filter) {
+        const qsizetype k = filters.indexOf(filter);
+        if (k >= 0 && k < suffixes.size()) dlg.setDefaultSuffix(suffixes[k]);
+    });
+    if (save) dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().front();
+}
+
 }  // namespace
 
 WindowDialogs StandardDialogs() {
@@ -85,39 +103,13 @@ WindowDialogs StandardDialogs() {
         if (!c.isValid()) return std::nullopt;
         return c;
     };
-    d.OpenFileName = [](QWidget* parent) {
-        QFileDialog dlg(parent);
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setNameFilter(QString::fromLatin1(kFileFilter));
-        dlg.setDefaultSuffix(QString::fromLatin1(kFileSuffix));
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-        return dlg.selectedFiles().front();
-    };
-    d.SaveFileName = [](QWidget* parent) {
-        QFileDialog dlg(parent);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        dlg.setNameFilter(QString::fromLatin1(kFileFilter));
-        dlg.setDefaultSuffix(QString::fromLatin1(kFileSuffix));
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before replacing
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-        return dlg.selectedFiles().front();
-    };
+    const QStringList tileFilter{QString::fromLatin1(kFileFilter)};
+    const QStringList tileSuffix{QString::fromLatin1(kFileSuffix)};
+    d.OpenFileName = [=](QWidget* parent) { return RunFileDialog(parent, false, tileFilter, tileSuffix); };
+    d.SaveFileName = [=](QWidget* parent) { return RunFileDialog(parent, true, tileFilter, tileSuffix); };
     d.ExportFileName = [](QWidget* parent) {
-        QFileDialog dlg(parent);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setFileMode(QFileDialog::AnyFile);
-        const QString png = QStringLiteral("PNG-Bild (*.png)");
-        const QString svg = QStringLiteral("SVG-Grafik (*.svg)");
-        dlg.setNameFilters({png, svg});
-        dlg.setDefaultSuffix(QStringLiteral("png"));
-        QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, svg](const QString& f) {
-            dlg.setDefaultSuffix(f == svg ? QStringLiteral("svg") : QStringLiteral("png"));
-        });
-        dlg.setOption(QFileDialog::DontConfirmOverwrite, false);  // ask before replacing
-        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
-        return dlg.selectedFiles().front();
+        return RunFileDialog(parent, true, {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)")},
+                             {QStringLiteral("png"), QStringLiteral("svg")});
     };
     d.ShowError = [](QWidget* parent, const QString& message) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kProgramTitle), message, QMessageBox::Ok,
