@@ -68,7 +68,7 @@ struct RasterCanvas::Pipeline {
     std::atomic<bool> sleeping{false};
     Band workerBand;
     BandPainter workerPainter;
-    double workerBusy = 0;  // seconds spent painting in the last segment
+    Clock::time_point workerEnd;  // when the worker finished the last segment
 
     // Calling thread.
     bool banded = false;       // this frame uses the worker
@@ -122,16 +122,11 @@ struct RasterCanvas::Pipeline {
             if (stop) return;
             const Band band = workerBand;
             lock.unlock();
-            double busy = 0;
             std::size_t done = 0;
             for (;;) {
                 const std::uint64_t p = published.load(std::memory_order_acquire);
                 const std::size_t n = static_cast<std::size_t>(p & ~kClosed);
-                if (done < n) {
-                    const Clock::time_point t0 = Clock::now();
-                    for (; done < n; ++done) Apply(workerPainter, band, At(done));
-                    busy += Seconds(Clock::now() - t0);
-                }
+                for (; done < n; ++done) Apply(workerPainter, band, At(done));
                 if (p & kClosed) break;
                 // Wait for more: spin briefly, then sleep until published changes.
                 bool changed = false;
@@ -144,8 +139,9 @@ struct RasterCanvas::Pipeline {
                 if (published.load(std::memory_order_seq_cst) == p) published.wait(p, std::memory_order_seq_cst);
                 sleeping.store(false, std::memory_order_seq_cst);
             }
+            const Clock::time_point end = Clock::now();
             lock.lock();
-            workerBusy = busy;
+            workerEnd = end;
             active = false;
             workerDone = true;
             cv.notify_all();
@@ -177,27 +173,26 @@ struct RasterCanvas::Pipeline {
     // moves the split so that both finish together next time.
     void Close(BandPainter& painter) {
         if (!open) return;
-        const Clock::time_point closing = Clock::now();
         Publish(true);
         for (std::size_t i = 0; i < count; ++i) Apply(painter, mainBand, At(i));
         const Clock::time_point painted = Clock::now();
-        double busy;
+        Clock::time_point end;
         {
             std::unique_lock<std::mutex> lock(mutex);
             cv.wait(lock, [&] { return workerDone; });
             workerDone = false;
-            busy = workerBusy;
+            end = workerEnd;
         }
         open = false;
-        // Per-row costs of both bands and the time the frame's own work took
-        // before painting could start: give the worker the share f with
-        // geometry + (1 - f) * mainRate = f * workerRate.
-        const double geometry = Seconds(closing - start);
-        const double mainRate = Seconds(painted - closing) / std::max(1.0 - share, 1e-3);
-        const double workerRate = busy / std::max(share, 1e-3);
-        if (mainRate + workerRate > 1e-6) {
-            const double target = (geometry + mainRate) / (mainRate + workerRate);
-            share = std::clamp(0.5 * share + 0.5 * target, 0.05, 0.95);
+        // Moving a fraction f of the rows from one thread to the other
+        // shifts about f times the whole painting between them, which is
+        // roughly twice the time the segment took: close half the gap in
+        // small, bounded steps, so that one disturbed frame does not throw
+        // the split about.
+        const double total = Seconds(std::max(end, painted) - start);
+        if (total > 0) {
+            const double late = Seconds(end - painted);  // > 0: the worker finished last
+            share = std::clamp(share - std::clamp(late / (4 * total), -0.05, 0.05), 0.05, 0.95);
         }
     }
 
