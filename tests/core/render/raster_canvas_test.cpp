@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -224,6 +225,34 @@ TEST(RasterCanvas, LinesTakeThePixelContainingThePointWhicheverWayTheyRun) {
             EXPECT_EQ(PixelsOf(c, kBlack), expected)
                 << "(" << cs.a.x << "," << cs.a.y << ")-(" << cs.b.x << "," << cs.b.y << ") reversed " << reversed;
         }
+}
+
+TEST(RasterCanvas, OutlinesInsideAndAcrossTheBorderTakeTheSamePixels) {
+    // A 1-pixel outline wholly inside the canvas takes a quicker path than
+    // one that needs clipping; both must give the pixels of the exact walk.
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> coord(2, 61);
+    for (int n = 0; n < 500; ++n) {
+        const IntPoint a{coord(rng), coord(rng)}, b{coord(rng), coord(rng)};
+        PixelSet expected;
+        raster::ForEachLinePixel(a.x, a.y, b.x, b.y, raster::PixelClip{0, 0, 63, 63},
+                                 [&](std::int64_t x, std::int64_t y) { expected.insert({int(x), int(y)}); });
+        const IntPoint line[] = {a, b};
+        RasterCanvas inside;
+        inside.Reset(64, 64);
+        inside.SetBrushClear();
+        inside.Polygon(line, 2);
+        ASSERT_EQ(PixelsOf(inside, kBlack), expected) << a.x << "," << a.y << " - " << b.x << "," << b.y;
+        // the same line on a canvas that cuts it: its visible part
+        RasterCanvas cut;
+        cut.Reset(40, 40);
+        cut.SetBrushClear();
+        cut.Polygon(line, 2);
+        PixelSet visible;
+        for (auto [x, y] : expected)
+            if (x < 40 && y < 40) visible.insert({x, y});
+        ASSERT_EQ(PixelsOf(cut, kBlack), visible) << a.x << "," << a.y << " - " << b.x << "," << b.y;
+    }
 }
 
 TEST(RasterCanvas, HandleDiscIsExact) {
