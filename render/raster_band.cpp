@@ -104,20 +104,6 @@ void FillRow(const Band& band, i64 y, i64 x0, i64 x1, std::uint32_t colour) {
 
 }  // namespace
 
-Box BoxOf(const IntPoint* points, int count) {
-    Box b;
-    if (count <= 0) return b;
-    b.x0 = b.x1 = points[0].x;
-    b.y0 = b.y1 = points[0].y;
-    for (int k = 1; k < count; ++k) {
-        b.x0 = std::min(b.x0, points[k].x);
-        b.x1 = std::max(b.x1, points[k].x);
-        b.y0 = std::min(b.y0, points[k].y);
-        b.y1 = std::max(b.y1, points[k].y);
-    }
-    return b;
-}
-
 void BandPainter::Clear(const Band& band, std::uint32_t colour) {
     if (band.rowLo >= band.rowHi || band.width <= 0) return;
     std::uint32_t* first = band.pixels + static_cast<std::size_t>(band.rowLo) * static_cast<std::size_t>(band.width);
@@ -136,7 +122,7 @@ void BandPainter::Polygon(const Band& band, const DrawState& ds, const IntPoint*
         std::uint32_t* pixels = band.pixels;
         const std::size_t stride = static_cast<std::size_t>(band.width);
         const std::uint32_t colour = ds.brush;
-        scanner_.Scan(points, count, band.width, band.rowLo, band.rowHi, [=](int y, int x0, int x1) {
+        scanner_.Scan(points, count, box, band.width, band.rowLo, band.rowHi, [=](int y, int x0, int x1) {
             FillPixels(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
                        static_cast<std::size_t>(x1 - x0), colour);
         });

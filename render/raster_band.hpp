@@ -35,12 +35,6 @@ struct Band {
     int rowHi = 0;
 };
 
-// Smallest rectangle around the points (inclusive).
-struct Box {
-    std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-};
-Box BoxOf(const IntPoint* points, int count);
-
 // How far an outline of the pen width reaches beyond its corners' box: a
 // 1-pixel line stays inside it, wider pens add half their width and mitres
 // of up to twice their width.

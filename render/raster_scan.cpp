@@ -82,26 +82,34 @@ void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool s
     }
 }
 
-SpanScanner::Shape SpanScanner::Prepare(const IntPoint* pts, int count, int width, int rowLo, int rowHi) {
-    if (count < 3 || width <= 0 || rowLo >= rowHi) return Shape::Hidden;
-    // Bounding box, and how often the walk turns between falling and rising.
-    i64 xmin = pts[0].x, xmax = pts[0].x, ymin = pts[0].y, ymax = pts[0].y;
-    int turns = 0;
-    int lastDir = 0, firstDir = 0;
+Box BoxOf(const IntPoint* points, int count) {
+    Box b;
+    if (count <= 0) return b;
+    b.x0 = b.x1 = points[0].x;
+    b.y0 = b.y1 = points[0].y;
+    int turns = 0, lastDir = 0, firstDir = 0;
     for (int k = 0; k < count; ++k) {
-        const IntPoint& a = pts[k];
-        const IntPoint& b = pts[k + 1 == count ? 0 : k + 1];
-        xmin = std::min<i64>(xmin, a.x);
-        xmax = std::max<i64>(xmax, a.x);
-        ymin = std::min<i64>(ymin, a.y);
-        ymax = std::max<i64>(ymax, a.y);
-        const int dir = (b.y > a.y) - (b.y < a.y);
+        const IntPoint& p = points[k];
+        const IntPoint& q = points[k + 1 == count ? 0 : k + 1];
+        b.x0 = std::min(b.x0, p.x);
+        b.x1 = std::max(b.x1, p.x);
+        b.y0 = std::min(b.y0, p.y);
+        b.y1 = std::max(b.y1, p.y);
+        const int dir = (q.y > p.y) - (q.y < p.y);
         if (dir == 0) continue;
         if (firstDir == 0) firstDir = dir;
         else if (dir != lastDir) ++turns;
         lastDir = dir;
     }
     if (lastDir != firstDir) ++turns;  // closing the loop
+    b.monotone = turns <= 2;
+    return b;
+}
+
+SpanScanner::Shape SpanScanner::Prepare(const IntPoint* pts, int count, const Box& box, int width, int rowLo,
+                                        int rowHi) {
+    if (count < 3 || width <= 0 || rowLo >= rowHi) return Shape::Hidden;
+    const i64 xmin = box.x0, xmax = box.x1, ymin = box.y0, ymax = box.y1;
     // Row y samples at y + 0.5: rows ymin .. ymax - 1 can hold crossings.
     const i64 r0 = std::max<i64>(ymin, rowLo);
     const i64 r1 = std::min<i64>(ymax - 1, i64{rowHi} - 1);
@@ -113,7 +121,7 @@ SpanScanner::Shape SpanScanner::Prepare(const IntPoint* pts, int count, int widt
     const auto rows = static_cast<std::size_t>(rows_);
     const i64 w = width;
 
-    if (turns <= 2) {
+    if (box.monotone) {
         // One falling and one rising chain, each crossing every row of the
         // polygon's height once.
         if (down_.size() < rows) {

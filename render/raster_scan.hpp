@@ -44,21 +44,31 @@ struct PixelClip {
     i64 left, top, right, bottom;
 };
 
+// Smallest rectangle around a polygon's points (inclusive), and whether its
+// walk turns between falling and rising at most twice (then every row
+// crosses it at most twice).
+struct Box {
+    std::int32_t x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool monotone = false;
+};
+Box BoxOf(const IntPoint* points, int count);
+
 // Even-odd span generator with reusable scratch storage: once warmed up it
 // allocates nothing.
 class SpanScanner {
 public:
     // Calls span(y, x0, x1) for every run of filled pixels [x0, x1) of row y
-    // inside [0, width) x [rowLo, rowHi), rows in increasing order.
+    // inside [0, width) x [rowLo, rowHi), rows in increasing order; box is
+    // BoxOf(pts, count).
     template <typename SpanFn>
-    void Scan(const IntPoint* pts, int count, int width, int rowLo, int rowHi, SpanFn&& span);
+    void Scan(const IntPoint* pts, int count, const Box& box, int width, int rowLo, int rowHi, SpanFn&& span);
 
 private:
     enum class Shape { Hidden, Monotone, General };
     // Computes the crossings of the visible rows: for a polygon that every
     // row crosses at most twice (one falling and one rising chain) into
     // down_ and up_, otherwise into crossings_ grouped by row.
-    Shape Prepare(const IntPoint* pts, int count, int width, int rowLo, int rowHi);
+    Shape Prepare(const IntPoint* pts, int count, const Box& box, int width, int rowLo, int rowHi);
     template <typename Put>
     static void WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 width, bool small, Put&& put);
 
@@ -72,8 +82,9 @@ private:
 };
 
 template <typename SpanFn>
-void SpanScanner::Scan(const IntPoint* pts, int count, int width, int rowLo, int rowHi, SpanFn&& span) {
-    const Shape shape = Prepare(pts, count, width, rowLo, rowHi);
+void SpanScanner::Scan(const IntPoint* pts, int count, const Box& box, int width, int rowLo, int rowHi,
+                       SpanFn&& span) {
+    const Shape shape = Prepare(pts, count, box, width, rowLo, rowHi);
     if (shape == Shape::Hidden) return;
     if (shape == Shape::Monotone) {
         const std::int32_t* a = down_.data();

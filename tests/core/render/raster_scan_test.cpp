@@ -22,7 +22,7 @@ struct CountBuffer {
 
 void Add(SpanScanner& s, CountBuffer& buf, const std::vector<IntPoint>& poly) {
     int lastRow = -1;
-    s.Scan(poly.data(), static_cast<int>(poly.size()), buf.w, 0, buf.h, [&](int y, int x0, int x1) {
+    s.Scan(poly.data(), static_cast<int>(poly.size()), raster::BoxOf(poly.data(), static_cast<int>(poly.size())), buf.w, 0, buf.h, [&](int y, int x0, int x1) {
         ASSERT_GE(y, lastRow);
         ASSERT_TRUE(y >= 0 && y < buf.h && 0 <= x0 && x0 < x1 && x1 <= buf.w) << y << ": " << x0 << ".." << x1;
         lastRow = y;
