@@ -232,8 +232,8 @@ void RasterCanvas::Reset(int width, int height) {
     pixels_.Resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     state_ = DrawState{};
     Pipeline& p = *pipeline_;
-    p.banded = parallel_ && height >= 2 && std::int64_t{width} * height >= kBandedPixels &&
-               std::thread::hardware_concurrency() != 1;
+    static const bool severalCores = std::thread::hardware_concurrency() != 1;
+    p.banded = parallel_ && severalCores && height >= 2 && std::int64_t{width} * height >= kBandedPixels;
     if (!p.banded) {
         painter_.Clear(Whole(), raster::ToPixel(kWhite));
         return;
