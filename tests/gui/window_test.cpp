@@ -130,7 +130,9 @@ TEST_F(WindowTest, TypeListIsSortedWithTheParallelogramSelected) {
     ASSERT_EQ(form->Listbox1->count(), kTypeCount);
     for (int row = 0; row < kTypeCount; ++row) {
         EXPECT_EQ(form->Listbox1->item(row)->text(), U(SortedLabels()[row]));
-        if (row > 0) EXPECT_LT(form->Listbox1->item(row - 1)->text(), form->Listbox1->item(row)->text());
+        if (row > 0) {
+            EXPECT_LT(form->Listbox1->item(row - 1)->text(), form->Listbox1->item(row)->text());
+        }
     }
     EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
     EXPECT_EQ(form->Listbox1->currentRow(), 0);
@@ -312,7 +314,9 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
         steps[i].act();
         EXPECT_EQ(form->FramesDrawn(), frames + 1);
         EXPECT_EQ(form->PixelAt(handle.x, handle.y) == kHandleColor, steps[i].handles);
-        if (steps[i].tile) EXPECT_EQ(form->PixelAt(tx, ty), *steps[i].tile);
+        if (steps[i].tile) {
+            EXPECT_EQ(form->PixelAt(tx, ty), *steps[i].tile);
+        }
         EXPECT_EQ(form->State.Outline, outline);
     }
     EXPECT_NE(graded, kWhite);
