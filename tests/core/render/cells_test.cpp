@@ -1,5 +1,5 @@
-// The cell routines of the lattice types (Parts 3.4, 3.5) called directly,
-// and the order in which the sweep (Part 3.3) visits their cells.
+// The cell routines of the lattice types (rotation and glide types) called
+// directly, and the order in which the sweep visits their cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +85,7 @@ std::ostream& operator<<(std::ostream& os, const FillCase& c) {
 }
 
 const FillCase kFillCases[] = {
-    // Part 3.4
+    // rotation types
     {5, 2, -2, {0, 1, 2, 3}, {4, 5, 5, 5}},
     {19, 2, -2, {0, 1, 2, 3}, {4, 5, 5, 5}},
     {6, 3, 2, {0, 0, 1, 1, 2, 2}, {5, 5, 6, 6, 7, 7}},
@@ -109,7 +109,7 @@ const FillCase kFillCases[] = {
     // type 20 at (2, -3): j div 3 = -1, g = 3
     {20, 2, -3, {0, 1, 2, 3}, {3, 4, 4, 4}},
     {20, -2, 6, {0, 1, 2, 3}, {4, 5, 5, 5}},
-    // Part 3.5
+    // glide types
     {21, 2, -1, {0, 1}, {3, 4}},
     {22, 3, 2, {1, 2}, {5, 6}},       // u = 5
     {22, -3, 2, {1, 2}, {5, 6}},      // u = |-1| = 1
