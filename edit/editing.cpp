@@ -66,14 +66,14 @@ void ApplyRule(ProgramState& st, const PartnerRule& r, std::size_t dst, std::siz
 void HandlePress(ProgramState& st, int X, int Y, int width, int height, Color pixel) {
     const int cx = width / 2;
     const int cy = height / 2;
-    if (pixel != kHandleColor) return;
+    if (pixel != HandleColor) return;
     st.DragIndex = 0;
     const ext mx = ToModel(X, cx, st.DisplayScale);
     const ext my = ToModel(Y, cy, st.DisplayScale);
     const std::int64_t n = LastUsableIndex(st);
     for (std::int64_t i = 1; i <= n; ++i) {
         const Point& p = st.Outline[static_cast<std::size_t>(i)];
-        if (std::fabs(mx - p.x) < kPickTolerance && std::fabs(my - p.y) < kPickTolerance &&
+        if (std::fabs(mx - p.x) < PickTolerance && std::fabs(my - p.y) < PickTolerance &&
             IsSelectable(st.TileType, static_cast<std::int32_t>(i), st.PointsPerSegment)) {
             st.DragIndex = static_cast<std::int32_t>(i);
             return;

@@ -10,7 +10,7 @@ namespace tilora {
 
 // A press takes a point whose x and y both lie strictly closer than this
 // (in model units) to the cursor.
-inline constexpr double kPickTolerance = 5.0;
+inline constexpr double PickTolerance = 5.0;
 
 // Mouse press at pixel (X, Y) of a drawing area of the given size; pixel is
 // the colour (0x00BBGGRR) that the drawing area shows there. A press on a

@@ -24,7 +24,7 @@ using OutlineArray = std::array<Point, kOutlineCapacity>;
 inline constexpr Color kWhite = 0x00FFFFFF;
 inline constexpr Color kBlack = 0x00000000;
 inline constexpr Color kNavy = 0x00800000;
-inline constexpr Color kHandleColor = 0x00FFFF00;  // aqua
+inline constexpr Color HandleColor = 0x00FFFF00;  // aqua
 
 inline constexpr std::array<Color, 4> kDefaultTileColors = {
     0x0000F0FF, 0x00FF9090, 0x00A0FFA0, 0x0000FF00};

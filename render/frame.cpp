@@ -141,7 +141,15 @@ IntPoint HandlePixel(const ProgramState& st, const FrameSettings& settings, int 
                     RoundToPixel(s * p.y + settings.Height / 2)};
 }
 
-void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas) {
+void DrawHandle(FrameContext& f, int k) {
+    if (k < 0 || k >= kOutlineCapacity) return;
+    const IntPoint c = HandlePixel(f.state, f.settings, k);
+    // 64-bit sums: a handle far outside may sit near the int32 limits.
+    const auto at = [](std::int32_t v, int d) { return static_cast<int>(static_cast<std::int64_t>(v) + d); };
+    f.canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
+}
+
+void Paintbox1Paintwmf(ProgramState& st, const FrameSettings& settings, Canvas& canvas) {
     FrameContext f(canvas, st, settings);
     f.CentreX = settings.Width / 2;
     f.CentreY = settings.Height / 2;
@@ -159,16 +167,8 @@ void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas)
     }
     canvas.SetPenColor(kBlack);
     if (settings.ShowHandles) {
-        canvas.SetBrushColor(kHandleColor);
-        ForEachHandleIndex(st.TileType, st.PointsPerSegment, [&](std::int32_t k) {
-            if (k >= kOutlineCapacity) return;
-            const IntPoint c = HandlePixel(st, settings, k);
-            // 64-bit sums: a handle far outside may sit near the int32 limits.
-            const auto at = [](std::int32_t v, int d) {
-                return static_cast<int>(static_cast<std::int64_t>(v) + d);
-            };
-            canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
-        });
+        canvas.SetBrushColor(HandleColor);
+        ForEachHandleIndex(st.TileType, st.PointsPerSegment, [&](std::int32_t k) { DrawHandle(f, k); });
     }
 }
 

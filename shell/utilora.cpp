@@ -429,7 +429,7 @@ FrameSettings TTiloraForm1::CurrentFrameSettings() const {
 void TTiloraForm1::DrawFrame() {
     const FrameSettings settings = CurrentFrameSettings();
     frameCanvas_.Reset(settings.Width, settings.Height);
-    PaintFrame(State, settings, frameCanvas_);
+    Paintbox1Paintwmf(State, settings, frameCanvas_);
     uchar* bits = reinterpret_cast<uchar*>(frameCanvas_.Pixels());
     const QImage& shown = Paintbox1->Frame();
     if (shown.constBits() != bits || shown.width() != settings.Width || shown.height() != settings.Height) {

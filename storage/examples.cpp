@@ -19,7 +19,7 @@ public:
     ExampleCursor(const std::vector<std::string>& items, std::size_t position)
         : items_(items), position_(position) {}
 
-    std::int32_t ReadInt() {
+    std::int32_t ReadExampleInt() {
         std::int32_t value = 0;
         if (const std::string* s = Next()) {
             const char* first = s->data();
@@ -29,7 +29,7 @@ public:
         return value;
     }
 
-    double ReadReal() {
+    double ReadExampleReal() {
         double value = 0.0;
         if (const std::string* s = Next()) {
             const char* first = s->data();
@@ -65,17 +65,17 @@ TileData Example(int k) {
     if (marker == items.size()) return tile;  // no such example
 
     ExampleCursor cursor(items, marker + 1);
-    tile.TileType = cursor.ReadInt();
-    tile.PointsPerSegment = cursor.ReadInt();
-    tile.LastPointIndex = cursor.ReadInt();
+    tile.TileType = cursor.ReadExampleInt();
+    tile.PointsPerSegment = cursor.ReadExampleInt();
+    tile.LastPointIndex = cursor.ReadExampleInt();
     if (tile.LastPointIndex < 0 || tile.LastPointIndex >= kOutlineCapacity) {
         tile.LastPointIndex = -1;
         return tile;
     }
     tile.Points.resize(static_cast<std::size_t>(tile.LastPointIndex) + 1);
     for (Point& p : tile.Points) {
-        p.x = cursor.ReadReal();
-        p.y = cursor.ReadReal();
+        p.x = cursor.ReadExampleReal();
+        p.y = cursor.ReadExampleReal();
     }
     return tile;
 }

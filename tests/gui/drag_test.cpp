@@ -12,7 +12,7 @@ constexpr QPoint kHandle5(413, 376);
 
 TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
     TPaintBox* area = form->Paintbox1;
-    ASSERT_EQ(form->PixelAt(kHandle5.x(), kHandle5.y()), kHandleColor);
+    ASSERT_EQ(form->PixelAt(kHandle5.x(), kHandle5.y()), HandleColor);
 
     QTest::mousePress(area, Qt::LeftButton, {}, kHandle5);
     EXPECT_EQ(form->State.DragIndex, 5);
@@ -24,7 +24,7 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
     // Segment 2 is segment 0 moved by (50, -100) and run backwards.
     EXPECT_EQ(form->State.Outline[25], (Point{60, -26}));
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
-    EXPECT_EQ(form->PixelAt(423, 400), kHandleColor) << "the handle follows the mouse";
+    EXPECT_EQ(form->PixelAt(423, 400), HandleColor) << "the handle follows the mouse";
 
     // The drawing area keeps the drag while the mouse is over the side panel.
     QTest::mouseMove(area, QPoint(-40, 300));
@@ -60,7 +60,7 @@ TEST_F(WindowTest, PressBesideAHandlePicksNothing) {
     // Inside a tile next to the handle, and on the handle's black rim.
     for (QPoint p : {kHandle5 + QPoint(0, 8), kHandle5 + QPoint(0, 4)}) {
         SCOPED_TRACE(p.y());
-        ASSERT_NE(form->PixelAt(p.x(), p.y()), kHandleColor);
+        ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
         QTest::mousePress(form->Paintbox1, Qt::LeftButton, {}, p);
         EXPECT_EQ(form->State.DragIndex, 0);
         QTest::mouseMove(form->Paintbox1, p + QPoint(20, 20));
@@ -72,7 +72,7 @@ TEST_F(WindowTest, PressBesideAHandlePicksNothing) {
 TEST_F(WindowTest, ChangingTheDisplaySizeKeepsPickingOnTheNewFrame) {
     form->SEdit3->setValue(10);  // DisplayScale 2
     const QPoint handle(413, 326 + 100);
-    ASSERT_EQ(form->PixelAt(handle.x(), handle.y()), kHandleColor);
+    ASSERT_EQ(form->PixelAt(handle.x(), handle.y()), HandleColor);
     QTest::mousePress(form->Paintbox1, Qt::LeftButton, {}, handle);
     QTest::mouseMove(form->Paintbox1, handle + QPoint(0, 20));
     QTest::mouseRelease(form->Paintbox1, Qt::LeftButton, {}, handle + QPoint(0, 20));

@@ -91,7 +91,7 @@ Comparison Compare(const Picture& a, const Picture& b) {
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             const Color ca = a.At(x, y), cb = b.At(x, y);
-            if ((ca == kHandleColor) != (cb == kHandleColor)) ++r.aquaDiffs, note(x, y);
+            if ((ca == HandleColor) != (cb == HandleColor)) ++r.aquaDiffs, note(x, y);
             if (IsLine(ca) && !LineNear(b, x, y, 1)) ++r.strayLines, note(x, y);
             if (IsLine(cb) && !LineNear(a, x, y, 1)) ++r.strayLines, note(x, y);
             if (LineNear(a, x, y, 1) || LineNear(b, x, y, 1)) continue;
@@ -105,7 +105,7 @@ Comparison Compare(const Picture& a, const Picture& b) {
 std::string Around(const Picture& a, const Picture& b, int x, int y) {
     std::ostringstream os;
     const auto sym = [](Color c) {
-        return c == kWhite ? '.' : c == kBlack ? '#' : c == kNavy ? 'N' : c == kHandleColor ? 'o' : '*';
+        return c == kWhite ? '.' : c == kBlack ? '#' : c == kNavy ? 'N' : c == HandleColor ? 'o' : '*';
     };
     for (int yy = y - 6; yy <= y + 6; ++yy) {
         for (const Picture* p : {&a, &b}) {
@@ -148,7 +148,7 @@ TEST_P(RasterMatchesQPainter, CompleteFrame) {
         fs.Width = fc.width;
         fs.Height = fc.height;
         fs.Colouring = colouring;
-        auto [raster, qt] = DrawBoth(fc.width, fc.height, [&](Canvas& c) { PaintFrame(st, fs, c); });
+        auto [raster, qt] = DrawBoth(fc.width, fc.height, [&](Canvas& c) { Paintbox1Paintwmf(st, fs, c); });
         const Comparison cmp = Compare(raster, qt);
         EXPECT_EQ(cmp.interiorDiffs, 0) << cmp.Describe() << '\n' << Around(raster, qt, cmp.firstX, cmp.firstY);
         EXPECT_EQ(cmp.strayLines, 0) << cmp.Describe() << '\n' << Around(raster, qt, cmp.firstX, cmp.firstY);
@@ -165,7 +165,7 @@ TEST(RasterMatchesQPainterEllipse, DiscsOfManySizes) {
     for (int d = 2; d <= 25; ++d) {
         auto [raster, qt] = DrawBoth(40, 40, [&](Canvas& c) {
             c.SetPenColor(kBlack);
-            c.SetBrushColor(kHandleColor);
+            c.SetBrushColor(HandleColor);
             c.Ellipse(7, 5, 7 + d, 5 + d);
         });
         if (d % 2 == 1) {

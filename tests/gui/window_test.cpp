@@ -162,9 +162,9 @@ TEST_F(WindowTest, StateAfterActivation) {
     const FrameSettings fs = form->CurrentFrameSettings();
     for (int k : {1, 9, 11, 19}) {
         const IntPoint h = HandlePixel(st, fs, k);
-        EXPECT_EQ(form->PixelAt(h.x, h.y), kHandleColor) << "handle " << k;
+        EXPECT_EQ(form->PixelAt(h.x, h.y), HandleColor) << "handle " << k;
     }
-    EXPECT_NE(form->PixelAt(HandlePixel(st, fs, 21).x, HandlePixel(st, fs, 21).y), kHandleColor);
+    EXPECT_NE(form->PixelAt(HandlePixel(st, fs, 21).x, HandlePixel(st, fs, 21).y), HandleColor);
 }
 
 TEST_F(WindowTest, ActivationRunsOnceOnly) {
@@ -221,7 +221,7 @@ TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
         EXPECT_EQ(form->State.Outline, before);
         // The handles moved with the scale.
         const IntPoint h = HandlePixel(form->State, form->CurrentFrameSettings(), 1);
-        EXPECT_EQ(form->PixelAt(h.x, h.y), kHandleColor);
+        EXPECT_EQ(form->PixelAt(h.x, h.y), HandleColor);
     }
 }
 
@@ -313,7 +313,7 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
         const auto frames = form->FramesDrawn();
         steps[i].act();
         EXPECT_EQ(form->FramesDrawn(), frames + 1);
-        EXPECT_EQ(form->PixelAt(handle.x, handle.y) == kHandleColor, steps[i].handles);
+        EXPECT_EQ(form->PixelAt(handle.x, handle.y) == HandleColor, steps[i].handles);
         if (steps[i].tile) {
             EXPECT_EQ(form->PixelAt(tx, ty), *steps[i].tile);
         }

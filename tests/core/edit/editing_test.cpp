@@ -27,11 +27,11 @@ TEST(HandlePress, OnlyTheHandleColourStartsASearch) {
     st.DragIndex = 7;
     HandlePress(st, 413, 376, kW, kH, kBlack);
     EXPECT_EQ(st.DragIndex, 7) << "a press on a black rim keeps the drag";
-    HandlePress(st, 413, 376, kW, kH, kHandleColor + 1);
+    HandlePress(st, 413, 376, kW, kH, HandleColor + 1);
     EXPECT_EQ(st.DragIndex, 7);
-    HandlePress(st, 413, 376, kW, kH, kHandleColor);
+    HandlePress(st, 413, 376, kW, kH, HandleColor);
     EXPECT_EQ(st.DragIndex, 5);
-    HandlePress(st, 413, 326, kW, kH, kHandleColor);  // aqua, but no point near
+    HandlePress(st, 413, 326, kW, kH, HandleColor);  // aqua, but no point near
     EXPECT_EQ(st.DragIndex, 0);
 }
 
@@ -69,7 +69,7 @@ const PickCase kPicks[] = {
 TEST(HandlePress, PickTable) {
     for (const PickCase& c : kPicks) {
         ProgramState st = test::MakeState(c.type, c.N, c.displaySize);
-        HandlePress(st, c.X, c.Y, kW, kH, kHandleColor);
+        HandlePress(st, c.X, c.Y, kW, kH, HandleColor);
         EXPECT_EQ(st.DragIndex, c.expected) << c.what;
     }
 }
@@ -77,7 +77,7 @@ TEST(HandlePress, PickTable) {
 TEST(HandlePress, NeverMovesAPoint) {
     ProgramState st = test::MakeState(19, 9);
     const OutlineArray before = st.Outline;
-    HandlePress(st, 417, 376, kW, kH, kHandleColor);
+    HandlePress(st, 417, 376, kW, kH, HandleColor);
     EXPECT_EQ(st.DragIndex, 5);
     EXPECT_EQ(st.Outline, before);
 }
@@ -235,7 +235,7 @@ TEST(DragStep, ForeignLayoutWritesOnlyWithinTheOutline) {
         }
     }
     // the press searches only the array
-    HandlePress(wide, 0, 0, kW, kH, kHandleColor);
+    HandlePress(wide, 0, 0, kW, kH, HandleColor);
     EXPECT_EQ(wide.DragIndex, 0);
 }
 

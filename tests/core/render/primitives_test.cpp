@@ -110,12 +110,12 @@ TEST_F(FrameFixture, FillCellFollowsTheColouringMode) {
     EXPECT_EQ(canvas.polygons[2].points.size(), 40u);
 }
 
-TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
+TEST(Paintbox1Paintwmf, BaseOutlineAndHandlesOnTopOfTheTiling) {
     ProgramState st = test::MakeState(9, 9);
     st.Outline[1] = Point{0, 0};  // a handle at the model origin
     test::RecordingCanvas canvas;
     FrameSettings fs{826, 653};
-    PaintFrame(st, fs, canvas);
+    Paintbox1Paintwmf(st, fs, canvas);
     const test::RecordedPolygon& outline = canvas.polygons.back();
     EXPECT_EQ(outline.pen, kNavy);
     EXPECT_EQ(outline.penWidth, 2);
@@ -126,7 +126,7 @@ TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
     ASSERT_EQ(canvas.ellipses.size(), handles.size());
     const test::RecordedEllipse& e = canvas.ellipses[0];
     EXPECT_EQ((std::tuple{e.left, e.top, e.right, e.bottom}), (std::tuple{409, 322, 418, 331}));
-    EXPECT_EQ(e.brush, kHandleColor);
+    EXPECT_EQ(e.brush, HandleColor);
     EXPECT_EQ(e.pen, kBlack);
 
     // the base tile is a drawn, untransformed copy of the tile
@@ -135,13 +135,13 @@ TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
     EXPECT_TRUE(found);
 }
 
-TEST(PaintFrame, CheckBoxesHideOutlineAndHandles) {
+TEST(Paintbox1Paintwmf, CheckBoxesHideOutlineAndHandles) {
     ProgramState st = test::MakeState(3, 9);
     test::RecordingCanvas canvas;
     FrameSettings fs{826, 653};
     fs.ShowHandles = false;
     fs.ShowBaseOutline = false;
-    PaintFrame(st, fs, canvas);
+    Paintbox1Paintwmf(st, fs, canvas);
     EXPECT_TRUE(canvas.ellipses.empty());
     EXPECT_EQ(canvas.Tiles().size(), canvas.polygons.size());
 }

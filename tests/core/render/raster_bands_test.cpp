@@ -48,7 +48,7 @@ TEST(RasterBands, FramesOfEveryTypeMatchOneThread) {
         ExpectSamePictures(1280, 720, [&](RasterCanvas& c) {
             for (int frame = 0; frame < 3; ++frame) {
                 c.Reset(1280, 720);
-                PaintFrame(st, fs, c);
+                Paintbox1Paintwmf(st, fs, c);
             }
         }, what.c_str());
     }
@@ -68,7 +68,7 @@ TEST(RasterBands, ReadingPixelsMidwayAndUnusualCallsMatchOneThread) {
         c.Polygon(far, 3);
         c.SetPenWidth(1);
         c.SetPenColor(kBlack);
-        c.SetBrushColor(kHandleColor);
+        c.SetBrushColor(HandleColor);
         for (int k = 0; k < 200; ++k) c.Ellipse(4 * k, 3 * k, 4 * k + 9, 3 * k + 9);
         // a polygon longer than the recording holds at once: a circle of
         // 70000 points

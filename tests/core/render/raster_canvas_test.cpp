@@ -259,7 +259,7 @@ TEST(RasterCanvas, HandleDiscIsExact) {
     // A handle at (413, 326) on an 826 x 653 area: Ellipse(409, 322, 418, 331)
     RasterCanvas c;
     c.Reset(826, 653);
-    c.SetBrushColor(kHandleColor);
+    c.SetBrushColor(HandleColor);
     c.SetPenColor(kBlack);
     c.Ellipse(409, 322, 418, 331);
     // the disc: rows of 3, 5, 7, 9, 9, 9, 7, 5, 3 pixels centred on x = 413
@@ -276,7 +276,7 @@ TEST(RasterCanvas, HandleDiscIsExact) {
     PixelSet rim = disc;
     for (auto p : interior) rim.erase(p);
     EXPECT_EQ(interior.size(), 3u + 5u + 7u + 7u + 7u + 5u + 3u);
-    EXPECT_EQ(PixelsOf(c, kHandleColor), interior);
+    EXPECT_EQ(PixelsOf(c, HandleColor), interior);
     EXPECT_EQ(PixelsOf(c, kBlack), rim);
     // nothing outside the bounding box (409..417, 322..330) was touched
     for (int y = 0; y < 653; ++y)

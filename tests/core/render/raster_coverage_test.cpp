@@ -33,7 +33,7 @@ TEST_P(RasterCoverage, NoPixelStaysWhite) {
         fs.ShowHandles = false;
         fs.ShowBaseOutline = false;
         canvas.Reset(s.width, s.height);
-        PaintFrame(st, fs, canvas);
+        Paintbox1Paintwmf(st, fs, canvas);
         long white = 0;
         int firstX = -1, firstY = -1;
         const std::uint32_t* px = canvas.Pixels();
