@@ -22,7 +22,7 @@
 #include "model/catalogue.hpp"
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 
 #ifdef TILORA_BENCH_WITH_QT
 #include <QGuiApplication>
@@ -73,7 +73,7 @@ FrameSettings Settings(int w, int h) {
 
 int TilesOf(ProgramState st, const FrameSettings& fs) {
     CountingCanvas c;
-    Paintbox1Paintwmf(st, fs, c);
+    PaintFrame(st, fs, c);
     return c.tiles;
 }
 
@@ -103,7 +103,7 @@ void RasterFrame(benchmark::State& state, bool parallel) {
     canvas.SetParallel(parallel);
     for (auto _ : state) {
         canvas.Reset(w, h);
-        Paintbox1Paintwmf(st, fs, canvas);
+        PaintFrame(st, fs, canvas);
         benchmark::DoNotOptimize(canvas.Pixels());
         benchmark::ClobberMemory();
     }
@@ -124,7 +124,7 @@ void BM_GeometryOnly(benchmark::State& state) {
     const FrameSettings fs = Settings(w, h);
     CountingCanvas canvas;
     for (auto _ : state) {
-        Paintbox1Paintwmf(st, fs, canvas);
+        PaintFrame(st, fs, canvas);
         benchmark::DoNotOptimize(canvas.tiles);
     }
     state.counters["tiles"] = TilesOf(st, fs);
@@ -169,7 +169,7 @@ void BM_CanvasOnly(benchmark::State& state) {
     ProgramState st = MakeState(type, 9, size);
     const FrameSettings fs = Settings(w, h);
     ReplayCanvas recorded;
-    Paintbox1Paintwmf(st, fs, recorded);
+    PaintFrame(st, fs, recorded);
     RasterCanvas canvas;
     canvas.SetParallel(state.range(4) != 0);
     for (auto _ : state) {
@@ -193,7 +193,7 @@ void BM_QPainterFrame(benchmark::State& state) {
         image.fill(Qt::white);
         QPainter painter(&image);
         QPainterCanvas canvas(painter, w, h);
-        Paintbox1Paintwmf(st, fs, canvas);
+        PaintFrame(st, fs, canvas);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
         benchmark::ClobberMemory();
@@ -223,7 +223,7 @@ void BM_DragFrame(benchmark::State& state) {
     for (auto _ : state) {
         if (drag) DragStep(st, at.x + (step++ & 1), at.y, w, h);
         canvas.Reset(w, h);
-        Paintbox1Paintwmf(st, fs, canvas);
+        PaintFrame(st, fs, canvas);
         benchmark::DoNotOptimize(canvas.Pixels());
         benchmark::ClobberMemory();
     }

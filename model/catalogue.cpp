@@ -70,7 +70,7 @@ const std::array<TileTypeInfo, kTypeCount>& TileTypes() {
 
 const TileTypeInfo& TypeInfo(int type) { return TileTypes().at(static_cast<std::size_t>(type - 1)); }
 
-const std::array<std::string_view, kTypeCount>& Liste2Labels() {
+const std::array<std::string_view, kTypeCount>& TypeLabels() {
     static const std::array<std::string_view, kTypeCount> labels = [] {
         std::array<std::string_view, kTypeCount> a{};
         for (int t = 0; t < kTypeCount; ++t) a[t] = kRows[t].info.Label;
@@ -88,7 +88,7 @@ const std::array<std::string_view, kTypeCount>& SortedLabels() {
     return labels;
 }
 
-int Liste2Position(std::string_view label) {
+int TypeLabelPosition(std::string_view label) {
     for (int t = 0; t < kTypeCount; ++t)
         if (kRows[t].info.Label == label) return t;
     return -1;

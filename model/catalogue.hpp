@@ -24,11 +24,11 @@ const std::array<TileTypeInfo, kTypeCount>& TileTypes();
 const TileTypeInfo& TypeInfo(int type);  // type in 1..32
 
 // The labels in type-number order (Liste2) and in the visible list's order.
-const std::array<std::string_view, kTypeCount>& Liste2Labels();
+const std::array<std::string_view, kTypeCount>& TypeLabels();
 const std::array<std::string_view, kTypeCount>& SortedLabels();
 
 // 0-based position of the first Liste2 entry equal to label, or -1.
-int Liste2Position(std::string_view label);
+int TypeLabelPosition(std::string_view label);
 
 // Sets RowHeight and Sin60 (done once at start-up).
 void InitLatticeConstants(ProgramState& st);

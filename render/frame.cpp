@@ -149,7 +149,7 @@ void DrawHandle(FrameContext& f, int k) {
     f.canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
 }
 
-void Paintbox1Paintwmf(ProgramState& st, const FrameSettings& settings, Canvas& canvas) {
+void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas) {
     FrameContext f(canvas, st, settings);
     f.CentreX = settings.Width / 2;
     f.CentreY = settings.Height / 2;

@@ -59,7 +59,7 @@ void DrawScreenPolygon(FrameContext& f);
 
 // Draws a complete frame (tiling, base outline, handles) onto the canvas,
 // which must be at least settings.Width x settings.Height.
-void Paintbox1Paintwmf(ProgramState& st, const FrameSettings& settings, Canvas& canvas);
+void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas);
 
 // Draws the handle of outline point k (a 9-pixel disc centred on its pixel)
 // with the canvas's current pen and brush.

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 #include "shell/svg_canvas.hpp"
 
 namespace tilora {
@@ -54,7 +54,7 @@ ExportFormat ExportFormatOf(const QString& path) {
 QImage RenderFrameImage(ProgramState& st, const FrameSettings& settings) {
     RasterCanvas canvas;
     canvas.Reset(settings.Width, settings.Height);
-    Paintbox1Paintwmf(st, settings, canvas);
+    PaintFrame(st, settings, canvas);
     const QImage view(reinterpret_cast<const uchar*>(canvas.Pixels()), canvas.Width(), canvas.Height(),
                       static_cast<qsizetype>(canvas.Width()) * 4, QImage::Format_RGB32);
     return view.copy();
@@ -68,7 +68,7 @@ QString SaveSvg(ProgramState& st, const FrameSettings& settings, const QString& 
     return WriteAtomically(path, [&](QSaveFile& file) {
         {
             SvgCanvas canvas(file, settings.Width, settings.Height);
-            Paintbox1Paintwmf(st, settings, canvas);
+            PaintFrame(st, settings, canvas);
         }
         return file.error() == QFileDevice::NoError;
     });

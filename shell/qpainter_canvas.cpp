@@ -2,7 +2,7 @@
 
 #include <QPen>
 
-#include "render/polygon_clip.hpp"
+#include "raster/polygon_clip.hpp"
 
 namespace tilora {
 

@@ -51,13 +51,13 @@ private:
 
 }  // namespace
 
-const std::vector<std::string>& Liste3() {
+const std::vector<std::string>& ExampleItems() {
     static const std::vector<std::string> items(std::begin(kExampleItems), std::end(kExampleItems));
     return items;
 }
 
 TileData Example(int k) {
-    const std::vector<std::string>& items = Liste3();
+    const std::vector<std::string>& items = ExampleItems();
     const std::string key = "[" + std::to_string(k);
     std::size_t marker = 0;
     while (marker < items.size() && items[marker] != key) ++marker;

@@ -11,7 +11,7 @@ namespace tilora {
 inline constexpr int kExampleCount = 12;
 
 // The examples as text items: "[1", type, N, n, x0, y0, ..., "[2", ..., "[#".
-const std::vector<std::string>& Liste3();
+const std::vector<std::string>& ExampleItems();
 
 // Example k (1..12) read from the items.
 TileData Example(int k);

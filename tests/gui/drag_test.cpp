@@ -11,7 +11,7 @@ namespace {
 constexpr QPoint kHandle5(413, 376);
 
 TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
-    TPaintBox* area = form->Paintbox1;
+    TilingView* area = form->tilingView;
     ASSERT_EQ(form->PixelAt(kHandle5.x(), kHandle5.y()), HandleColor);
 
     QTest::mousePress(area, Qt::LeftButton, {}, kHandle5);
@@ -40,8 +40,8 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
 
     // Without a held point, moves and releases do nothing.
     frames = form->FramesDrawn();
-    form->Paintbox1MouseMove(500, 500);
-    form->Paintbox1MouseUp();
+    form->mouseMoved(500, 500);
+    form->mouseReleased();
     EXPECT_EQ(form->FramesDrawn(), frames);
     EXPECT_EQ(form->State.Outline[5], (Point{0, 54}));
 }
@@ -49,9 +49,9 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
 TEST_F(WindowTest, AnyButtonPicks) {
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(b);
-        QTest::mousePress(form->Paintbox1, b, Qt::ShiftModifier, kHandle5);
+        QTest::mousePress(form->tilingView, b, Qt::ShiftModifier, kHandle5);
         EXPECT_EQ(form->State.DragIndex, 5);
-        QTest::mouseRelease(form->Paintbox1, b, Qt::ShiftModifier, kHandle5);
+        QTest::mouseRelease(form->tilingView, b, Qt::ShiftModifier, kHandle5);
         EXPECT_EQ(form->State.DragIndex, 0);
     }
 }
@@ -61,21 +61,21 @@ TEST_F(WindowTest, PressBesideAHandlePicksNothing) {
     for (QPoint p : {kHandle5 + QPoint(0, 8), kHandle5 + QPoint(0, 4)}) {
         SCOPED_TRACE(p.y());
         ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
-        QTest::mousePress(form->Paintbox1, Qt::LeftButton, {}, p);
+        QTest::mousePress(form->tilingView, Qt::LeftButton, {}, p);
         EXPECT_EQ(form->State.DragIndex, 0);
-        QTest::mouseMove(form->Paintbox1, p + QPoint(20, 20));
-        QTest::mouseRelease(form->Paintbox1, Qt::LeftButton, {}, p + QPoint(20, 20));
+        QTest::mouseMove(form->tilingView, p + QPoint(20, 20));
+        QTest::mouseRelease(form->tilingView, Qt::LeftButton, {}, p + QPoint(20, 20));
         EXPECT_EQ(form->State.Outline[5], (Point{0, 50}));
     }
 }
 
 TEST_F(WindowTest, ChangingTheDisplaySizeKeepsPickingOnTheNewFrame) {
-    form->SEdit3->setValue(10);  // DisplayScale 2
+    form->displaySizeSpin->setValue(10);  // DisplayScale 2
     const QPoint handle(413, 326 + 100);
     ASSERT_EQ(form->PixelAt(handle.x(), handle.y()), HandleColor);
-    QTest::mousePress(form->Paintbox1, Qt::LeftButton, {}, handle);
-    QTest::mouseMove(form->Paintbox1, handle + QPoint(0, 20));
-    QTest::mouseRelease(form->Paintbox1, Qt::LeftButton, {}, handle + QPoint(0, 20));
+    QTest::mousePress(form->tilingView, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(form->tilingView, handle + QPoint(0, 20));
+    QTest::mouseRelease(form->tilingView, Qt::LeftButton, {}, handle + QPoint(0, 20));
     EXPECT_EQ(form->State.Outline[5], (Point{0, 60}));
 }
 

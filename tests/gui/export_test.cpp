@@ -56,7 +56,7 @@ TEST(SvgExport, EveryDrawnPolygonInOrderWithItsPointsAndColours) {
         ProgramState st = test::MakeState(type, 9, 5);
         FrameSettings fs{500, 400, kSingleColours};
         test::RecordingCanvas rec;
-        Paintbox1Paintwmf(st, fs, rec);
+        PaintFrame(st, fs, rec);
         const QString path = dir.filePath(QStringLiteral("t%1.svg").arg(type));
         ASSERT_TRUE(SaveSvg(st, fs, path).isEmpty());
         QString size;

@@ -30,8 +30,8 @@ protected:
     void ExpectSquareLoaded(int shownN) {
         const ProgramState& st = form->State;
         EXPECT_EQ(st.TileType, 1);
-        EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("01: Quadrat TT"));
-        EXPECT_EQ(form->SEdit2->value(), shownN);
+        EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Quadrat TT"));
+        EXPECT_EQ(form->pointsPerSegmentSpin->value(), shownN);
         EXPECT_EQ(st.PointsPerSegment, shownN);
         EXPECT_EQ(st.HalfSegment, shownN / 2);
         EXPECT_EQ(st.SegmentStride, shownN + 1);
@@ -47,39 +47,39 @@ protected:
 TEST_F(FileWindowTest, LoadSelectsTheTypeAndTakesThePoints) {
     const auto frames = form->FramesDrawn();
     openAnswer = Write("square.tlr", SquareFile(7));
-    QTest::mouseClick(form->SButton1, Qt::LeftButton);
+    QTest::mouseClick(form->loadButton, Qt::LeftButton);
     EXPECT_EQ(openDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
     ExpectSquareLoaded(7);
     // Only the final repaint draws; the rebuilds inside the load are silent.
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
-    EXPECT_EQ(form->Paintbox1->Frame().size(), form->Paintbox1->size());
+    EXPECT_EQ(form->tilingView->Frame().size(), form->tilingView->size());
 }
 
 TEST_F(FileWindowTest, StoredPointsPerSegmentIsLimitedByTheSpinEdit) {
     // The spin edit already shows its maximum, so a stored 25 changes nothing
     // in it: the state still takes the 19 it shows.
-    form->SEdit2->setValue(19);
+    form->pointsPerSegmentSpin->setValue(19);
     openAnswer = Write("wide.tlr", SquareFile(25));
-    form->SButton1Click();
+    form->loadTile();
     EXPECT_TRUE(errors.isEmpty());
     ExpectSquareLoaded(19);
 
-    form->SEdit2->setValue(9);
-    form->SButton1Click();
+    form->pointsPerSegmentSpin->setValue(9);
+    form->loadTile();
     ExpectSquareLoaded(19);
 
     openAnswer = Write("narrow.tlr", SquareFile(2));
-    form->SButton1Click();
+    form->loadTile();
     ExpectSquareLoaded(7);
 }
 
 TEST_F(FileWindowTest, RefusedFileChangesNothing) {
-    form->SEdit2->setValue(11);
+    form->pointsPerSegmentSpin->setValue(11);
     form->State.Outline[4] = Point{3, 4};
-    form->Paintbox1Paint();
+    form->paintTiling();
     const ProgramState before = form->State;
-    const QImage shown = form->Paintbox1->Frame();
+    const QImage shown = form->tilingView->Frame();
     const auto frames = form->FramesDrawn();
 
     const std::pair<const char*, std::string> files[] = {
@@ -92,13 +92,13 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
         SCOPED_TRACE(what);
         errors.clear();
         openAnswer = Write(QString::fromLatin1(what) + ".tlr", text);
-        form->SButton1Click();
+        form->loadTile();
         ASSERT_EQ(errors.size(), 1);
         EXPECT_FALSE(errors[0].isEmpty());
     }
     errors.clear();
     openAnswer = dir.filePath("missing.tlr");
-    form->SButton1Click();
+    form->loadTile();
     EXPECT_EQ(errors.size(), 1);
 
     const ProgramState& st = form->State;
@@ -107,10 +107,10 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
     EXPECT_EQ(st.LastPointIndex, before.LastPointIndex);
     EXPECT_EQ(st.PointsPerSegment, 11);
     EXPECT_FALSE(st.PaintSuppressed);
-    EXPECT_EQ(form->SEdit2->value(), 11);
-    EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
+    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 11);
+    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
     EXPECT_EQ(form->FramesDrawn(), frames);
-    EXPECT_EQ(form->Paintbox1->Frame(), shown);
+    EXPECT_EQ(form->tilingView->Frame(), shown);
 }
 
 TEST_F(FileWindowTest, SavedTileLoadsBack) {
@@ -118,15 +118,15 @@ TEST_F(FileWindowTest, SavedTileLoadsBack) {
     form->State.Outline[27] = Point{30.125, -52.9};
     const ProgramState saved = form->State;
     saveAnswer = dir.filePath("mine.tlr");
-    QTest::mouseClick(form->SButton2, Qt::LeftButton);
+    QTest::mouseClick(form->saveButton, Qt::LeftButton);
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
     ASSERT_TRUE(QFile::exists(saveAnswer));
 
-    form->Listbox1->setCurrentRow(4);  // another type, by "user"
+    form->typeList->setCurrentRow(4);  // another type, by "user"
     ASSERT_NE(form->State.TileType, 3);
     openAnswer = saveAnswer;
-    form->SButton1Click();
+    form->loadTile();
     EXPECT_EQ(form->State.TileType, 3);
     EXPECT_EQ(form->State.LastPointIndex, 39);
     for (int i = 0; i <= 39; ++i) {
@@ -138,7 +138,7 @@ TEST_F(FileWindowTest, SavedTileLoadsBack) {
 TEST_F(FileWindowTest, FailedSaveIsReported) {
     saveAnswer = dir.filePath("no/such/folder/tile.tlr");
     const auto frames = form->FramesDrawn();
-    form->SButton2Click();
+    form->saveTile();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(errors[0].isEmpty());
     EXPECT_EQ(form->FramesDrawn(), frames);
@@ -147,8 +147,8 @@ TEST_F(FileWindowTest, FailedSaveIsReported) {
 TEST_F(FileWindowTest, CancelledDialogsChangeNothing) {
     const ProgramState before = form->State;
     const auto frames = form->FramesDrawn();
-    form->SButton1Click();
-    form->SButton2Click();
+    form->loadTile();
+    form->saveTile();
     EXPECT_EQ(openDialogs, 1);
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
@@ -160,27 +160,27 @@ TEST_F(FileWindowTest, CancelledDialogsChangeNothing) {
 
 TEST_F(FileWindowTest, Examples) {
     // At start the spin edit shows 1, but the tile is still the parallelogram.
-    EXPECT_EQ(form->SEdit1->value(), 1);
+    EXPECT_EQ(form->exampleSpin->value(), 1);
     EXPECT_EQ(form->State.TileType, 3);
 
-    form->SEdit2->setValue(15);
+    form->pointsPerSegmentSpin->setValue(15);
     const auto frames = form->FramesDrawn();
-    QTest::keyClick(form->SEdit1, Qt::Key_Up);
-    QTest::keyClick(form->SEdit1, Qt::Key_Up);
-    QTest::keyClick(form->SEdit1, Qt::Key_Up);  // example 4: type 7, N = 9
+    QTest::keyClick(form->exampleSpin, Qt::Key_Up);
+    QTest::keyClick(form->exampleSpin, Qt::Key_Up);
+    QTest::keyClick(form->exampleSpin, Qt::Key_Up);  // example 4: type 7, N = 9
     EXPECT_EQ(form->FramesDrawn(), frames + 3);
     const TileData four = Example(4);
     EXPECT_EQ(form->State.TileType, 7);
-    EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("09: Sechseck 6xC3"));
-    EXPECT_EQ(form->SEdit2->value(), 9);
+    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("09: Sechseck 6xC3"));
+    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 9);
     EXPECT_EQ(form->State.PointsPerSegment, 9);
     EXPECT_EQ(form->State.LastPointIndex, 59);
     for (int i = 0; i <= 59; ++i) EXPECT_EQ(form->State.Outline[i], four.Points[i]) << i;
 
-    form->SEdit1->setValue(1);
+    form->exampleSpin->setValue(1);
     EXPECT_EQ(form->State.TileType, 2);
-    EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("01: Quadrat TTTT"));
-    EXPECT_EQ(form->SEdit2->value(), 15);
+    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Quadrat TTTT"));
+    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 15);
     EXPECT_EQ(form->State.PointsPerSegment, 15);
     EXPECT_EQ(form->State.LastPointIndex, 63);
     EXPECT_EQ(form->State.Outline[16], (Point{50, 50}));

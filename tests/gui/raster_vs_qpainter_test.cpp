@@ -11,7 +11,7 @@
 
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 #include "shell/qpainter_canvas.hpp"
 #include "support/coverage.hpp"
 
@@ -148,7 +148,7 @@ TEST_P(RasterMatchesQPainter, CompleteFrame) {
         fs.Width = fc.width;
         fs.Height = fc.height;
         fs.Colouring = colouring;
-        auto [raster, qt] = DrawBoth(fc.width, fc.height, [&](Canvas& c) { Paintbox1Paintwmf(st, fs, c); });
+        auto [raster, qt] = DrawBoth(fc.width, fc.height, [&](Canvas& c) { PaintFrame(st, fs, c); });
         const Comparison cmp = Compare(raster, qt);
         EXPECT_EQ(cmp.interiorDiffs, 0) << cmp.Describe() << '\n' << Around(raster, qt, cmp.firstX, cmp.firstY);
         EXPECT_EQ(cmp.strayLines, 0) << cmp.Describe() << '\n' << Around(raster, qt, cmp.firstX, cmp.firstY);

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <vector>
 
-#include "shell/utilora.hpp"
+#include "shell/main_window.hpp"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -24,7 +24,7 @@ namespace tilora::testing {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TTiloraForm1>();
+        form = std::make_unique<MainWindow>();
         form->Dialogs.PickColor = [this](QWidget*, const QColor& initial) {
             colourDialogInitial.push_back(initial);
             return colourAnswer;
@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    std::unique_ptr<TTiloraForm1> form;
+    std::unique_ptr<MainWindow> form;
     std::optional<QColor> colourAnswer;  // nullopt: the user cancels
     std::vector<QColor> colourDialogInitial;
     QString openAnswer;  // empty: the user cancels

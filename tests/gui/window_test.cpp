@@ -31,29 +31,29 @@ struct ControlRow {
 };
 
 const ControlRow kControls[] = {
-    {"Label7", {16, 20, 78, 14}, "Heesch-Typ", true},
-    {"SButton1", {173, 18, 23, 23}, "Daten laden", false},
-    {"SButton2", {196, 18, 23, 23}, "Daten speichern", false},
-    {"Listbox1", {16, 48, 201, 172}, "", false},
-    {"Checkbox2", {24, 232, 185, 17}, "Anfangsmasche anzeigen", false},
-    {"Checkbox1", {24, 252, 185, 17}, "Hilfspunkte anzeigen", false},
-    {"Label4", {24, 280, 115, 14}, "Darstellungsgröße", true},
-    {"SEdit3", {152, 276, 57, 23}, "", false},
-    {"Label2", {24, 304, 111, 14}, "Punkte je Strecke", true},
-    {"SEdit2", {152, 302, 57, 23}, "", false},
-    {"RadioGroup1", {24, 328, 185, 73}, "Färbung", false},
-    {"Farbbutton1", {16, 416, 65, 25}, "Farbe 1", false},
-    {"Farbe1", {88, 416, 25, 25}, "", false},
-    {"Farbbutton2", {120, 416, 65, 25}, "Farbe 2", false},
-    {"Farbe2", {192, 416, 25, 25}, "", false},
-    {"Farbbutton3", {16, 448, 65, 25}, "Farbe 3", false},
-    {"Farbe3", {88, 448, 25, 25}, "", false},
-    {"Farbbutton4", {120, 448, 65, 25}, "Farbe 4", false},
-    {"Farbe4", {192, 448, 25, 25}, "", false},
-    {"Label5", {16, 488, 199, 42},
+    {"typeHeading", {16, 20, 78, 14}, "Heesch-Typ", true},
+    {"loadButton", {173, 18, 23, 23}, "Daten laden", false},
+    {"saveButton", {196, 18, 23, 23}, "Daten speichern", false},
+    {"typeList", {16, 48, 201, 172}, "", false},
+    {"showBaseOutlineCheck", {24, 232, 185, 17}, "Anfangsmasche anzeigen", false},
+    {"showHandlesCheck", {24, 252, 185, 17}, "Hilfspunkte anzeigen", false},
+    {"displaySizeLabel", {24, 280, 115, 14}, "Darstellungsgröße", true},
+    {"displaySizeSpin", {152, 276, 57, 23}, "", false},
+    {"pointsPerSegmentLabel", {24, 304, 111, 14}, "Punkte je Strecke", true},
+    {"pointsPerSegmentSpin", {152, 302, 57, 23}, "", false},
+    {"colouringGroup", {24, 328, 185, 73}, "Färbung", false},
+    {"colourButtons1", {16, 416, 65, 25}, "Farbe 1", false},
+    {"colourSwatches1", {88, 416, 25, 25}, "", false},
+    {"colourButtons2", {120, 416, 65, 25}, "Farbe 2", false},
+    {"colourSwatches2", {192, 416, 25, 25}, "", false},
+    {"colourButtons3", {16, 448, 65, 25}, "Farbe 3", false},
+    {"colourSwatches3", {88, 448, 25, 25}, "", false},
+    {"colourButtons4", {120, 448, 65, 25}, "Farbe 4", false},
+    {"colourSwatches4", {192, 448, 25, 25}, "", false},
+    {"hintLabel", {16, 488, 199, 42},
      "Verschieben der blauen Hilfs-\npunkte mit der Maus verändert \ndie Maschen", true},
-    {"Label3", {24, 544, 56, 14}, "Beispiele", true},
-    {"SEdit1", {88, 540, 49, 23}, "", false},
+    {"examplesLabel", {24, 544, 56, 14}, "Beispiele", true},
+    {"exampleSpin", {88, 540, 49, 23}, "", false},
 };
 
 TEST_F(WindowTest, WindowFrameAndPanels) {
@@ -62,27 +62,27 @@ TEST_F(WindowTest, WindowFrameAndPanels) {
     const QRect screen = form->screen()->availableGeometry();
     EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - 1075) / 2,
                                   screen.y() + (screen.height() - 692) / 2));
-    EXPECT_EQ(form->TiloraPanel->geometry(), QRect(0, 0, 1059, 653));
-    EXPECT_EQ(form->Panel4->geometry(), QRect(0, 0, 233, 653));
-    EXPECT_EQ(form->Panel4->palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_EQ(form->centralPanel->geometry(), QRect(0, 0, 1059, 653));
+    EXPECT_EQ(form->sidePanel->geometry(), QRect(0, 0, 233, 653));
+    EXPECT_EQ(form->sidePanel->palette().color(QPalette::Window), QColor(240, 240, 240));
     EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(form->Paintbox1->geometry(), QRect(233, 0, 826, 653));
-    EXPECT_EQ(form->TiloraPanel->font().pixelSize(), 12);
+    EXPECT_EQ(form->tilingView->geometry(), QRect(233, 0, 826, 653));
+    EXPECT_EQ(form->centralPanel->font().pixelSize(), 12);
 
     // The drawing area grows with the window; the side panel keeps its width.
     form->resize(1200, 700);
     QApplication::processEvents();
-    EXPECT_EQ(form->Panel4->width(), 233);
-    EXPECT_EQ(form->Paintbox1->geometry(), QRect(233, 0, 967, 700));
-    EXPECT_EQ(form->Paintbox1->Frame().size(), QSize(967, 700));
+    EXPECT_EQ(form->sidePanel->width(), 233);
+    EXPECT_EQ(form->tilingView->geometry(), QRect(233, 0, 967, 700));
+    EXPECT_EQ(form->tilingView->Frame().size(), QSize(967, 700));
 }
 
 TEST_F(WindowTest, EveryControlAtItsPlaceWithItsText) {
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
-        auto* w = form->Panel4->findChild<QWidget*>(QString::fromLatin1(row.name));
+        auto* w = form->sidePanel->findChild<QWidget*>(QString::fromLatin1(row.name));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget(), form->Panel4);
+        EXPECT_EQ(w->parentWidget(), form->sidePanel);
         EXPECT_EQ(ShownText(w), QString::fromUtf8(row.text));
         if (row.label) {
             EXPECT_EQ(w->pos(), row.rect.topLeft());
@@ -93,10 +93,10 @@ TEST_F(WindowTest, EveryControlAtItsPlaceWithItsText) {
             EXPECT_EQ(w->geometry(), row.rect);
         }
     }
-    QFont labelFont = form->Label7->font();
+    QFont labelFont = form->typeHeading->font();
     EXPECT_TRUE(labelFont.bold());
-    EXPECT_EQ(form->Label7->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    for (QToolButton* b : {form->SButton1, form->SButton2}) {
+    EXPECT_EQ(form->typeHeading->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    for (QToolButton* b : {form->loadButton, form->saveButton}) {
         EXPECT_TRUE(b->autoRaise());
         EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(b->iconSize(), QSize(20, 20));
@@ -105,39 +105,39 @@ TEST_F(WindowTest, EveryControlAtItsPlaceWithItsText) {
 }
 
 TEST_F(WindowTest, StartValuesOfTheControls) {
-    EXPECT_TRUE(form->Checkbox1->isChecked());
-    EXPECT_TRUE(form->Checkbox2->isChecked());
-    EXPECT_EQ(form->RadioGroup1Items->checkedId(), 1);
+    EXPECT_TRUE(form->showHandlesCheck->isChecked());
+    EXPECT_TRUE(form->showBaseOutlineCheck->isChecked());
+    EXPECT_EQ(form->colouringButtons->checkedId(), 1);
     const char* items[] = {"keine Färbung", "Farbabstufung", "Einzelfarben"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->RadioGroup1Items->button(i)->text(), QString::fromUtf8(items[i]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->colouringButtons->button(i)->text(), QString::fromUtf8(items[i]));
 
     struct SpinRow {
-        TSpinEdit* spin;
+        StepSpinBox* spin;
         int minimum, maximum, value;
     };
-    for (const SpinRow& s : {SpinRow{form->SEdit1, 1, 12, 1}, SpinRow{form->SEdit2, 7, 19, 9},
-                             SpinRow{form->SEdit3, 3, 12, 5}}) {
+    for (const SpinRow& s : {SpinRow{form->exampleSpin, 1, 12, 1}, SpinRow{form->pointsPerSegmentSpin, 7, 19, 9},
+                             SpinRow{form->displaySizeSpin, 3, 12, 5}}) {
         SCOPED_TRACE(s.spin->objectName().toStdString());
         EXPECT_EQ(s.spin->minimum(), s.minimum);
         EXPECT_EQ(s.spin->maximum(), s.maximum);
         EXPECT_EQ(s.spin->value(), s.value);
     }
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(form->Farbe[k]->FillColor(), kDefaultTileColors[k]);
-    EXPECT_EQ(form->ColorDialog1Color(), QColor(Qt::black));
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(form->colourSwatches[k]->FillColor(), kDefaultTileColors[k]);
+    EXPECT_EQ(form->lastPickedColour(), QColor(Qt::black));
 }
 
 TEST_F(WindowTest, TypeListIsSortedWithTheParallelogramSelected) {
-    ASSERT_EQ(form->Listbox1->count(), kTypeCount);
+    ASSERT_EQ(form->typeList->count(), kTypeCount);
     for (int row = 0; row < kTypeCount; ++row) {
-        EXPECT_EQ(form->Listbox1->item(row)->text(), U(SortedLabels()[row]));
+        EXPECT_EQ(form->typeList->item(row)->text(), U(SortedLabels()[row]));
         if (row > 0) {
-            EXPECT_LT(form->Listbox1->item(row - 1)->text(), form->Listbox1->item(row)->text());
+            EXPECT_LT(form->typeList->item(row - 1)->text(), form->typeList->item(row)->text());
         }
     }
-    EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
-    EXPECT_EQ(form->Listbox1->currentRow(), 0);
-    EXPECT_EQ(form->Listbox1->visualItemRect(form->Listbox1->item(0)).height(), 14);
-    EXPECT_EQ(form->Listbox1->viewport()->height() % 14, 0) << "the list shows whole items";
+    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
+    EXPECT_EQ(form->typeList->currentRow(), 0);
+    EXPECT_EQ(form->typeList->visualItemRect(form->typeList->item(0)).height(), 14);
+    EXPECT_EQ(form->typeList->viewport()->height() % 14, 0) << "the list shows whole items";
 }
 
 TEST_F(WindowTest, StateAfterActivation) {
@@ -158,7 +158,7 @@ TEST_F(WindowTest, StateAfterActivation) {
     // A frame of the full drawing area is on screen, with the handles of the
     // parallelogram's first two segments.
     EXPECT_GE(form->FramesDrawn(), 1u);
-    EXPECT_EQ(form->Paintbox1->Frame().size(), QSize(826, 653));
+    EXPECT_EQ(form->tilingView->Frame().size(), QSize(826, 653));
     const FrameSettings fs = form->CurrentFrameSettings();
     for (int k : {1, 9, 11, 19}) {
         const IntPoint h = HandlePixel(st, fs, k);
@@ -179,7 +179,7 @@ TEST_F(WindowTest, ActivationRunsOnceOnly) {
 QString FocusedControl(QWidget* w) {
     for (; w; w = w->parentWidget()) {
         const QString n = w->objectName();
-        if (n.startsWith(QLatin1String("RadioGroup1"))) return QStringLiteral("RadioGroup1");
+        if (n.startsWith(QLatin1String("colouringGroup"))) return QStringLiteral("colouringGroup");
         if (!n.isEmpty() && !n.startsWith(QLatin1String("qt_"))) return n;
     }
     return {};
@@ -188,19 +188,19 @@ QString FocusedControl(QWidget* w) {
 TEST_F(WindowTest, TabMovesThroughTheControlsInOrder) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->Listbox1->setFocus(Qt::TabFocusReason);
+    form->typeList->setFocus(Qt::TabFocusReason);
     QStringList seen{FocusedControl(QApplication::focusWidget())};
     for (int i = 0; i < 16; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const QString name = FocusedControl(QApplication::focusWidget());
         if (name != seen.back()) seen << name;
     }
-    const QStringList cycle{"Listbox1",    "Checkbox1",   "Checkbox2",   "RadioGroup1",
-                            "Farbbutton1", "Farbbutton2", "Farbbutton3", "Farbbutton4",
-                            "SEdit1",      "SEdit2",      "SEdit3"};
+    const QStringList cycle{"typeList",    "showHandlesCheck",   "showBaseOutlineCheck",   "colouringGroup",
+                            "colourButtons1", "colourButtons2", "colourButtons3", "colourButtons4",
+                            "exampleSpin",      "pointsPerSegmentSpin",      "displaySizeSpin"};
     ASSERT_GE(seen.size(), cycle.size() + 1);
     EXPECT_EQ(seen.mid(0, cycle.size()), cycle);
-    EXPECT_EQ(seen[cycle.size()], QStringLiteral("Listbox1"));
+    EXPECT_EQ(seen[cycle.size()], QStringLiteral("typeList"));
     // Tabbing changed nothing.
     EXPECT_EQ(form->State.TileType, 3);
 }
@@ -215,7 +215,7 @@ TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
                          Case{5, 1.0}}) {
         SCOPED_TRACE(c.value);
         const auto frames = form->FramesDrawn();
-        form->SEdit3->setValue(c.value);
+        form->displaySizeSpin->setValue(c.value);
         EXPECT_EQ(form->State.DisplayScale, c.scale);
         EXPECT_EQ(form->FramesDrawn(), frames + 1);
         EXPECT_EQ(form->State.Outline, before);
@@ -228,7 +228,7 @@ TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
 TEST_F(WindowTest, PointsPerSegmentRebuildsTheOutlineAndDiscardsEdits) {
     form->State.Outline[3] = Point{7, 7};
     form->State.DragIndex = 3;
-    form->SEdit2->setValue(11);
+    form->pointsPerSegmentSpin->setValue(11);
     const ProgramState& st = form->State;
     EXPECT_EQ(st.PointsPerSegment, 11);
     EXPECT_EQ(st.HalfSegment, 5);
@@ -244,16 +244,16 @@ TEST_F(WindowTest, PointsPerSegmentRebuildsTheOutlineAndDiscardsEdits) {
 TEST_F(WindowTest, SettingASpinEditToItsValueRunsNothing) {
     form->State.Outline[3] = Point{7, 7};
     const auto frames = form->FramesDrawn();
-    form->SEdit2->setValue(9);
-    form->SEdit3->setValue(5);
-    form->SEdit1->setValue(1);
+    form->pointsPerSegmentSpin->setValue(9);
+    form->displaySizeSpin->setValue(5);
+    form->exampleSpin->setValue(1);
     EXPECT_EQ(form->State.Outline[3], (Point{7, 7}));
     EXPECT_EQ(form->FramesDrawn(), frames);
     // Beyond the range the spin edit stays at its limit, so nothing runs either.
-    form->SEdit2->setValue(19);
+    form->pointsPerSegmentSpin->setValue(19);
     const auto atMax = form->FramesDrawn();
-    form->SEdit2->setValue(25);
-    EXPECT_EQ(form->SEdit2->value(), 19);
+    form->pointsPerSegmentSpin->setValue(25);
+    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 19);
     EXPECT_EQ(form->FramesDrawn(), atMax);
     EXPECT_EQ(form->State.PointsPerSegment, 19);
 }
@@ -261,30 +261,30 @@ TEST_F(WindowTest, SettingASpinEditToItsValueRunsNothing) {
 TEST_F(WindowTest, TypeSelection) {
     // From code: nothing happens.
     const auto frames = form->FramesDrawn();
-    form->Listbox1->SelectFromCode(5);
+    form->typeList->SelectFromCode(5);
     EXPECT_EQ(form->State.TileType, 3);
     EXPECT_EQ(form->FramesDrawn(), frames);
 
     // By keyboard: the type is built and drawn.
-    form->Listbox1->SelectFromCode(0);
+    form->typeList->SelectFromCode(0);
     form->State.Outline[3] = Point{7, 7};
-    QTest::keyClick(form->Listbox1, Qt::Key_Down);
-    EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("01: Quadrat TT"));
+    QTest::keyClick(form->typeList, Qt::Key_Down);
+    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Quadrat TT"));
     EXPECT_EQ(form->State.TileType, 1);
     EXPECT_EQ(form->State.SlantOffset, 0);
     EXPECT_EQ(form->State.Outline[3], (Point{-20, 50}));
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
 
     // By mouse, on the entry of type 17.
-    QListWidgetItem* pentagon = form->Listbox1->findItems(QStringLiteral("13: Fünfeck CC3C3C6C6"), Qt::MatchExactly).front();
-    form->Listbox1->scrollToItem(pentagon);
-    const QPoint at = form->Listbox1->visualItemRect(pentagon).center();
-    QTest::mouseClick(form->Listbox1->viewport(), Qt::LeftButton, {}, at);
+    QListWidgetItem* pentagon = form->typeList->findItems(QStringLiteral("13: Fünfeck CC3C3C6C6"), Qt::MatchExactly).front();
+    form->typeList->scrollToItem(pentagon);
+    const QPoint at = form->typeList->visualItemRect(pentagon).center();
+    QTest::mouseClick(form->typeList->viewport(), Qt::LeftButton, {}, at);
     EXPECT_EQ(form->State.TileType, 17);
     EXPECT_EQ(form->State.LastPointIndex, 49);
     // A control-click on the selected entry keeps it selected.
-    QTest::mouseClick(form->Listbox1->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    EXPECT_EQ(form->Listbox1->SelectedText(), QStringLiteral("13: Fünfeck CC3C3C6C6"));
+    QTest::mouseClick(form->typeList->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("13: Fünfeck CC3C3C6C6"));
 }
 
 TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
@@ -301,12 +301,12 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
         std::optional<Color> tile;  // expected colour at (tx, ty), if fixed
     };
     const Step steps[] = {
-        {[&] { form->Checkbox1->click(); }, false, graded},
-        {[&] { form->Checkbox1->click(); }, true, graded},
-        {[&] { form->RadioGroup1Items->button(0)->click(); }, true, kWhite},
-        {[&] { form->RadioGroup1Items->button(2)->click(); }, true, std::nullopt},
-        {[&] { form->RadioGroup1Items->button(1)->click(); }, true, graded},
-        {[&] { form->Checkbox2->click(); }, true, graded},
+        {[&] { form->showHandlesCheck->click(); }, false, graded},
+        {[&] { form->showHandlesCheck->click(); }, true, graded},
+        {[&] { form->colouringButtons->button(0)->click(); }, true, kWhite},
+        {[&] { form->colouringButtons->button(2)->click(); }, true, std::nullopt},
+        {[&] { form->colouringButtons->button(1)->click(); }, true, graded},
+        {[&] { form->showBaseOutlineCheck->click(); }, true, graded},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -325,16 +325,16 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
 TEST_F(WindowTest, ColourDialogSetsTheColourAndRemembersIt) {
     colourAnswer = QColor(10, 20, 30);
     auto frames = form->FramesDrawn();
-    QTest::mouseClick(form->Farbbutton[2], Qt::LeftButton);
+    QTest::mouseClick(form->colourButtons[2], Qt::LeftButton);
     ASSERT_EQ(colourDialogInitial.size(), 1u);
     EXPECT_EQ(colourDialogInitial[0], QColor(Qt::black));
     EXPECT_EQ(form->State.TileColors[2], 0x001E140Au);
-    EXPECT_EQ(form->Farbe[2]->FillColor(), 0x001E140Au);
+    EXPECT_EQ(form->colourSwatches[2]->FillColor(), 0x001E140Au);
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
 
     // The next opening, from another button, starts with that colour.
     colourAnswer = QColor(200, 100, 0);
-    QTest::mouseClick(form->Farbbutton[0], Qt::LeftButton);
+    QTest::mouseClick(form->colourButtons[0], Qt::LeftButton);
     ASSERT_EQ(colourDialogInitial.size(), 2u);
     EXPECT_EQ(colourDialogInitial[1], QColor(10, 20, 30));
     EXPECT_EQ(form->State.TileColors[0], 0x000064C8u);
@@ -345,16 +345,16 @@ TEST_F(WindowTest, ColourDialogSetsTheColourAndRemembersIt) {
 TEST_F(WindowTest, CancelledColourDialogChangesNothing) {
     colourAnswer.reset();
     const auto frames = form->FramesDrawn();
-    const QImage shown = form->Paintbox1->Frame();
-    for (QPushButton* b : form->Farbbutton) QTest::mouseClick(b, Qt::LeftButton);
+    const QImage shown = form->tilingView->Frame();
+    for (QPushButton* b : form->colourButtons) QTest::mouseClick(b, Qt::LeftButton);
     EXPECT_EQ(colourDialogInitial.size(), 4u);
     EXPECT_EQ(form->FramesDrawn(), frames);
-    EXPECT_EQ(form->Paintbox1->Frame(), shown);
+    EXPECT_EQ(form->tilingView->Frame(), shown);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(form->State.TileColors[k], kDefaultTileColors[k]);
-        EXPECT_EQ(form->Farbe[k]->FillColor(), kDefaultTileColors[k]);
+        EXPECT_EQ(form->colourSwatches[k]->FillColor(), kDefaultTileColors[k]);
     }
-    EXPECT_EQ(form->ColorDialog1Color(), QColor(Qt::black));
+    EXPECT_EQ(form->lastPickedColour(), QColor(Qt::black));
 }
 
 }  // namespace

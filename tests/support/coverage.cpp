@@ -116,7 +116,7 @@ CoverageReport CheckFrameCoverage(ProgramState& st, int width, int height) {
     fs.Height = height;
     fs.ShowHandles = false;
     fs.ShowBaseOutline = false;
-    Paintbox1Paintwmf(st, fs, canvas);
+    PaintFrame(st, fs, canvas);
     std::vector<std::vector<IntPoint>> polys;
     for (const RecordedPolygon& p : canvas.polygons) polys.push_back(p.points);
     return CheckCoverage(polys, width, height);

@@ -270,7 +270,7 @@ QImage Frame(const ProgramState& loaded, int colouring, int displaySize, bool ha
     fs.Colouring = colouring;
     fs.ShowHandles = handles;
     fs.ShowBaseOutline = handles;
-    tilora::Paintbox1Paintwmf(st, fs, canvas);
+    tilora::PaintFrame(st, fs, canvas);
     return img;
 }
 

@@ -40,9 +40,9 @@ TEST(Catalogue, LabelsPositionsAndLayoutOfEveryType) {
     for (const CatalogueCase& c : kCatalogue) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(TypeInfo(c.type).Label, c.label);
-        EXPECT_EQ(Liste2Labels()[c.type - 1], c.label);
+        EXPECT_EQ(TypeLabels()[c.type - 1], c.label);
         EXPECT_EQ(SortedLabels()[c.listPosition], c.label);
-        EXPECT_EQ(Liste2Position(c.label), c.type - 1);
+        EXPECT_EQ(TypeLabelPosition(c.label), c.type - 1);
         for (int N : {7, 9, 19}) {
             ProgramState st = test::MakeState(c.type, N);
             const int S = N + 1;
@@ -54,7 +54,7 @@ TEST(Catalogue, LabelsPositionsAndLayoutOfEveryType) {
             EXPECT_EQ(st.Outline[c.segments * S], (Point{-50, 50}));
         }
     }
-    EXPECT_EQ(Liste2Position("nicht da"), -1);
+    EXPECT_EQ(TypeLabelPosition("nicht da"), -1);
 }
 
 TEST(Catalogue, VisibleListIsSortedByText) {

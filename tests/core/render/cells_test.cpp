@@ -530,7 +530,7 @@ std::vector<test::RecordedPolygon> SweepPolygons(ProgramState& st, int w, int h,
     fs.Colouring = colouring;
     fs.ShowHandles = false;
     fs.ShowBaseOutline = false;
-    Paintbox1Paintwmf(st, fs, canvas);
+    PaintFrame(st, fs, canvas);
     return canvas.polygons;
 }
 
@@ -693,7 +693,7 @@ TEST(Sweep, EndsWithDegenerateOutlines) {
                 CountingCanvas canvas;
                 FrameSettings fs{826, 653};
                 fs.ShowHandles = false;
-                Paintbox1Paintwmf(st, fs, canvas);
+                PaintFrame(st, fs, canvas);
                 EXPECT_LT(canvas.polygons, 100000) << "type " << type << " value " << v;
             }
         }

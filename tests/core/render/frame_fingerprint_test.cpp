@@ -16,7 +16,7 @@
 #include "model/catalogue.hpp"
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 #include "storage/examples.hpp"
 #include "storage/apply_tile.hpp"
 #include "storage/tile_file.hpp"
@@ -41,7 +41,7 @@ void AddFrame(Fnv& fnv, ProgramState& st, int w, int h, int colouring) {
     RasterCanvas canvas;
     canvas.SetParallel(false);
     canvas.Reset(w, h);
-    Paintbox1Paintwmf(st, fs, canvas);
+    PaintFrame(st, fs, canvas);
     fnv.Add(canvas.Pixels(), static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
 }
 

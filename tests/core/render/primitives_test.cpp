@@ -110,12 +110,12 @@ TEST_F(FrameFixture, FillCellFollowsTheColouringMode) {
     EXPECT_EQ(canvas.polygons[2].points.size(), 40u);
 }
 
-TEST(Paintbox1Paintwmf, BaseOutlineAndHandlesOnTopOfTheTiling) {
+TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
     ProgramState st = test::MakeState(9, 9);
     st.Outline[1] = Point{0, 0};  // a handle at the model origin
     test::RecordingCanvas canvas;
     FrameSettings fs{826, 653};
-    Paintbox1Paintwmf(st, fs, canvas);
+    PaintFrame(st, fs, canvas);
     const test::RecordedPolygon& outline = canvas.polygons.back();
     EXPECT_EQ(outline.pen, kNavy);
     EXPECT_EQ(outline.penWidth, 2);
@@ -135,13 +135,13 @@ TEST(Paintbox1Paintwmf, BaseOutlineAndHandlesOnTopOfTheTiling) {
     EXPECT_TRUE(found);
 }
 
-TEST(Paintbox1Paintwmf, CheckBoxesHideOutlineAndHandles) {
+TEST(PaintFrame, CheckBoxesHideOutlineAndHandles) {
     ProgramState st = test::MakeState(3, 9);
     test::RecordingCanvas canvas;
     FrameSettings fs{826, 653};
     fs.ShowHandles = false;
     fs.ShowBaseOutline = false;
-    Paintbox1Paintwmf(st, fs, canvas);
+    PaintFrame(st, fs, canvas);
     EXPECT_TRUE(canvas.ellipses.empty());
     EXPECT_EQ(canvas.Tiles().size(), canvas.polygons.size());
 }

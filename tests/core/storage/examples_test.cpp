@@ -56,7 +56,7 @@ ProgramState Loaded(const ExampleRow& row) {
 std::string Name(const ExampleRow& row) { return "example " + std::to_string(row.k); }
 
 TEST(Examples, ListHoldsTwelveExamplesInOrderAndEndsWithTheEndMarker) {
-    const std::vector<std::string>& items = Liste3();
+    const std::vector<std::string>& items = ExampleItems();
     ASSERT_EQ(items.size(), 1201u);
     const std::regex integer("-?[0-9]+");
     const std::regex real("-?[0-9]+(\\.[0-9]+)?([Ee]-?[0-9]+)?");
@@ -123,7 +123,7 @@ TEST(Examples, FirstExampleHoldsExactlyTheGivenTexts) {
         "-55.625", "15", "-45.5556", "13.3333", "-46.875", "3.125", "-45", "-6.25",
         "-33.75", "0.625", "-35", "16.875", "-55", "24.4444", "-58.3333", "36.6667",
     };
-    const std::vector<std::string>& items = Liste3();
+    const std::vector<std::string>& items = ExampleItems();
     ASSERT_GE(items.size(), 4 + points.size());
     EXPECT_EQ(items[0], "[1");
     EXPECT_EQ(items[1], "2");

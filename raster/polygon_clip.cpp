@@ -1,4 +1,4 @@
-#include "render/polygon_clip.hpp"
+#include "raster/polygon_clip.hpp"
 
 #include <cmath>
 #include <cstdlib>

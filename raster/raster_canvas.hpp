@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "render/canvas.hpp"
-#include "render/raster_band.hpp"
-#include "render/raster_buffer.hpp"
+#include "raster/band.hpp"
+#include "raster/pixel_buffer.hpp"
 
 namespace tilora {
 

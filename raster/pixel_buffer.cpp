@@ -1,4 +1,4 @@
-#include "render/raster_buffer.hpp"
+#include "raster/pixel_buffer.hpp"
 
 #include <cstdlib>
 #include <new>

@@ -1,4 +1,4 @@
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 
 #include <algorithm>
 #include <array>

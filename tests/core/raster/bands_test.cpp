@@ -10,7 +10,7 @@
 
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 #include "support/coverage.hpp"
 
 namespace tilora {
@@ -48,7 +48,7 @@ TEST(RasterBands, FramesOfEveryTypeMatchOneThread) {
         ExpectSamePictures(1280, 720, [&](RasterCanvas& c) {
             for (int frame = 0; frame < 3; ++frame) {
                 c.Reset(1280, 720);
-                Paintbox1Paintwmf(st, fs, c);
+                PaintFrame(st, fs, c);
             }
         }, what.c_str());
     }

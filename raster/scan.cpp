@@ -1,4 +1,4 @@
-#include "render/raster_scan.hpp"
+#include "raster/scan.hpp"
 
 #include <limits>
 

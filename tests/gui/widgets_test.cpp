@@ -6,13 +6,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "shell/toolkit.hpp"
+#include "shell/widgets.hpp"
 
 namespace tilora::testing {
 namespace {
 
 TEST(SpinEdit, ValueFromCodeRunsTheHandlerInsideTheCallOnlyOnChange) {
-    TSpinEdit spin(7, 19, 9, nullptr);
+    StepSpinBox spin(7, 19, 9, nullptr);
     std::vector<int> seen;
     QObject::connect(&spin, &QSpinBox::valueChanged, [&](int v) { seen.push_back(v); });
 
@@ -34,7 +34,7 @@ TEST(SpinEdit, ValueFromCodeRunsTheHandlerInsideTheCallOnlyOnChange) {
 }
 
 TEST(SpinEdit, ArrowsAndUpDownKeysStepByOneTypingDoesNothing) {
-    TSpinEdit spin(3, 12, 5, nullptr);
+    StepSpinBox spin(3, 12, 5, nullptr);
     spin.show();
     QSignalSpy changes(&spin, &QSpinBox::valueChanged);
 
@@ -63,10 +63,10 @@ TEST(SpinEdit, ArrowsAndUpDownKeysStepByOneTypingDoesNothing) {
 }
 
 TEST(ListBox, SelectionFromCodeIsSilentUserSelectionIsNot) {
-    TListBox list(nullptr);
+    TypeListWidget list(nullptr);
     list.addItems({"a", "b", "c"});
     list.show();
-    QSignalSpy user(&list, &TListBox::UserSelectionChanged);
+    QSignalSpy user(&list, &TypeListWidget::UserSelectionChanged);
 
     list.SelectFromCode(1);
     EXPECT_EQ(list.SelectedText(), QStringLiteral("b"));

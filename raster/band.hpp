@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "render/canvas.hpp"
-#include "render/raster_scan.hpp"
+#include "raster/scan.hpp"
 
 namespace tilora::raster {
 

@@ -6,7 +6,7 @@
 
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 #include "support/coverage.hpp"
 
 namespace tilora {
@@ -33,7 +33,7 @@ TEST_P(RasterCoverage, NoPixelStaysWhite) {
         fs.ShowHandles = false;
         fs.ShowBaseOutline = false;
         canvas.Reset(s.width, s.height);
-        Paintbox1Paintwmf(st, fs, canvas);
+        PaintFrame(st, fs, canvas);
         long white = 0;
         int firstX = -1, firstY = -1;
         const std::uint32_t* px = canvas.Pixels();

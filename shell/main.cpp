@@ -4,7 +4,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-#include "shell/utilora.hpp"
+#include "shell/main_window.hpp"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtGerman);
-    tilora::TTiloraForm1 form;
+    tilora::MainWindow form;
     form.show();
     return app.exec();
 }

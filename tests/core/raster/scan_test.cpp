@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "render/raster_scan.hpp"
+#include "raster/scan.hpp"
 
 namespace tilora {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/toolkit.hpp"
+#include "shell/widgets.hpp"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,9 +11,9 @@
 
 namespace tilora {
 
-// ---- TSpinEdit ----
+// ---- StepSpinBox ----
 
-TSpinEdit::TSpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent) {
+StepSpinBox::StepSpinBox(int minimum, int maximum, int value, QWidget* parent) : QSpinBox(parent) {
     setRange(minimum, maximum);
     setSingleStep(1);
     setValue(value);
@@ -22,7 +22,7 @@ TSpinEdit::TSpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSp
     lineEdit()->setReadOnly(true);
 }
 
-void TSpinEdit::keyPressEvent(QKeyEvent* event) {
+void StepSpinBox::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -38,11 +38,11 @@ void TSpinEdit::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void TSpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+void StepSpinBox::wheelEvent(QWheelEvent* event) { event->ignore(); }
 
-// ---- TListBox ----
+// ---- TypeListWidget ----
 
-TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
+TypeListWidget::TypeListWidget(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     // A sunken two-pixel border, so that the list shows whole entries.
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -54,18 +54,18 @@ TListBox::TListBox(QWidget* parent) : QListWidget(parent) {
     });
 }
 
-void TListBox::SelectFromCode(int row) {
+void TypeListWidget::SelectFromCode(int row) {
     fromCode_ = true;
     setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
     fromCode_ = false;
 }
 
-QString TListBox::SelectedText() const {
+QString TypeListWidget::SelectedText() const {
     const QList<QListWidgetItem*> selected = selectedItems();
     return selected.isEmpty() ? QString() : selected.front()->text();
 }
 
-QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex& index,
+QItemSelectionModel::SelectionFlags TypeListWidget::selectionCommand(const QModelIndex& index,
                                                                const QEvent* event) const {
     QItemSelectionModel::SelectionFlags f = QListWidget::selectionCommand(index, event);
     if (index.isValid() && (f & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
@@ -73,30 +73,30 @@ QItemSelectionModel::SelectionFlags TListBox::selectionCommand(const QModelIndex
     return f;
 }
 
-// ---- TShape ----
+// ---- ColourSwatch ----
 
-TShape::TShape(QWidget* parent) : QWidget(parent) {}
+ColourSwatch::ColourSwatch(QWidget* parent) : QWidget(parent) {}
 
-void TShape::SetFillColor(Color c) {
+void ColourSwatch::SetFillColor(Color c) {
     fill_ = c;
     update();
 }
 
-void TShape::paintEvent(QPaintEvent*) {
+void ColourSwatch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), ToQColor(fill_));
     p.setPen(Qt::black);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-// ---- TPaintBox ----
+// ---- TilingView ----
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent) {
+TilingView::TilingView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TPaintBox::paintEvent(QPaintEvent*) {
+void TilingView::paintEvent(QPaintEvent*) {
     if (OnPaint) OnPaint();
     QPainter p(this);
     if (frame_.width() < width() || frame_.height() < height()) p.fillRect(rect(), Qt::white);
@@ -108,15 +108,15 @@ int PixelX(const QMouseEvent* e) { return static_cast<int>(std::floor(e->positio
 int PixelY(const QMouseEvent* e) { return static_cast<int>(std::floor(e->position().y())); }
 }  // namespace
 
-void TPaintBox::mousePressEvent(QMouseEvent* event) {
+void TilingView::mousePressEvent(QMouseEvent* event) {
     if (OnMouseDown) OnMouseDown(PixelX(event), PixelY(event));
 }
 
-void TPaintBox::mouseMoveEvent(QMouseEvent* event) {
+void TilingView::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove) OnMouseMove(PixelX(event), PixelY(event));
 }
 
-void TPaintBox::mouseReleaseEvent(QMouseEvent* event) {
+void TilingView::mouseReleaseEvent(QMouseEvent* event) {
     if (OnMouseUp) OnMouseUp(PixelX(event), PixelY(event));
 }
 

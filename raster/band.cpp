@@ -1,4 +1,4 @@
-#include "render/raster_band.hpp"
+#include "raster/band.hpp"
 
 #include <algorithm>
 #include <cmath>

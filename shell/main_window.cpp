@@ -1,4 +1,4 @@
-#include "shell/utilora.hpp"
+#include "shell/main_window.hpp"
 
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -119,7 +119,7 @@ WindowDialogs StandardDialogs() {
     return d;
 }
 
-TTiloraForm1::TTiloraForm1() {
+MainWindow::MainWindow() {
     setObjectName(QStringLiteral("TiloraForm1"));
     setWindowTitle(QString::fromUtf8(kProgramTitle));
     setWindowIcon(ProgramIcon());
@@ -138,44 +138,44 @@ TTiloraForm1::TTiloraForm1() {
     }
 }
 
-void TTiloraForm1::BuildControls() {
+void MainWindow::BuildControls() {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    TiloraPanel = new QWidget(this);
-    TiloraPanel->setObjectName(QStringLiteral("TiloraPanel"));
-    TiloraPanel->setFont(PanelFont());
-    outer->addWidget(TiloraPanel);
+    centralPanel = new QWidget(this);
+    centralPanel->setObjectName(QStringLiteral("centralPanel"));
+    centralPanel->setFont(PanelFont());
+    outer->addWidget(centralPanel);
 
-    auto* row = new QHBoxLayout(TiloraPanel);
+    auto* row = new QHBoxLayout(centralPanel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    Panel4 = new QWidget(TiloraPanel);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedWidth(kSidePanelWidth);
-    Panel4->setAutoFillBackground(true);
-    QPalette grey = Panel4->palette();
+    sidePanel = new QWidget(centralPanel);
+    sidePanel->setObjectName(QStringLiteral("sidePanel"));
+    sidePanel->setFixedWidth(kSidePanelWidth);
+    sidePanel->setAutoFillBackground(true);
+    QPalette grey = sidePanel->palette();
     grey.setColor(QPalette::Window, QColor(240, 240, 240));
-    Panel4->setPalette(grey);
-    row->addWidget(Panel4);
+    sidePanel->setPalette(grey);
+    row->addWidget(sidePanel);
 
-    Paintbox1 = new TPaintBox(TiloraPanel);
-    Paintbox1->setObjectName(QStringLiteral("Paintbox1"));
-    Paintbox1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row->addWidget(Paintbox1, 1);
+    tilingView = new TilingView(centralPanel);
+    tilingView->setObjectName(QStringLiteral("tilingView"));
+    tilingView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    row->addWidget(tilingView, 1);
 
-    QWidget* p = Panel4;
+    QWidget* p = sidePanel;
 
-    Label7 = MakeLabel(p, "Label7", QStringLiteral("Heesch-Typ"), QRect(16, 20, 78, 14));
-    QFont bold = Label7->font();
+    typeHeading = MakeLabel(p, "typeHeading", QStringLiteral("Heesch-Typ"), QRect(16, 20, 78, 14));
+    QFont bold = typeHeading->font();
     bold.setBold(true);
-    Label7->setFont(bold);
-    Label7->resize(std::max(78, Label7->sizeHint().width()), 14);
-    QPalette navy = Label7->palette();
+    typeHeading->setFont(bold);
+    typeHeading->resize(std::max(78, typeHeading->sizeHint().width()), 14);
+    QPalette navy = typeHeading->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    Label7->setPalette(navy);
+    typeHeading->setPalette(navy);
 
     auto makePictureButton = [p](const char* name, const QPixmap& glyph, const QString& hint, QRect r) {
         auto* b = new QToolButton(p);
@@ -188,196 +188,196 @@ void TTiloraForm1::BuildControls() {
         b->setGeometry(r);
         return b;
     };
-    SButton1 = makePictureButton("SButton1", LoadGlyph(), QStringLiteral("Daten laden"), QRect(173, 18, 23, 23));
-    SButton2 = makePictureButton("SButton2", SaveGlyph(), QStringLiteral("Daten speichern"),
+    loadButton = makePictureButton("loadButton", LoadGlyph(), QStringLiteral("Daten laden"), QRect(173, 18, 23, 23));
+    saveButton = makePictureButton("saveButton", SaveGlyph(), QStringLiteral("Daten speichern"),
                                  QRect(196, 18, 23, 23));
-    SButton3 = makePictureButton("SButton3", ExportGlyph(), QStringLiteral("Bild exportieren"),
+    exportButton = makePictureButton("exportButton", ExportGlyph(), QStringLiteral("Bild exportieren"),
                                  QRect(150, 18, 23, 23));
 
-    Listbox1 = new TListBox(p);
-    Listbox1->setObjectName(QStringLiteral("Listbox1"));
-    Listbox1->setGeometry(16, 48, 201, 172);
-    Listbox1->setUniformItemSizes(true);
+    typeList = new TypeListWidget(p);
+    typeList->setObjectName(QStringLiteral("typeList"));
+    typeList->setGeometry(16, 48, 201, 172);
+    typeList->setUniformItemSizes(true);
     for (std::string_view label : SortedLabels()) {
-        auto* item = new QListWidgetItem(U(label), Listbox1);
+        auto* item = new QListWidgetItem(U(label), typeList);
         item->setSizeHint(QSize(0, kListItemHeight));
     }
 
-    Checkbox2 = new QCheckBox(QStringLiteral("Anfangsmasche anzeigen"), p);
-    Checkbox2->setObjectName(QStringLiteral("Checkbox2"));
-    Checkbox2->setGeometry(24, 232, 185, 17);
-    Checkbox2->setChecked(true);
+    showBaseOutlineCheck = new QCheckBox(QStringLiteral("Anfangsmasche anzeigen"), p);
+    showBaseOutlineCheck->setObjectName(QStringLiteral("showBaseOutlineCheck"));
+    showBaseOutlineCheck->setGeometry(24, 232, 185, 17);
+    showBaseOutlineCheck->setChecked(true);
 
-    Checkbox1 = new QCheckBox(QStringLiteral("Hilfspunkte anzeigen"), p);
-    Checkbox1->setObjectName(QStringLiteral("Checkbox1"));
-    Checkbox1->setGeometry(24, 252, 185, 17);
-    Checkbox1->setChecked(true);
+    showHandlesCheck = new QCheckBox(QStringLiteral("Hilfspunkte anzeigen"), p);
+    showHandlesCheck->setObjectName(QStringLiteral("showHandlesCheck"));
+    showHandlesCheck->setGeometry(24, 252, 185, 17);
+    showHandlesCheck->setChecked(true);
 
-    Label4 = MakeLabel(p, "Label4", QStringLiteral("Darstellungsgröße"), QRect(24, 280, 115, 14));
-    SEdit3 = new TSpinEdit(3, 12, 5, p);
-    SEdit3->setObjectName(QStringLiteral("SEdit3"));
-    SEdit3->setGeometry(152, 276, 57, 23);
+    displaySizeLabel = MakeLabel(p, "displaySizeLabel", QStringLiteral("Darstellungsgröße"), QRect(24, 280, 115, 14));
+    displaySizeSpin = new StepSpinBox(3, 12, 5, p);
+    displaySizeSpin->setObjectName(QStringLiteral("displaySizeSpin"));
+    displaySizeSpin->setGeometry(152, 276, 57, 23);
 
-    Label2 = MakeLabel(p, "Label2", QStringLiteral("Punkte je Strecke"), QRect(24, 304, 111, 14));
-    SEdit2 = new TSpinEdit(7, 19, 9, p);
-    SEdit2->setObjectName(QStringLiteral("SEdit2"));
-    SEdit2->setGeometry(152, 302, 57, 23);
+    pointsPerSegmentLabel = MakeLabel(p, "pointsPerSegmentLabel", QStringLiteral("Punkte je Strecke"), QRect(24, 304, 111, 14));
+    pointsPerSegmentSpin = new StepSpinBox(7, 19, 9, p);
+    pointsPerSegmentSpin->setObjectName(QStringLiteral("pointsPerSegmentSpin"));
+    pointsPerSegmentSpin->setGeometry(152, 302, 57, 23);
 
-    RadioGroup1 = new QGroupBox(QStringLiteral("Färbung"), p);
-    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
-    RadioGroup1->setGeometry(24, 328, 185, 73);
-    RadioGroup1Items = new QButtonGroup(RadioGroup1);
+    colouringGroup = new QGroupBox(QStringLiteral("Färbung"), p);
+    colouringGroup->setObjectName(QStringLiteral("colouringGroup"));
+    colouringGroup->setGeometry(24, 328, 185, 73);
+    colouringButtons = new QButtonGroup(colouringGroup);
     const QString items[3] = {QStringLiteral("keine Färbung"), QStringLiteral("Farbabstufung"),
                               QStringLiteral("Einzelfarben")};
     // The items share the room below the group's title evenly.
-    auto* column = new QVBoxLayout(RadioGroup1);
+    auto* column = new QVBoxLayout(colouringGroup);
     column->setContentsMargins(8, 0, 4, 2);
     column->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
-        auto* rb = new QRadioButton(items[i], RadioGroup1);
-        rb->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
+        auto* rb = new QRadioButton(items[i], colouringGroup);
+        rb->setObjectName(QStringLiteral("colouringGroupItem%1").arg(i));
         column->addWidget(rb);
-        RadioGroup1Items->addButton(rb, i);
+        colouringButtons->addButton(rb, i);
     }
-    RadioGroup1Items->button(kGradient)->setChecked(true);
+    colouringButtons->button(kGradient)->setChecked(true);
 
     const QPoint buttonPos[4] = {{16, 416}, {120, 416}, {16, 448}, {120, 448}};
     for (int k = 0; k < 4; ++k) {
-        Farbbutton[k] = new QPushButton(QStringLiteral("Farbe %1").arg(k + 1), p);
-        Farbbutton[k]->setObjectName(QStringLiteral("Farbbutton%1").arg(k + 1));
-        Farbbutton[k]->setGeometry(QRect(buttonPos[k], QSize(65, 25)));
-        Farbe[k] = new TShape(p);
-        Farbe[k]->setObjectName(QStringLiteral("Farbe%1").arg(k + 1));
-        Farbe[k]->setGeometry(QRect(buttonPos[k] + QPoint(72, 0), QSize(25, 25)));
+        colourButtons[k] = new QPushButton(QStringLiteral("Farbe %1").arg(k + 1), p);
+        colourButtons[k]->setObjectName(QStringLiteral("colourButtons%1").arg(k + 1));
+        colourButtons[k]->setGeometry(QRect(buttonPos[k], QSize(65, 25)));
+        colourSwatches[k] = new ColourSwatch(p);
+        colourSwatches[k]->setObjectName(QStringLiteral("colourSwatches%1").arg(k + 1));
+        colourSwatches[k]->setGeometry(QRect(buttonPos[k] + QPoint(72, 0), QSize(25, 25)));
     }
 
-    Label5 = MakeLabel(p, "Label5",
+    hintLabel = MakeLabel(p, "hintLabel",
                        QStringLiteral("Verschieben der blauen Hilfs-\npunkte mit der Maus verändert \ndie Maschen"),
                        QRect(16, 488, 199, 42));
 
-    Label3 = MakeLabel(p, "Label3", QStringLiteral("Beispiele"), QRect(24, 544, 56, 14));
-    SEdit1 = new TSpinEdit(1, kExampleCount, 1, p);
-    SEdit1->setObjectName(QStringLiteral("SEdit1"));
-    SEdit1->setGeometry(88, 540, 49, 23);
+    examplesLabel = MakeLabel(p, "examplesLabel", QStringLiteral("Beispiele"), QRect(24, 544, 56, 14));
+    exampleSpin = new StepSpinBox(1, kExampleCount, 1, p);
+    exampleSpin->setObjectName(QStringLiteral("exampleSpin"));
+    exampleSpin->setGeometry(88, 540, 49, 23);
 
     // Keyboard focus order.
-    QWidget* order[] = {Listbox1,
-                        Checkbox1,
-                        Checkbox2,
-                        RadioGroup1Items->button(0),
-                        RadioGroup1Items->button(1),
-                        RadioGroup1Items->button(2),
-                        Farbbutton[0],
-                        Farbbutton[1],
-                        Farbbutton[2],
-                        Farbbutton[3],
-                        SEdit1,
-                        SEdit2,
-                        SEdit3};
+    QWidget* order[] = {typeList,
+                        showHandlesCheck,
+                        showBaseOutlineCheck,
+                        colouringButtons->button(0),
+                        colouringButtons->button(1),
+                        colouringButtons->button(2),
+                        colourButtons[0],
+                        colourButtons[1],
+                        colourButtons[2],
+                        colourButtons[3],
+                        exampleSpin,
+                        pointsPerSegmentSpin,
+                        displaySizeSpin};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-void TTiloraForm1::BindEvents() {
-    connect(Listbox1, &TListBox::UserSelectionChanged, this, [this] { Listbox1Click(); });
-    connect(Checkbox1, &QCheckBox::toggled, this, [this] { Paintbox1Paint(); });
-    connect(Checkbox2, &QCheckBox::toggled, this, [this] { Paintbox1Paint(); });
-    connect(RadioGroup1Items, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) Paintbox1Paint();
+void MainWindow::BindEvents() {
+    connect(typeList, &TypeListWidget::UserSelectionChanged, this, [this] { typeSelected(); });
+    connect(showHandlesCheck, &QCheckBox::toggled, this, [this] { paintTiling(); });
+    connect(showBaseOutlineCheck, &QCheckBox::toggled, this, [this] { paintTiling(); });
+    connect(colouringButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked) paintTiling();
     });
-    connect(SEdit1, &QSpinBox::valueChanged, this, [this] { SEdit1Change(); });
-    connect(SEdit2, &QSpinBox::valueChanged, this, [this] { SEdit2Change(); });
-    connect(SEdit3, &QSpinBox::valueChanged, this, [this] { SEdit3Change(); });
+    connect(exampleSpin, &QSpinBox::valueChanged, this, [this] { exampleChanged(); });
+    connect(pointsPerSegmentSpin, &QSpinBox::valueChanged, this, [this] { pointsPerSegmentChanged(); });
+    connect(displaySizeSpin, &QSpinBox::valueChanged, this, [this] { displaySizeChanged(); });
     for (int k = 0; k < 4; ++k)
-        connect(Farbbutton[k], &QPushButton::clicked, this, [this, k] { FarbbuttonClick(k + 1); });
-    connect(SButton1, &QToolButton::clicked, this, [this] { SButton1Click(); });
-    connect(SButton2, &QToolButton::clicked, this, [this] { SButton2Click(); });
-    connect(SButton3, &QToolButton::clicked, this, [this] { SButton3Click(); });
+        connect(colourButtons[k], &QPushButton::clicked, this, [this, k] { chooseColour(k + 1); });
+    connect(loadButton, &QToolButton::clicked, this, [this] { loadTile(); });
+    connect(saveButton, &QToolButton::clicked, this, [this] { saveTile(); });
+    connect(exportButton, &QToolButton::clicked, this, [this] { exportImage(); });
 
-    Paintbox1->OnPaint = [this] {
+    tilingView->OnPaint = [this] {
         // The toolkit's own repaints (after a resize) get a full frame too.
-        if (activated_ && !State.PaintSuppressed && Paintbox1->Frame().size() != Paintbox1->size()) DrawFrame();
+        if (activated_ && !State.PaintSuppressed && tilingView->Frame().size() != tilingView->size()) DrawFrame();
     };
-    Paintbox1->OnMouseDown = [this](int x, int y) { Paintbox1MouseDown(x, y); };
-    Paintbox1->OnMouseMove = [this](int x, int y) { Paintbox1MouseMove(x, y); };
-    Paintbox1->OnMouseUp = [this](int, int) { Paintbox1MouseUp(); };
+    tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
+    tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
+    tilingView->OnMouseUp = [this](int, int) { mouseReleased(); };
 }
 
-void TTiloraForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!activated_) {
         activated_ = true;
-        FormActivate();
+        activate();
     }
 }
 
-void TTiloraForm1::FormActivate() {
-    Listbox1->SelectFromCode(0);
-    SetPointsPerSegment(State, SEdit2->value());
+void MainWindow::activate() {
+    typeList->SelectFromCode(0);
+    SetPointsPerSegment(State, pointsPerSegmentSpin->value());
     State.DisplayScale = 1.0;
-    for (int k = 0; k < 4; ++k) Farbe[k]->SetFillColor(State.TileColors[k]);
+    for (int k = 0; k < 4; ++k) colourSwatches[k]->SetFillColor(State.TileColors[k]);
     InitLatticeConstants(State);
     State.DragIndex = 0;
     State.PaintSuppressed = false;
-    Listbox1Click();
+    typeSelected();
 }
 
-void TTiloraForm1::Listbox1Click() {
-    const QByteArray label = Listbox1->SelectedText().toUtf8();
-    BuildInitialOutline(State, Liste2Position(std::string_view(label.constData(), label.size())));
-    Paintbox1Paint();
+void MainWindow::typeSelected() {
+    const QByteArray label = typeList->SelectedText().toUtf8();
+    BuildInitialOutline(State, TypeLabelPosition(std::string_view(label.constData(), label.size())));
+    paintTiling();
 }
 
-void TTiloraForm1::SEdit2Change() {
-    SetPointsPerSegment(State, SEdit2->value());
-    Listbox1Click();
+void MainWindow::pointsPerSegmentChanged() {
+    SetPointsPerSegment(State, pointsPerSegmentSpin->value());
+    typeSelected();
 }
 
-void TTiloraForm1::SEdit3Change() {
-    State.DisplayScale = SEdit3->value() * 0.2;
-    Paintbox1Paint();
+void MainWindow::displaySizeChanged() {
+    State.DisplayScale = displaySizeSpin->value() * 0.2;
+    paintTiling();
 }
 
-void TTiloraForm1::FarbbuttonClick(int k) {
+void MainWindow::chooseColour(int k) {
     const std::optional<QColor> chosen = Dialogs.PickColor(this, colorDialogColor_);
     if (!chosen || !chosen->isValid()) return;
     colorDialogColor_ = *chosen;
     const Color c = FromQRgb(chosen->rgb());
     State.TileColors[k - 1] = c;
-    Farbe[k - 1]->SetFillColor(c);
-    Paintbox1Paint();
+    colourSwatches[k - 1]->SetFillColor(c);
+    paintTiling();
 }
 
-void TTiloraForm1::SelectTypeEntry(int t) {
+void MainWindow::SelectTypeEntry(int t) {
     if (t < 1 || t > kTypeCount) return;
-    const QString label = U(Liste2Labels()[static_cast<std::size_t>(t - 1)]);
-    for (int row = 0; row < Listbox1->count(); ++row) {
-        if (Listbox1->item(row)->text() == label) {
-            Listbox1->SelectFromCode(row);
+    const QString label = U(TypeLabels()[static_cast<std::size_t>(t - 1)]);
+    for (int row = 0; row < typeList->count(); ++row) {
+        if (typeList->item(row)->text() == label) {
+            typeList->SelectFromCode(row);
             return;
         }
     }
 }
 
-void TTiloraForm1::ApplyTile(const TileData& tile, bool letPendingEventsRun) {
+void MainWindow::ApplyTile(const TileData& tile, bool letPendingEventsRun) {
     State.TileType = tile.TileType;
     State.PaintSuppressed = true;
     if (letPendingEventsRun) QCoreApplication::processEvents();
     SelectTypeEntry(tile.TileType);
-    // Runs SEdit2Change (which rebuilds the outline) if the shown value
+    // Runs pointsPerSegmentChanged (which rebuilds the outline) if the shown value
     // changes. The spin edit keeps the value within its range, and the state
     // takes the value it shows, so an out-of-range stored number never
     // reaches the outline layout.
-    SEdit2->setValue(tile.PointsPerSegment);
-    SetPointsPerSegment(State, SEdit2->value());
-    Listbox1Click();
+    pointsPerSegmentSpin->setValue(tile.PointsPerSegment);
+    SetPointsPerSegment(State, pointsPerSegmentSpin->value());
+    typeSelected();
     State.PaintSuppressed = false;
     State.LastPointIndex = tile.LastPointIndex;
     const int count = std::min<int>({tile.LastPointIndex + 1, static_cast<int>(tile.Points.size()), kOutlineCapacity});
     for (int i = 0; i < count; ++i) State.Outline[static_cast<std::size_t>(i)] = tile.Points[static_cast<std::size_t>(i)];
-    Paintbox1Paint();
+    paintTiling();
 }
 
-void TTiloraForm1::SButton1Click() {
+void MainWindow::loadTile() {
     const QString path = Dialogs.OpenFileName(this);
     if (path.isEmpty()) return;
     // The whole file is read and checked before anything changes.
@@ -389,7 +389,7 @@ void TTiloraForm1::SButton1Click() {
     ApplyTile(*r.tile, false);
 }
 
-void TTiloraForm1::SButton2Click() {
+void MainWindow::saveTile() {
     const QString path = Dialogs.SaveFileName(this);
     if (path.isEmpty()) return;
     const std::string error = SaveTileFile(LocalPath(path), State);
@@ -398,12 +398,12 @@ void TTiloraForm1::SButton2Click() {
 
 // Writes the frame the drawing area shows: as PNG the same pixels, as SVG the
 // same frame drawn as vectors.
-void TTiloraForm1::SButton3Click() {
+void MainWindow::exportImage() {
     const QString path = Dialogs.ExportFileName(this);
     if (path.isEmpty()) return;
     QString error;
     switch (ExportFormatOf(path)) {
-        case ExportFormat::Png: error = SavePng(Paintbox1->Frame(), path); break;
+        case ExportFormat::Png: error = SavePng(tilingView->Frame(), path); break;
         case ExportFormat::Svg: error = SaveSvg(State, CurrentFrameSettings(), path); break;
         case ExportFormat::Unknown:
             error = QStringLiteral("„%1“: Bilder werden als PNG (.png) oder SVG (.svg) exportiert.").arg(path);
@@ -412,56 +412,56 @@ void TTiloraForm1::SButton3Click() {
     if (!error.isEmpty()) Dialogs.ShowError(this, error);
 }
 
-void TTiloraForm1::SEdit1Change() { ApplyTile(Example(SEdit1->value()), true); }
+void MainWindow::exampleChanged() { ApplyTile(Example(exampleSpin->value()), true); }
 
-FrameSettings TTiloraForm1::CurrentFrameSettings() const {
+FrameSettings MainWindow::CurrentFrameSettings() const {
     FrameSettings s;
-    s.Width = Paintbox1->width();
-    s.Height = Paintbox1->height();
-    s.Colouring = RadioGroup1Items->checkedId();
-    s.ShowHandles = Checkbox1->isChecked();
-    s.ShowBaseOutline = Checkbox2->isChecked();
+    s.Width = tilingView->width();
+    s.Height = tilingView->height();
+    s.Colouring = colouringButtons->checkedId();
+    s.ShowHandles = showHandlesCheck->isChecked();
+    s.ShowBaseOutline = showBaseOutlineCheck->isChecked();
     return s;
 }
 
 // One complete frame into the off-screen canvas the size of the drawing
 // area, which the drawing area then shows in one step.
-void TTiloraForm1::DrawFrame() {
+void MainWindow::DrawFrame() {
     const FrameSettings settings = CurrentFrameSettings();
     frameCanvas_.Reset(settings.Width, settings.Height);
-    Paintbox1Paintwmf(State, settings, frameCanvas_);
+    PaintFrame(State, settings, frameCanvas_);
     uchar* bits = reinterpret_cast<uchar*>(frameCanvas_.Pixels());
-    const QImage& shown = Paintbox1->Frame();
+    const QImage& shown = tilingView->Frame();
     if (shown.constBits() != bits || shown.width() != settings.Width || shown.height() != settings.Height) {
         // A new view only when the buffer changed (a resize); the pixels are not copied.
-        Paintbox1->SetFrame(QImage(bits, settings.Width, settings.Height,
+        tilingView->SetFrame(QImage(bits, settings.Width, settings.Height,
                                    static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32));
     }
     ++framesDrawn_;
 }
 
-void TTiloraForm1::Paintbox1Paint() {
+void MainWindow::paintTiling() {
     if (State.PaintSuppressed) return;
     DrawFrame();
-    Paintbox1->repaint();
+    tilingView->repaint();
 }
 
-Color TTiloraForm1::PixelAt(int x, int y) const {
-    const QImage& frame = Paintbox1->Frame();
+Color MainWindow::PixelAt(int x, int y) const {
+    const QImage& frame = tilingView->Frame();
     if (!frame.valid(x, y)) return kWhite;
     return FromQRgb(frame.pixel(x, y));
 }
 
-void TTiloraForm1::Paintbox1MouseDown(int x, int y) {
-    HandlePress(State, x, y, Paintbox1->width(), Paintbox1->height(), PixelAt(x, y));
+void MainWindow::mousePressed(int x, int y) {
+    HandlePress(State, x, y, tilingView->width(), tilingView->height(), PixelAt(x, y));
 }
 
-void TTiloraForm1::Paintbox1MouseMove(int x, int y) {
-    if (DragStep(State, x, y, Paintbox1->width(), Paintbox1->height())) Paintbox1Paint();
+void MainWindow::mouseMoved(int x, int y) {
+    if (DragStep(State, x, y, tilingView->width(), tilingView->height())) paintTiling();
 }
 
-void TTiloraForm1::Paintbox1MouseUp() {
-    if (HandleRelease(State)) Paintbox1Paint();
+void MainWindow::mouseReleased() {
+    if (HandleRelease(State)) paintTiling();
 }
 
 }  // namespace tilora

@@ -19,8 +19,8 @@
 
 #include "model/state.hpp"
 #include "render/frame.hpp"
-#include "render/raster_canvas.hpp"
-#include "shell/toolkit.hpp"
+#include "raster/raster_canvas.hpp"
+#include "shell/widgets.hpp"
 #include "storage/tile_file.hpp"
 
 namespace tilora {
@@ -46,52 +46,52 @@ struct WindowDialogs {
 // the save dialog asks before replacing a file).
 WindowDialogs StandardDialogs();
 
-class TTiloraForm1 final : public QWidget {
+class MainWindow final : public QWidget {
     Q_OBJECT
 public:
-    TTiloraForm1();
+    MainWindow();
 
     // The program state; the window owns it and hands it to the core.
     ProgramState State;
     WindowDialogs Dialogs = StandardDialogs();
 
     // Controls, named as in the window's design.
-    QWidget* TiloraPanel = nullptr;
-    QWidget* Panel4 = nullptr;
-    TPaintBox* Paintbox1 = nullptr;
-    QLabel* Label7 = nullptr;
-    QToolButton* SButton1 = nullptr;
-    QToolButton* SButton2 = nullptr;
-    QToolButton* SButton3 = nullptr;
-    TListBox* Listbox1 = nullptr;
-    QCheckBox* Checkbox2 = nullptr;
-    QCheckBox* Checkbox1 = nullptr;
-    QLabel* Label4 = nullptr;
-    TSpinEdit* SEdit3 = nullptr;
-    QLabel* Label2 = nullptr;
-    TSpinEdit* SEdit2 = nullptr;
-    QGroupBox* RadioGroup1 = nullptr;
-    QButtonGroup* RadioGroup1Items = nullptr;
-    std::array<QPushButton*, 4> Farbbutton{};
-    std::array<TShape*, 4> Farbe{};
-    QLabel* Label5 = nullptr;
-    QLabel* Label3 = nullptr;
-    TSpinEdit* SEdit1 = nullptr;
+    QWidget* centralPanel = nullptr;
+    QWidget* sidePanel = nullptr;
+    TilingView* tilingView = nullptr;
+    QLabel* typeHeading = nullptr;
+    QToolButton* loadButton = nullptr;
+    QToolButton* saveButton = nullptr;
+    QToolButton* exportButton = nullptr;
+    TypeListWidget* typeList = nullptr;
+    QCheckBox* showBaseOutlineCheck = nullptr;
+    QCheckBox* showHandlesCheck = nullptr;
+    QLabel* displaySizeLabel = nullptr;
+    StepSpinBox* displaySizeSpin = nullptr;
+    QLabel* pointsPerSegmentLabel = nullptr;
+    StepSpinBox* pointsPerSegmentSpin = nullptr;
+    QGroupBox* colouringGroup = nullptr;
+    QButtonGroup* colouringButtons = nullptr;
+    std::array<QPushButton*, 4> colourButtons{};
+    std::array<ColourSwatch*, 4> colourSwatches{};
+    QLabel* hintLabel = nullptr;
+    QLabel* examplesLabel = nullptr;
+    StepSpinBox* exampleSpin = nullptr;
 
     // Handlers.
-    void FormActivate();
-    void Listbox1Click();
-    void SEdit1Change();
-    void SEdit2Change();
-    void SEdit3Change();
-    void FarbbuttonClick(int k);  // k = 1..4
-    void SButton1Click();
-    void SButton2Click();
-    void SButton3Click();
-    void Paintbox1Paint();
-    void Paintbox1MouseDown(int x, int y);
-    void Paintbox1MouseMove(int x, int y);
-    void Paintbox1MouseUp();
+    void activate();
+    void typeSelected();
+    void exampleChanged();
+    void pointsPerSegmentChanged();
+    void displaySizeChanged();
+    void chooseColour(int k);  // k = 1..4
+    void loadTile();
+    void saveTile();
+    void exportImage();
+    void paintTiling();
+    void mousePressed(int x, int y);
+    void mouseMoved(int x, int y);
+    void mouseReleased();
 
     // The colour (0x00BBGGRR) of pixel (x, y) of the frame last shown;
     // white outside it.
@@ -99,7 +99,7 @@ public:
     // How many frames have been drawn so far.
     std::uint64_t FramesDrawn() const { return framesDrawn_; }
     // The colour the colour picker opens with next.
-    QColor ColorDialog1Color() const { return colorDialogColor_; }
+    QColor lastPickedColour() const { return colorDialogColor_; }
     // The settings the next frame is drawn with.
     FrameSettings CurrentFrameSettings() const;
 
@@ -110,7 +110,7 @@ private:
     void BuildControls();
     void BindEvents();
     void DrawFrame();
-    // Selects the Listbox1 entry of type t without raising its event.
+    // Selects the typeList entry of type t without raising its event.
     void SelectTypeEntry(int t);
     // Steps 3 to 12 of a load, with a tile that has been read and checked.
     void ApplyTile(const TileData& tile, bool letPendingEventsRun);

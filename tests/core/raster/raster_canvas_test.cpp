@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "render/raster_canvas.hpp"
+#include "raster/raster_canvas.hpp"
 
 namespace tilora {
 namespace {

@@ -18,10 +18,10 @@ namespace tilora {
 // the arrow buttons or the up and down keys only; typing, page keys and the
 // mouse wheel do nothing. Its change signal is QSpinBox::valueChanged, which
 // fires synchronously inside setValue() and only when the value changes.
-class TSpinEdit final : public QSpinBox {
+class StepSpinBox final : public QSpinBox {
     Q_OBJECT
 public:
-    TSpinEdit(int minimum, int maximum, int value, QWidget* parent);
+    StepSpinBox(int minimum, int maximum, int value, QWidget* parent);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -31,10 +31,10 @@ protected:
 // A single-selection list. A selection change by mouse or keyboard emits
 // UserSelectionChanged; SelectFromCode() changes the selection silently.
 // A click never leaves the list without a selected entry.
-class TListBox final : public QListWidget {
+class TypeListWidget final : public QListWidget {
     Q_OBJECT
 public:
-    explicit TListBox(QWidget* parent);
+    explicit TypeListWidget(QWidget* parent);
 
     void SelectFromCode(int row);
     // The text of the selected entry, or an empty string.
@@ -52,9 +52,9 @@ private:
 };
 
 // A filled square with a black border.
-class TShape final : public QWidget {
+class ColourSwatch final : public QWidget {
 public:
-    explicit TShape(QWidget* parent);
+    explicit ColourSwatch(QWidget* parent);
     void SetFillColor(Color c);
     Color FillColor() const { return fill_; }
 
@@ -68,9 +68,9 @@ private:
 // The drawing area. It shows the frame it is given and passes its mouse
 // events on; the window decides what they mean. While a button is held,
 // Qt keeps sending the moves and the release here, also from outside.
-class TPaintBox final : public QWidget {
+class TilingView final : public QWidget {
 public:
-    explicit TPaintBox(QWidget* parent);
+    explicit TilingView(QWidget* parent);
 
     std::function<void()> OnPaint;  // runs before the frame is shown
     std::function<void(int x, int y)> OnMouseDown;
