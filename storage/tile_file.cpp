@@ -1,5 +1,7 @@
 #include "storage/tile_file.hpp"
 
+#include "storage/safe_write.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,45 +21,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // Texts for messages
 
-// Bytes as they may be shown to the user: valid UTF-8 stays, anything else
-// (stray bytes, control characters) becomes "?"; long texts are cut.
-std::string Displayable(std::string_view s, std::size_t maxBytes = std::string_view::npos) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        if (out.size() >= maxBytes) {
-            out += "…";
-            break;
-        }
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = 0;
-        if (c < 0x80) len = 1;
-        else if ((c & 0xE0) == 0xC0 && c >= 0xC2) len = 2;
-        else if ((c & 0xF0) == 0xE0) len = 3;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4) len = 4;
-        bool ok = len > 0 && i + len <= s.size();
-        for (std::size_t k = 1; ok && k < len; ++k)
-            ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-        if (ok && len == 3) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
-        } else if (ok && len == 4) {
-            const auto c1 = static_cast<unsigned char>(s[i + 1]);
-            ok = !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-        }
-        if (!ok || (len == 1 && (c < 32 || c == 127))) {
-            out += '?';
-            ++i;
-        } else {
-            out.append(s.substr(i, len));
-            i += len;
-        }
-    }
-    return out;
-}
-
 std::string Quoted(std::string_view s, std::size_t maxBytes = std::string_view::npos) {
-    return "„" + Displayable(s, maxBytes) + "“";
+    return "„" + DisplayableText(s, maxBytes) + "“";
 }
 
 std::string LinePrefix(int line) { return "Zeile " + std::to_string(line) + ": "; }
@@ -99,7 +64,29 @@ public:
         return true;
     }
 
-    // Line of the last number read (0 if none).
+    // The next line that holds more than blanks, without leading and trailing
+    // blanks, or false at the end of the text. Starts where the last number's
+    // line ended.
+    bool NextLine(std::string_view& content, int& line) {
+        while (pos_ < text_.size()) {
+            std::size_t end = pos_;
+            while (end < text_.size() && text_[end] != '\r' && text_[end] != '\n') ++end;
+            std::string_view s = text_.substr(pos_, end - pos_);
+            while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+            while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+            line = line_;
+            pos_ = end;
+            if (pos_ < text_.size()) SkipLineEnd();
+            if (!s.empty()) {
+                content = s;
+                lastLine_ = line;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Line of the last number or line read (0 if none).
     int LastLine() const { return lastLine_; }
 
 private:
@@ -235,6 +222,148 @@ TileResult Refuse(std::string message) {
     return r;
 }
 
+
+// ---------------------------------------------------------------------------
+// The design section
+//
+//   Gestaltung
+//   Farbe1=FFF000            four colours as RRGGBB (hexadecimal)
+//   Farbe2=9090FF
+//   Farbe3=A0FFA0
+//   Farbe4=00FF00
+//   Faerbung=1               0 keine, 1 Farbabstufung, 2 Einzelfarben
+//   Darstellungsgroesse=5    3..12
+//   Hilfspunkte=1            0 or 1
+//   Anfangsmasche=1          0 or 1
+//   Ende
+//
+// Each item is "Name=Wert" on a line of its own. Every item must be there
+// exactly once; an unknown name refuses the file (it was written by a later
+// version that knows more than this one).
+
+constexpr std::string_view kSectionStart = "Gestaltung";
+constexpr std::string_view kSectionEnd = "Ende";
+
+enum DesignKey { kKeyColour1, kKeyColour2, kKeyColour3, kKeyColour4, kKeyColouring, kKeyDisplaySize,
+                 kKeyHandles, kKeyBaseOutline, kDesignKeyCount };
+
+constexpr std::array<std::string_view, kDesignKeyCount> kDesignKeys = {
+    "Farbe1", "Farbe2", "Farbe3", "Farbe4", "Faerbung", "Darstellungsgroesse", "Hilfspunkte",
+    "Anfangsmasche"};
+
+std::string_view Trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+    return s;
+}
+
+std::string HexColour(Color c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const unsigned rgb[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
+    std::string out;
+    for (unsigned v : rgb) {
+        out += kHex[v >> 4];
+        out += kHex[v & 0xF];
+    }
+    return out;
+}
+
+// "RRGGBB" in either case to 0x00BBGGRR.
+std::optional<Color> ReadHexColour(std::string_view t) {
+    if (t.size() != 6) return std::nullopt;
+    Color rgb = 0;
+    for (char ch : t) {
+        int d;
+        if (ch >= '0' && ch <= '9') d = ch - '0';
+        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
+        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
+        else return std::nullopt;
+        rgb = rgb * 16 + static_cast<Color>(d);
+    }
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
+// Reads the section after its first line. Returns "" or the message.
+std::string ReadDesignSection(NumberReader& reader, TileDesign& design) {
+    std::array<bool, kDesignKeyCount> seen{};
+    for (;;) {
+        std::string_view item;
+        int line = 0;
+        if (!reader.NextLine(item, line))
+            return "Die Datei endet nach Zeile " + std::to_string(reader.LastLine()) +
+                   " mitten im Gestaltungsteil: Die Schlusszeile „Ende“ fehlt, die Datei ist wohl "
+                   "abgeschnitten.";
+        if (item == kSectionEnd) {
+            for (std::size_t k = 0; k < kDesignKeys.size(); ++k)
+                if (!seen[k])
+                    return LinePrefix(line) + "Der Gestaltungsteil endet, ohne dass „" +
+                           std::string(kDesignKeys[k]) + "“ angegeben ist.";
+            return {};
+        }
+        const std::size_t equals = item.find('=');
+        if (equals == std::string_view::npos)
+            return LinePrefix(line) + Quoted(item, kShownTokenBytes) +
+                   " ist keine Angabe der Form Name=Wert des Gestaltungsteils.";
+        const std::string_view key = Trimmed(item.substr(0, equals));
+        const std::string_view value = Trimmed(item.substr(equals + 1));
+        const auto found = std::find(kDesignKeys.begin(), kDesignKeys.end(), key);
+        if (found == kDesignKeys.end())
+            return LinePrefix(line) + "Unbekannte Angabe " + Quoted(key, kShownTokenBytes) +
+                   " im Gestaltungsteil (die Datei stammt wohl von einer neueren Programmversion).";
+        const auto k = static_cast<std::size_t>(found - kDesignKeys.begin());
+        if (seen[k]) return LinePrefix(line) + Quoted(key) + " ist doppelt angegeben.";
+        seen[k] = true;
+        const std::string shown = Quoted(value, kShownTokenBytes);
+        if (k <= kKeyColour4) {
+            const std::optional<Color> c = ReadHexColour(value);
+            if (!c)
+                return LinePrefix(line) + shown + " ist keine Farbe der Form RRGGBB (für " +
+                       std::string(key) + ").";
+            design.TileColors[k] = *c;
+            continue;
+        }
+        struct Range {
+            std::int64_t lo, hi;
+        };
+        const Range range = k == kKeyColouring ? Range{0, 2}
+                            : k == kKeyDisplaySize ? Range{kMinDisplaySize, kMaxDisplaySize}
+                                                   : Range{0, 1};
+        const IntegerValue v = ReadInteger(value);
+        if (v.status != NumberStatus::Ok || v.value < range.lo || v.value > range.hi)
+            return LinePrefix(line) + shown + " ist für " + std::string(key) +
+                   " keine ganze Zahl von " + std::to_string(range.lo) + " bis " +
+                   std::to_string(range.hi) + ".";
+        const auto n = static_cast<std::int32_t>(v.value);
+        switch (k) {
+            case kKeyColouring: design.Colouring = n; break;
+            case kKeyDisplaySize: design.DisplaySize = n; break;
+            case kKeyHandles: design.ShowHandles = n != 0; break;
+            default: design.ShowBaseOutline = n != 0; break;
+        }
+    }
+}
+
+// What follows the last point: nothing or anything else (a classic file,
+// whose reader stopped there), or the design section.
+std::string ReadAfterPoints(NumberReader& reader, TileData& tile) {
+    std::string_view first;
+    int line = 0;
+    if (!reader.NextLine(first, line)) return {};
+    if (first != kSectionStart) {
+        // The first line of the section, cut short, at the very end.
+        std::string_view rest;
+        int restLine = 0;
+        if (kSectionStart.substr(0, first.size()) == first && !reader.NextLine(rest, restLine))
+            return "Die Datei endet in Zeile " + std::to_string(line) +
+                   " mitten im Gestaltungsteil: Die Datei ist wohl abgeschnitten.";
+        return {};
+    }
+    TileDesign design;
+    if (std::string error = ReadDesignSection(reader, design); !error.empty()) return error;
+    tile.Design = design;
+    return {};
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -278,80 +407,6 @@ void AppendLine(std::string& out, std::string_view number) {
 std::string PathMessage(const std::string& path) { return Quoted(path); }
 
 std::string OsError(int err) { return "Betriebssystemfehler " + std::to_string(err); }
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Why writing into folder failed, as the second half of a sentence.
-std::string WriteFailure(int err, const std::string& folder) {
-    switch (err) {
-        case ENOSPC:
-        case EDQUOT: return "Der Datenträger ist voll.";
-        case EFBIG: return "Die Datei wäre größer als erlaubt.";
-        case EACCES:
-        case EPERM: return "Keine Berechtigung zum Schreiben in den Ordner " + Quoted(folder) + ".";
-        case EROFS: return "Der Datenträger ist schreibgeschützt.";
-        case ENOENT: return "Der Ordner " + Quoted(folder) + " existiert nicht.";
-        case ENOTDIR: return "Der Pfad " + Quoted(folder) + " ist kein Ordner.";
-        case ENAMETOOLONG: return "Der Dateiname ist zu lang.";
-        case EISDIR: return "Am Zielort liegt ein Ordner.";
-        case EMFILE:
-        case ENFILE: return "Es sind zu viele Dateien geöffnet.";
-        default: return "Schreibfehler (" + OsError(err) + ").";
-    }
-}
-
-// A new, empty file in folder whose name starts with a dot and the target's
-// name. Created with mode 0666 so that the umask (and any default ACL of the
-// folder) applies exactly as to a file created in place.
-int CreateTemporary(const std::string& folder, const std::string& name, std::string& tempPath) {
-    static unsigned long long counter = 0;
-    const std::string stem = folder + "/." + name.substr(0, 100) + ".";
-    int err = EEXIST;
-    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        unsigned long long x = static_cast<unsigned long long>(
-                                   std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                               (static_cast<unsigned long long>(::getpid()) << 32) ^
-                               (++counter * 0x9E3779B97F4A7C15ull);
-        x ^= x >> 29;
-        x *= 0xBF58476D1CE4E5B9ull;
-        x ^= x >> 32;
-        static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-        std::string suffix;
-        for (int k = 0; k < 8; ++k, x /= 36) suffix += kAlphabet[x % 36];
-        tempPath = stem + suffix + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        err = errno;
-    }
-    errno = err;
-    return -1;
-}
 
 }  // namespace
 
@@ -440,6 +495,7 @@ TileResult ParseTile(std::string_view text) {
             ((index - 3) % 2 == 0 ? p.x : p.y) = v.value;
         }
     }
+    if (std::string error = ReadAfterPoints(reader, tile); !error.empty()) return Refuse(std::move(error));
     TileResult r;
     r.tile = std::move(tile);
     return r;
@@ -527,6 +583,40 @@ std::string FormatTile(const ProgramState& st) {
     return out;
 }
 
+std::string FormatDesignSection(const TileDesign& design) {
+    std::string out;
+    AppendLine(out, kSectionStart);
+    const auto item = [&](DesignKey key, const std::string& value) {
+        AppendLine(out, std::string(kDesignKeys[key]) + "=" + value);
+    };
+    for (int k = 0; k < 4; ++k)
+        item(static_cast<DesignKey>(kKeyColour1 + k), HexColour(design.TileColors[static_cast<std::size_t>(k)]));
+    item(kKeyColouring, FormatInteger(design.Colouring));
+    item(kKeyDisplaySize, FormatInteger(design.DisplaySize));
+    item(kKeyHandles, FormatInteger(design.ShowHandles ? 1 : 0));
+    item(kKeyBaseOutline, FormatInteger(design.ShowBaseOutline ? 1 : 0));
+    AppendLine(out, kSectionEnd);
+    return out;
+}
+
+std::string FormatTile(const ProgramState& st, const TileDesign& design) {
+    return FormatTile(st) + FormatDesignSection(design);
+}
+
+std::string CheckSavable(const ProgramState& st, const TileDesign& design) {
+    if (std::string why = CheckSavable(st); !why.empty()) return why;
+    const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
+    for (std::size_t k = 0; k < design.TileColors.size(); ++k)
+        if (design.TileColors[k] > 0xFFFFFF)
+            return prefix + "Farbe " + std::to_string(k + 1) + " ist keine RGB-Farbe.";
+    if (design.Colouring < 0 || design.Colouring > 2)
+        return prefix + "Die Färbung " + FormatInteger(design.Colouring) + " ist unbekannt.";
+    if (design.DisplaySize < kMinDisplaySize || design.DisplaySize > kMaxDisplaySize)
+        return prefix + "Die Darstellungsgröße " + FormatInteger(design.DisplaySize) +
+               " liegt nicht im Bereich 3 bis 12.";
+    return {};
+}
+
 std::string CheckSavable(const ProgramState& st) {
     const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
     if (st.TileType < kMinTileType || st.TileType > kMaxTileType)
@@ -552,57 +642,12 @@ std::string CheckSavable(const ProgramState& st) {
 
 std::string SaveTileFile(const std::string& path, const ProgramState& st) {
     if (std::string why = CheckSavable(st); !why.empty()) return why;
-    const std::string failed = "Die Datei " + PathMessage(path) + " konnte nicht gespeichert werden: ";
-    if (path.empty() || path.find('\0') != std::string::npos || path.back() == '/')
-        return failed + "Der Dateiname ist ungültig.";
+    return WriteFileAtomically(path, FormatTile(st));
+}
 
-    // Saving over a symbolic link replaces the file it points to, not the link.
-    std::string target = path;
-    struct stat linkInfo {};
-    if (::lstat(path.c_str(), &linkInfo) == 0 && S_ISLNK(linkInfo.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    if (existed && S_ISDIR(old.st_mode)) return failed + "Am Zielort liegt ein Ordner.";
-    if (existed && !S_ISREG(old.st_mode)) return failed + "Am Zielort liegt keine gewöhnliche Datei.";
-    // A write-protected file stays protected, as it would if written in place.
-    if (existed && ::access(target.c_str(), W_OK) != 0)
-        return failed + "Keine Berechtigung zum Schreiben der Datei.";
-
-    const std::string folder = FolderOf(target);
-    std::string tempPath;
-    const int fd = CreateTemporary(folder, NameOf(target), tempPath);
-    if (fd < 0) return failed + WriteFailure(errno, folder);
-
-    const std::string text = FormatTile(st);
-    int err = 0;
-    if (existed) {
-        // Keep the earlier file's permissions and, where allowed, its owner.
-        if (::fchmod(fd, old.st_mode & 07777) != 0) err = errno;
-        if (err == 0 && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only the owner's own files keep their group; not worth failing for.
-        }
-    }
-    if (err == 0 && !WriteAll(fd, text)) err = errno;
-    if (err == 0 && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-    if (err == 0 && ::rename(tempPath.c_str(), target.c_str()) != 0) err = errno;
-    if (err != 0) {
-        ::unlink(tempPath.c_str());
-        return failed + WriteFailure(err, folder);
-    }
-    // Make the new directory entry itself durable; the file is complete either way.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        (void)::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return {};
+std::string SaveTileFile(const std::string& path, const ProgramState& st, const TileDesign& design) {
+    if (std::string why = CheckSavable(st, design); !why.empty()) return why;
+    return WriteFileAtomically(path, FormatTile(st, design));
 }
 
 }  // namespace tilora

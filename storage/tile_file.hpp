@@ -1,8 +1,11 @@
 // The tile file: type, points per segment, last point index and the outline
-// points, one number per line. Reading checks the whole file before anything
-// is applied; writing replaces the target only once everything is written.
+// points, one number per line, then the design section (colours, colouring,
+// display size, what is shown) up to its end line. Reading checks the whole
+// file before anything is applied; writing replaces the target only once
+// everything is written.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,11 +23,29 @@ inline constexpr std::int32_t kMinLastPointIndex = 0;
 inline constexpr std::int32_t kMaxLastPointIndex = kOutlineCapacity - 1;  // 250
 inline constexpr std::uintmax_t kMaxTileFileBytes = 1u << 20;             // 1 MiB
 
+inline constexpr std::int32_t kMinDisplaySize = 3;
+inline constexpr std::int32_t kMaxDisplaySize = 12;
+
+// How the tile is shown: everything of a design besides the outline. The
+// colouring uses the numbers of the renderer's ColouringMode (0 none,
+// 1 gradient, 2 single colours).
+struct TileDesign {
+    std::array<Color, 4> TileColors = kDefaultTileColors;  // 0x00BBGGRR
+    std::int32_t Colouring = 1;
+    std::int32_t DisplaySize = 5;  // 3..12; the state's DisplayScale is DisplaySize * 0.2
+    bool ShowHandles = true;
+    bool ShowBaseOutline = true;
+    friend bool operator==(const TileDesign&, const TileDesign&) = default;
+};
+
 struct TileData {
     std::int32_t TileType = 0;
     std::int32_t PointsPerSegment = 0;  // as stored; the window limits it to 7..19
     std::int32_t LastPointIndex = -1;
     std::vector<Point> Points;          // LastPointIndex + 1 points, all finite
+    // The design section; empty for files without one (then the caller keeps
+    // its current settings).
+    std::optional<TileDesign> Design;
 };
 
 struct TileResult {
@@ -34,7 +55,8 @@ struct TileResult {
 
 // Parses the text of a tile file (or of an example's items joined by line
 // ends). The whole text is checked: the result is either a tile with type
-// 1..32, last point index 0..250 and that many finite points, or a message
+// 1..32, last point index 0..250, that many finite points and, if the file
+// has a design section, a complete design within its limits; or a message
 // that names the line at fault.
 TileResult ParseTile(std::string_view text);
 
@@ -42,7 +64,12 @@ TileResult ParseTile(std::string_view text);
 TileResult LoadTileFile(const std::string& path);
 
 // The text that saving writes: CR LF line ends, numbers in the file's forms.
+// Without a design, the classic form: the outline only.
 std::string FormatTile(const ProgramState& st);
+std::string FormatTile(const ProgramState& st, const TileDesign& design);
+
+// The design section alone, from its first line to its end line.
+std::string FormatDesignSection(const TileDesign& design);
 
 // Number forms of the file. FormatReal gives 15 significant digits with a
 // point whatever the locale; non-finite values have no file form (they come
@@ -50,12 +77,14 @@ std::string FormatTile(const ProgramState& st);
 std::string FormatInteger(std::int64_t v);
 std::string FormatReal(double v);
 
-// Why the state cannot be written as a file that reads back, or "".
+// Why the state (and design) cannot be written as a file that reads back, or "".
 std::string CheckSavable(const ProgramState& st);
+std::string CheckSavable(const ProgramState& st, const TileDesign& design);
 
-// Writes the current tile to path through a temporary file in the same folder.
-// Returns an empty string on success, else a German message; on failure any
-// earlier file at path is left as it was.
+// Writes the tile to path atomically (see storage/safe_write.hpp). Returns an
+// empty string on success, else a German message; on failure any earlier
+// file at path is left as it was. The window saves with the design.
 std::string SaveTileFile(const std::string& path, const ProgramState& st);
+std::string SaveTileFile(const std::string& path, const ProgramState& st, const TileDesign& design);
 
 }  // namespace tilora
