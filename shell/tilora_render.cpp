@@ -12,6 +12,7 @@
 #include "shell/export.hpp"
 #include "storage/apply_tile.hpp"
 #include "storage/examples.hpp"
+#include "storage/safe_write.hpp"
 #include "storage/tile_file.hpp"
 
 namespace {
@@ -31,7 +32,9 @@ const char kHelp[] =
     "  --type N                    Heesch-Typ N (1..32, Nummerierung wie in den Kacheldateien)\n"
     "                              mit seiner Anfangsmasche\n"
     "  --example K                 eingebautes Beispiel K (1..12)\n"
-    "  --file KACHEL.tlr           eine gespeicherte Kacheldatei\n"
+    "  --file KACHEL.tlr           eine gespeicherte Kacheldatei; hat sie einen Gestaltungsteil,\n"
+    "                              gelten dessen Farben, Färbung, Darstellungsgröße und\n"
+    "                              Anzeigen, soweit die Optionen unten nichts anderes sagen\n"
     "\n"
     "Optionen:\n"
     "  --points-per-segment N      Punkte je Strecke, 7..19 (nur mit --type; Vorgabe 9)\n"
@@ -42,12 +45,15 @@ const char kHelp[] =
     "  --colours RRGGBB,RRGGBB,RRGGBB,RRGGBB\n"
     "                              Farbe 1 bis 4 für die Einzelfarben\n"
     "                              (Vorgabe FFF000,9090FF,A0FFA0,00FF00)\n"
-    "  --no-handles                Hilfspunkte nicht zeichnen\n"
-    "  --no-outline                Anfangsmasche nicht zeichnen\n"
+    "  --no-handles, --handles     Hilfspunkte nicht zeichnen / zeichnen\n"
+    "  --no-outline, --outline     Anfangsmasche nicht zeichnen / zeichnen\n"
     "  -o DATEI                    Ausgabedatei; die Endung .png oder .svg wählt das Format\n"
     "  --help                      diese Hilfe\n"
     "\n"
     "Exit-Status: 0 Erfolg, 1 Ein-/Ausgabefehler (Kacheldatei, Ausgabedatei), 2 falscher Aufruf.\n";
+
+static_assert(kNoColouring == 0 && kGradient == 1 && kSingleColours == 2,
+              "the tile file stores the colouring by these numbers");
 
 struct UsageError {
     std::string message;
@@ -98,11 +104,12 @@ struct Options {
     std::string file;
     std::optional<int> pointsPerSegment;
     int width = 826, height = 653;
-    int displaySize = 5;
-    int colouring = kGradient;
-    std::array<Color, 4> colours = kDefaultTileColors;
-    bool handles = true, outline = true;
-    std::string output;
+    // Unset: the tile file's design section decides, else the window's defaults.
+    std::optional<int> displaySize;
+    std::optional<int> colouring;
+    std::optional<std::array<Color, 4>> colours;
+    std::optional<bool> handles, outline;
+    std::string output;  // the system's bytes, as given
 };
 
 Options ParseArguments(int argc, char** argv, bool& help) {
@@ -124,7 +131,7 @@ Options ParseArguments(int argc, char** argv, bool& help) {
             o.example = IntInRange(arg, value(), 1, kExampleCount);
             ++sources;
         } else if (arg == "--file") {
-            o.file = value();
+            o.file = value();  // the system's bytes, as given
             if (o.file.empty()) throw UsageError{"--file erwartet einen Dateinamen"};
             ++sources;
         } else if (arg == "--points-per-segment") {
@@ -150,6 +157,7 @@ Options ParseArguments(int argc, char** argv, bool& help) {
         } else if (arg == "--colours") {
             const std::string_view v = value();
             std::size_t start = 0;
+            o.colours = kDefaultTileColors;
             for (int c = 0; c < 4; ++c) {
                 const std::size_t end = c < 3 ? v.find(',', start) : v.size();
                 const std::optional<Color> col =
@@ -157,13 +165,17 @@ Options ParseArguments(int argc, char** argv, bool& help) {
                 if (!col || (c == 3 && v.find(',', start) != std::string_view::npos))
                     throw UsageError{"--colours erwartet vier Farben RRGGBB,RRGGBB,RRGGBB,RRGGBB, nicht „" +
                                      std::string(v) + "“"};
-                o.colours[static_cast<std::size_t>(c)] = *col;
+                (*o.colours)[static_cast<std::size_t>(c)] = *col;
                 start = end + 1;
             }
         } else if (arg == "--no-handles") {
             o.handles = false;
         } else if (arg == "--no-outline") {
             o.outline = false;
+        } else if (arg == "--handles") {
+            o.handles = true;
+        } else if (arg == "--outline") {
+            o.outline = true;
         } else if (arg == "-o" || arg == "--output") {
             o.output = value();
         } else {
@@ -174,8 +186,8 @@ Options ParseArguments(int argc, char** argv, bool& help) {
     if (o.pointsPerSegment && o.type == 0)
         throw UsageError{"--points-per-segment gilt nur mit --type (Beispiele und Dateien bringen ihre eigene mit)"};
     if (o.output.empty()) throw UsageError{"die Ausgabedatei fehlt (-o DATEI.png oder -o DATEI.svg)"};
-    if (ExportFormatOf(QString::fromStdString(o.output)) == ExportFormat::Unknown)
-        throw UsageError{"die Ausgabedatei muss auf .png oder .svg enden: „" + o.output + "“"};
+    if (ExportFormatOf(o.output) == ExportFormat::Unknown)
+        throw UsageError{"die Ausgabedatei muss auf .png oder .svg enden: „" + DisplayableText(o.output) + "“"};
     return o;
 }
 
@@ -201,8 +213,7 @@ int main(int argc, char** argv) {
 
     ProgramState st;
     InitLatticeConstants(st);
-    st.TileColors = o.colours;
-    st.DisplayScale = o.displaySize * 0.2;
+    TileDesign design;  // the window's start settings
     if (o.type != 0) {
         SetPointsPerSegment(st, o.pointsPerSegment.value_or(9));
         BuildInitialOutline(st, o.type - 1);
@@ -216,18 +227,27 @@ int main(int argc, char** argv) {
             tile = *loaded.tile;
         }
         ApplyTileData(st, tile);
+        if (tile.Design) design = *tile.Design;
     }
+    // The command line overrides the file's design.
+    if (o.colours) design.TileColors = *o.colours;
+    if (o.colouring) design.Colouring = *o.colouring;
+    if (o.displaySize) design.DisplaySize = *o.displaySize;
+    if (o.handles) design.ShowHandles = *o.handles;
+    if (o.outline) design.ShowBaseOutline = *o.outline;
 
+    st.TileColors = design.TileColors;
+    st.DisplayScale = design.DisplaySize * 0.2;
     FrameSettings fs;
     fs.Width = o.width;
     fs.Height = o.height;
-    fs.Colouring = o.colouring;
-    fs.ShowHandles = o.handles;
-    fs.ShowBaseOutline = o.outline;
+    fs.Colouring = design.Colouring;
+    fs.ShowHandles = design.ShowHandles;
+    fs.ShowBaseOutline = design.ShowBaseOutline;
 
-    const QString out = QString::fromStdString(o.output);
-    const QString error = ExportFormatOf(out) == ExportFormat::Svg ? SaveSvg(st, fs, out)
-                                                                   : SavePng(RenderFrameImage(st, fs), out);
+    const QString error = ExportFormatOf(o.output) == ExportFormat::Svg
+                              ? SaveSvg(st, fs, o.output)
+                              : SavePng(RenderFrameImage(st, fs), o.output);
     if (!error.isEmpty()) return Fail(kExitInput, error.toStdString());
     return 0;
 }

@@ -285,14 +285,22 @@ std::optional<Color> ReadHexColour(std::string_view t) {
 
 // Reads the section after its first line. Returns "" or the message.
 std::string ReadDesignSection(NumberReader& reader, TileDesign& design) {
+    // A file cut short is reported as such, whatever its last line looks like.
+    NumberReader ahead = reader;
+    for (;;) {
+        std::string_view item;
+        int line = 0;
+        if (!ahead.NextLine(item, line))
+            return "Die Datei endet nach Zeile " + std::to_string(ahead.LastLine()) +
+                   " mitten im Gestaltungsteil: Die Schlusszeile „Ende“ fehlt, die Datei ist wohl "
+                   "abgeschnitten.";
+        if (item == kSectionEnd) break;
+    }
     std::array<bool, kDesignKeyCount> seen{};
     for (;;) {
         std::string_view item;
         int line = 0;
-        if (!reader.NextLine(item, line))
-            return "Die Datei endet nach Zeile " + std::to_string(reader.LastLine()) +
-                   " mitten im Gestaltungsteil: Die Schlusszeile „Ende“ fehlt, die Datei ist wohl "
-                   "abgeschnitten.";
+        reader.NextLine(item, line);  // the end line is there
         if (item == kSectionEnd) {
             for (std::size_t k = 0; k < kDesignKeys.size(); ++k)
                 if (!seen[k])
