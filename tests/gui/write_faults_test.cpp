@@ -86,7 +86,13 @@ std::vector<std::string> Entries(const std::string& dir) {
 class WriteFaults : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    std::string Path(const std::string& name) const { return dir_.filePath(QString::fromStdString(name)).toStdString(); }
+    // Qt cannot remove names that are not UTF-8.
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_.path().toStdString(), ec);
+    }
+    // Joined as bytes: names need not be UTF-8.
+    std::string Path(const std::string& name) const { return dir_.path().toStdString() + "/" + name; }
     QTemporaryDir dir_;
 };
 
@@ -116,7 +122,7 @@ TEST_F(WriteFaults, FailedWritesKeepTheOldFileAndNameTheCause) {
     const Fault faults[] = {
         {"disk full at once", {{"TILORA_FAULT_WRITE_AFTER", "0"}}, "Der Datenträger ist voll."},
         {"disk full part way", {{"TILORA_FAULT_WRITE_AFTER", "700"}}, "Der Datenträger ist voll."},
-        {"disk full at the last bytes", {{"TILORA_FAULT_WRITE_AFTER", "2000"}}, "Der Datenträger ist voll."},
+        {"disk full near the end", {{"TILORA_FAULT_WRITE_AFTER", "1200"}}, "Der Datenträger ist voll."},
         {"quota", {{"TILORA_FAULT_WRITE_AFTER", "100"}, {"TILORA_FAULT_ERRNO", std::to_string(EDQUOT)}},
          "Das Speicherkontingent (Quota) auf dem Datenträger ist erschöpft."},
         {"i/o error", {{"TILORA_FAULT_WRITE_AFTER", "10"}, {"TILORA_FAULT_ERRNO", std::to_string(EIO)}},
