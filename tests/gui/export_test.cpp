@@ -161,6 +161,52 @@ TEST(RenderCommand, FileAndExampleInputs) {
         EXPECT_EQ(RunRender({"--example", QString::number(k), "-o", dir.filePath("e.svg")}).code, 0) << k;
 }
 
+// The tile file's design decides the picture; options on the command line
+// override it item by item.
+TEST(RenderCommand, FileDesignAppliesAndOptionsOverrideIt) {
+    QTemporaryDir dir;
+    ProgramState st = test::MakeState(21, 9, 5);
+    st.Outline[2].x -= 4;
+    TileDesign design;
+    design.TileColors = {0x00332211, 0x00665544, 0x00998877, 0x00CCBBAA};
+    design.Colouring = kSingleColours;
+    design.DisplaySize = 8;
+    design.ShowHandles = false;
+    design.ShowBaseOutline = true;
+    const QString tile = dir.filePath("k.tlr");
+    ASSERT_EQ(SaveTileFile(tile.toStdString(), st, design), "");
+
+    const auto expected = [&](const TileDesign& d) {
+        ProgramState s = st;
+        s.TileColors = d.TileColors;
+        s.DisplayScale = d.DisplaySize * 0.2;
+        return RenderFrameImage(s, FrameSettings{300, 200, d.Colouring, d.ShowHandles, d.ShowBaseOutline});
+    };
+    struct Case {
+        QStringList options;
+        TileDesign design;
+    };
+    TileDesign overridden = design;
+    overridden.Colouring = kNoColouring;
+    overridden.DisplaySize = 4;
+    overridden.ShowHandles = true;
+    overridden.ShowBaseOutline = false;
+    TileDesign recoloured = design;
+    recoloured.TileColors = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00000000};
+    const Case cases[] = {
+        {{}, design},
+        {{"--colouring", "none", "--display-size", "4", "--handles", "--no-outline"}, overridden},
+        {{"--colours", "FF0000,00FF00,0000FF,000000"}, recoloured},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const QString out = dir.filePath("k.png");
+        const RunResult r = RunRender(QStringList{"--file", tile, "--size", "300x200", "-o", out} + c.options);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), expected(c.design));
+    }
+}
+
 TEST(RenderCommand, BadCallsAndBadFilesFailWithoutOutput) {
     QTemporaryDir dir;
     const QString out = dir.filePath("never.png");
