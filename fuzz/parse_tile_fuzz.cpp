@@ -1,14 +1,25 @@
-// libFuzzer target for the tile file reader: any bytes either are refused
-// with a message or give a tile that keeps every limit, and an accepted tile
-// written again reads back as the same numbers.
+// libFuzzer target for the whole load path of a tile file: any bytes either
+// are refused with a message or give a tile (and design) that keeps every
+// limit; loading them from a file gives the same result as parsing them; an
+// accepted tile written again reads back as the same numbers and design; and
+// every accepted tile is drawn at a small size, so that the renderer sees
+// whatever the reader lets through.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "model/catalogue.hpp"
+#include "raster/raster_canvas.hpp"
+#include "render/frame.hpp"
+#include "storage/apply_tile.hpp"
 #include "storage/tile_file.hpp"
 
 namespace {
@@ -32,12 +43,67 @@ bool IsUtf8(std::string_view s) {
     return true;
 }
 
+// The input as a file for LoadTileFile: one in-memory file, rewritten for
+// every input and opened through /proc like any path.
+const std::string& InputFile(std::string_view text) {
+    static const int fd = ::memfd_create("tile", MFD_CLOEXEC);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    Require(fd >= 0, "no in-memory file");
+    Require(::ftruncate(fd, 0) == 0, "cannot empty the in-memory file");
+    Require(::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()),
+            "cannot fill the in-memory file");
+    return path;
+}
+
+bool SameTile(const tilora::TileData& a, const tilora::TileData& b) {
+    if (a.TileType != b.TileType || a.PointsPerSegment != b.PointsPerSegment ||
+        a.LastPointIndex != b.LastPointIndex || a.Design != b.Design || a.Points.size() != b.Points.size())
+        return false;
+    for (std::size_t i = 0; i < a.Points.size(); ++i)
+        if (std::memcmp(&a.Points[i], &b.Points[i], sizeof(tilora::Point)) != 0) return false;
+    return true;
+}
+
+// Outlines reaching further than this are not drawn yet: a frame's work
+// grows with the square of the outline's reach, and far-reaching tiles the
+// reader accepts today take minutes under the sanitizers (each fuzz input
+// has 10 s). Tiles that the window can make reach far less. Once the frame's
+// work is bounded for every tile the reader accepts, this limit goes.
+constexpr double kMaxDrawnReach = 1024.0;
+
+// Draws the tile as the command-line renderer would, at 64 x 48 pixels.
+void DrawSmall(const tilora::TileData& tile) {
+    using namespace tilora;
+    for (const Point& p : tile.Points)
+        if (std::fabs(p.x) > kMaxDrawnReach || std::fabs(p.y) > kMaxDrawnReach) return;
+    static RasterCanvas canvas;
+    canvas.SetParallel(false);
+    ProgramState st;
+    InitLatticeConstants(st);
+    ApplyTileData(st, tile);
+    const TileDesign design = tile.Design.value_or(TileDesign{});
+    st.TileColors = design.TileColors;
+    st.DisplayScale = design.DisplaySize * 0.2;
+    FrameSettings settings;
+    settings.Width = 64;
+    settings.Height = 48;
+    settings.Colouring = design.Colouring;
+    settings.ShowHandles = design.ShowHandles;
+    settings.ShowBaseOutline = design.ShowBaseOutline;
+    canvas.Reset(settings.Width, settings.Height);
+    PaintFrame(st, settings, canvas);
+    (void)canvas.Pixels();  // paints everything recorded
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tilora;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const TileResult r = ParseTile(text);
+    const TileResult loaded = LoadTileFile(InputFile(text));
+    Require(r.tile.has_value() == loaded.tile.has_value(), "loading and parsing disagree");
+    Require(!r.tile || SameTile(*r.tile, *loaded.tile), "loading gives another tile than parsing");
     if (!r.tile) {
         Require(!r.error.empty(), "refused without a message");
         Require(IsUtf8(r.error), "message is not UTF-8");
@@ -49,6 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(tile.LastPointIndex >= 0 && tile.LastPointIndex <= 250, "last point index outside 0..250");
     Require(tile.Points.size() == static_cast<std::size_t>(tile.LastPointIndex) + 1, "wrong point count");
     for (const Point& p : tile.Points) Require(std::isfinite(p.x) && std::isfinite(p.y), "point not finite");
+    if (tile.Design) {
+        const TileDesign& d = *tile.Design;
+        for (Color c : d.TileColors) Require(c <= 0xFFFFFF, "colour outside RGB");
+        Require(d.Colouring >= 0 && d.Colouring <= 2, "unknown colouring");
+        Require(d.DisplaySize >= kMinDisplaySize && d.DisplaySize <= kMaxDisplaySize, "display size outside 3..12");
+    }
+    DrawSmall(tile);
 
     // Written again, the tile reads back as the same numbers to 15 digits.
     ProgramState st;
@@ -56,11 +129,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     st.PointsPerSegment = tile.PointsPerSegment;
     st.LastPointIndex = tile.LastPointIndex;
     for (std::size_t i = 0; i < tile.Points.size(); ++i) st.Outline[i] = tile.Points[i];
-    if (!CheckSavable(st).empty()) return 0;  // values just below the largest double
-    const TileResult back = ParseTile(FormatTile(st));
+    const TileDesign design = tile.Design.value_or(TileDesign{});
+    if (!CheckSavable(st, design).empty()) return 0;  // values just below the largest double
+    const TileResult back = ParseTile(tile.Design ? FormatTile(st, design) : FormatTile(st));
     Require(back.tile.has_value(), "written tile is refused");
     Require(back.tile->TileType == tile.TileType && back.tile->PointsPerSegment == tile.PointsPerSegment &&
-                back.tile->LastPointIndex == tile.LastPointIndex,
+                back.tile->LastPointIndex == tile.LastPointIndex && back.tile->Design == tile.Design,
             "written tile reads back with other header values");
     for (std::size_t i = 0; i < tile.Points.size(); ++i) {
         const Point& a = tile.Points[i];
