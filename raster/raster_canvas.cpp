@@ -23,8 +23,10 @@ using raster::DrawState;
 using Clock = std::chrono::steady_clock;
 
 // Pixels of one strip: a strip stays in the cache while all calls that
-// reach it are applied. Frames up to this size are painted directly.
-constexpr std::int64_t kStripBytes = std::int64_t{2} << 20;
+// reach it are applied (about the size of a core's L2 cache).
+constexpr std::int64_t kStripBytes = std::int64_t{1} << 20;
+// Frames up to this size are painted directly (the design size is 2.1 MiB).
+constexpr std::int64_t kDirectBytes = std::int64_t{5} << 19;
 // Frames below this many pixels are painted on one thread in the automatic
 // mode: waking the second thread costs more than it saves.
 constexpr std::int64_t kTwoThreadPixels = 256 * 1024;
@@ -219,7 +221,7 @@ struct RasterCanvas::Strips {
     // Which way to paint the next frame of this size.
     Way Choose(int wd, int ht) {
         const std::int64_t pixelCount = std::int64_t{wd} * ht;
-        const Way one = pixelCount * 4 <= kStripBytes ? Way::kDirect : Way::kOneThread;
+        const Way one = pixelCount * 4 <= kDirectBytes ? Way::kDirect : Way::kOneThread;
         if (threads == Threads::kOne || ht < 2) return one;
         if (threads == Threads::kTwo) return Way::kTwoThreads;
         static const bool severalCores = std::thread::hardware_concurrency() != 1;

@@ -9,15 +9,15 @@
 // Reset(); the pixels are the same in all three:
 //
 //  * Directly: every call paints at once into the whole buffer. Used for
-//    frames that fit in about 2 MiB (the design size), where the buffer stays
+//    frames up to about 2.5 MiB (the design size), where the buffer stays
 //    in the cache anyway.
 //
 //  * In strips, on the calling thread: the calls are recorded (a copy of the
 //    drawing state and of the points) and, for every strip of rows (about
-//    2 MiB of pixels), the indices of the calls that can reach it. The read
-//    of the pixels paints the strips one after another: a strip is made
-//    white and then gets every call that reaches it, in the order of the
-//    calls, while it sits in the cache. A 4K frame is far larger than the
+//    1 MiB of pixels, a core's L2 cache), the indices of the calls that can
+//    reach it. The read of the pixels paints the strips one after another:
+//    a strip is made white and then gets every call that reaches it, in the
+//    order of the calls, while it sits in the cache. A 4K frame is far larger than the
 //    cache; painted call by call, most of its pixel writes miss.
 //
 //  * In strips, on two threads: as above, but a second thread takes strips
