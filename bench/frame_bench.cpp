@@ -1,7 +1,12 @@
 // Frame benchmarks: a complete frame (white bitmap, tiling, base outline,
 // handles) on the raster canvas for every type, against the floor of merely
-// clearing a bitmap of the same size and copying it once; the same frame on
-// QPainter for comparison; and a drag step end to end.
+// clearing a bitmap of the same size and copying it once: with the automatic
+// choice of threads, on one thread, always on two threads, on one thread with
+// 19 points per segment, and beside a thread that keeps the other core busy;
+// the same frame on QPainter for comparison; a drag step of the core and a
+// whole drag step in the real window on the offscreen platform (mouse move to
+// frame in the backing store), each with its allocations per step.
+// Compare variants from one run: use --benchmark_repetitions and the median.
 //
 //   tilora_bench                       all benchmarks (Google Benchmark flags apply)
 //   tilora_bench --table[=D] [--qt]    median of 5 runs per type and size at
@@ -11,11 +16,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "edit/editing.hpp"
@@ -25,12 +34,35 @@
 #include "raster/raster_canvas.hpp"
 
 #ifdef TILORA_BENCH_WITH_QT
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
+#include "shell/main_window.hpp"
 #include "shell/qpainter_canvas.hpp"
 #endif
+
+// Every allocation of the process is counted, so that a benchmark can show
+// how many a step makes.
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace tilora {
 namespace {
@@ -93,14 +125,14 @@ void BM_Floor(benchmark::State& state) {
 // A frame as the window draws it: white bitmap, tiling, base outline and
 // handles, and the finished pixels (large frames are painted in two bands,
 // one on a second thread).
-void RasterFrame(benchmark::State& state, bool parallel) {
+void RasterFrame(benchmark::State& state, RasterCanvas::Threads threads, int pointsPerSegment = 9) {
     const int type = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
-    ProgramState st = MakeState(type, 9, size);
+    ProgramState st = MakeState(type, pointsPerSegment, size);
     const FrameSettings fs = Settings(w, h);
     RasterCanvas canvas;
-    canvas.SetParallel(parallel);
+    canvas.SetThreads(threads);
     for (auto _ : state) {
         canvas.Reset(w, h);
         PaintFrame(st, fs, canvas);
@@ -110,9 +142,44 @@ void RasterFrame(benchmark::State& state, bool parallel) {
     state.counters["tiles"] = TilesOf(st, fs);
 }
 
-void BM_RasterFrame(benchmark::State& state) { RasterFrame(state, true); }
+// The automatic choice between one and two threads, as the window paints.
+void BM_RasterFrame(benchmark::State& state) { RasterFrame(state, RasterCanvas::Threads::kAuto); }
 // The same on one thread.
-void BM_RasterFrameOneThread(benchmark::State& state) { RasterFrame(state, false); }
+void BM_RasterFrameOneThread(benchmark::State& state) { RasterFrame(state, RasterCanvas::Threads::kOne); }
+// The same always on two threads.
+void BM_RasterFrameTwoThreads(benchmark::State& state) { RasterFrame(state, RasterCanvas::Threads::kTwo); }
+// One thread, 19 points per segment.
+void BM_RasterFrameN19OneThread(benchmark::State& state) {
+    RasterFrame(state, RasterCanvas::Threads::kOne, 19);
+}
+
+// A thread that keeps a core busy while it lives, as another program would.
+class BusyCore {
+public:
+    BusyCore() : thread_([this] {
+        std::uint64_t x = 1;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 6364136223846793005u + 1442695040888963407u;
+        sink_ = x;
+    }) {}
+    ~BusyCore() {
+        stop_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::uint64_t sink_ = 0;
+    std::thread thread_;
+};
+
+// Frames while another thread spins: threads 0 = automatic, 1 = one, 2 = two.
+void BM_RasterFrameBusyCore(benchmark::State& state) {
+    BusyCore busy;
+    const auto threads = state.range(4) == 1   ? RasterCanvas::Threads::kOne
+                         : state.range(4) == 2 ? RasterCanvas::Threads::kTwo
+                                               : RasterCanvas::Threads::kAuto;
+    RasterFrame(state, threads);
+}
 
 // The frame without any pixels: sweep, placements and projections into a
 // canvas that only counts. The raster canvas's share is the difference.
@@ -220,15 +287,71 @@ void BM_DragFrame(benchmark::State& state) {
     RasterCanvas canvas;
     canvas.SetParallel(state.range(4) != 0);
     int step = 0;
-    for (auto _ : state) {
+    const auto frame = [&] {
         if (drag) DragStep(st, at.x + (step++ & 1), at.y, w, h);
         canvas.Reset(w, h);
         PaintFrame(st, fs, canvas);
         benchmark::DoNotOptimize(canvas.Pixels());
         benchmark::ClobberMemory();
-    }
+    };
+    for (int k = 0; k < 4; ++k) frame();  // buffers reach their size
+    const std::uint64_t before = g_allocations.load();
+    for (auto _ : state) frame();
+    state.counters["allocs_per_step"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["tiles"] = TilesOf(st, fs);
 }
+
+#ifdef TILORA_BENCH_WITH_QT
+// A whole drag step in the real window on the offscreen platform, with a
+// drawing area of w x h: a mouse move sent to the drawing area (the point
+// and its partners move, a frame is asked for), then the event loop runs
+// until that frame has been drawn and copied into the window's backing
+// store. Also counts the allocations of a step.
+void BM_WindowDragStep(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    MainWindow window;
+    window.tilingView->setFixedSize(w, h);
+    window.show();
+    QCoreApplication::processEvents();
+    if (window.tilingView->width() != w || window.tilingView->height() != h) {
+        state.SkipWithError("the drawing area did not get its size");
+        return;
+    }
+    window.typeList->SelectFromCode(type - 1);
+    window.typeSelected();
+    window.displaySizeSpin->setValue(3);
+    QCoreApplication::processEvents();
+    const FrameSettings fs = window.CurrentFrameSettings();
+    std::int32_t handle = -1;
+    ForEachHandleIndex(type, window.State.PointsPerSegment, [&](std::int32_t k) {
+        if (handle < 0) handle = k;
+    });
+    const IntPoint at = HandlePixel(window.State, fs, handle);
+    const QPointF press(at.x + 0.5, at.y + 0.5);
+    QMouseEvent down(QEvent::MouseButtonPress, press, window.tilingView->mapToGlobal(press), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.tilingView, &down);
+    int step = 0;
+    const auto dragStep = [&] {
+        const QPointF p(at.x + 0.5 + (step++ & 1), at.y + 0.5);
+        QMouseEvent move(QEvent::MouseMove, p, window.tilingView->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        const std::uint64_t frames = window.FramesDrawn();
+        QCoreApplication::sendEvent(window.tilingView, &move);
+        while (window.FramesDrawn() == frames) QCoreApplication::processEvents();
+    };
+    for (int k = 0; k < 4; ++k) dragStep();
+    const std::uint64_t before = g_allocations.load();
+    for (auto _ : state) dragStep();
+    state.counters["allocs_per_step"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    QMouseEvent up(QEvent::MouseButtonRelease, press, window.tilingView->mapToGlobal(press), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window.tilingView, &up);
+}
+#endif
 
 void FrameArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"type", "size", "w", "h"});
@@ -245,6 +368,18 @@ BENCHMARK(BM_Floor)
     ->UseRealTime();
 BENCHMARK(BM_RasterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RasterFrameOneThread)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterFrameTwoThreads)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterFrameN19OneThread)
+    ->ArgNames({"type", "size", "w", "h"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {3}, {kLargeWidth}, {kLargeHeight}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RasterFrameBusyCore)
+    ->ArgNames({"type", "size", "w", "h", "threads"})
+    ->ArgsProduct({{1, 14, 17, 18, 25}, {3}, {kLargeWidth}, {kLargeHeight}, {1, 0, 2}})
+    ->ArgsProduct({{1, 14, 17, 18, 25}, {3}, {kDesignWidth}, {kDesignHeight}, {1, 0, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasOnly)
     ->ArgNames({"type", "size", "w", "h", "parallel"})
@@ -254,6 +389,11 @@ BENCHMARK(BM_CanvasOnly)
     ->UseRealTime();
 #ifdef TILORA_BENCH_WITH_QT
 BENCHMARK(BM_QPainterFrame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowDragStep)
+    ->ArgNames({"type", "w", "h"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {kLargeWidth}, {kLargeHeight}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 BENCHMARK(BM_DragFrame)
     ->ArgNames({"type", "drag", "w", "h", "parallel"})
@@ -353,7 +493,7 @@ int main(int argc, char** argv) {
 #ifdef TILORA_BENCH_WITH_QT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qargc = 1;
-    QGuiApplication app(qargc, argv);
+    QApplication app(qargc, argv);
 #endif
     int n = static_cast<int>(args.size());
     args.push_back(nullptr);

@@ -2,11 +2,59 @@
 // QImage::Format_RGB32: 0xFFRRGGBB per pixel, rows one after another). It is
 // the canvas of the window's frames and of PNG output.
 //
-// Large frames are painted in two bands of rows: the drawing calls are
-// recorded as they come and a second thread paints the upper band while the
-// frame is still being computed; the calling thread paints the lower band
-// when the pixels are asked for. Both bands apply every call in order, so the
-// picture is exactly the one that painting call by call would give.
+// How a frame is painted
+// ----------------------
+// A frame is everything drawn between Reset() and the first read of the
+// pixels (Pixels(), PixelAt()). It is painted in one of three ways, chosen at
+// Reset(); the pixels are the same in all three:
+//
+//  * Directly: every call paints at once into the whole buffer. Used for
+//    frames up to about 2.5 MiB (the design size), where the buffer stays
+//    in the cache anyway.
+//
+//  * In strips, on the calling thread: the calls are recorded (a copy of the
+//    drawing state and of the points) and, for every strip of rows (about
+//    1 MiB of pixels, a core's L2 cache), the indices of the calls that can
+//    reach it. The read of the pixels paints the strips one after another:
+//    a strip is made white and then gets every call that reaches it, in the
+//    order of the calls, while it sits in the cache. A 4K frame is far larger than the
+//    cache; painted call by call, most of its pixel writes miss.
+//
+//  * In strips, on two threads: as above, but a second thread takes strips
+//    too.
+//
+// The two-thread protocol
+// -----------------------
+//  * Who records: only the calling thread. It appends to the recording while
+//    the frame is drawn; no other thread reads the recording then.
+//  * Hand-over: the read of the pixels publishes the finished recording as a
+//    job: a single 64-bit word (job number, number of strips, next strip)
+//    stored with release order after the recording and the job's buffer
+//    were written. Then it wakes the second thread (a condition variable).
+//  * Who paints: both threads take strips by a compare-and-swap on that word
+//    (acquire), the calling thread from the start; a thread paints only a
+//    strip it has taken. The second thread takes strips only of the job
+//    whose number it read in the same word, so a late wake-up from an old
+//    frame takes nothing.
+//  * Shared: the recording and the pixel buffer (read only, and disjoint
+//    rows for each strip), the claim word and a counter of finished strips.
+//    Each thread has its own painter and scratch storage.
+//  * End: the calling thread, having no strip left to take, waits until the
+//    counter reaches the number of strips (acquire; the second thread adds
+//    with release, so its pixels are visible). Only then does the recording
+//    change again, so the second thread never reads a recording in change.
+//  * Why the pixels are equal: the strips are disjoint sets of rows; within
+//    one, every call reaching it is applied in call order by exactly one
+//    thread, and what a call does to a pixel depends only on the call and on
+//    the pixel's row and column, never on the band it is painted in (the
+//    scan conversion and the line walks are exact, clipped per row). So
+//    every pixel goes through the same sequence of writes as when painting
+//    call by call on one thread.
+//  * Contention: if the second thread is slow (its core busy), the calling
+//    thread simply takes more strips; it waits at most for the strip the
+//    second thread is in. Whether two threads pay at all is measured: in
+//    the automatic mode the canvas times its frames in both ways (trying the
+//    other way now and then) and paints the next frame the faster way.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +68,11 @@ namespace tilora {
 
 class RasterCanvas final : public Canvas {
 public:
+    // How many threads may paint a frame. kTwo paints every frame of two
+    // rows or more in strips on two threads, even on one core or a small
+    // frame (for tests); kAuto uses two where they were measured to pay.
+    enum class Threads { kAuto, kOne, kTwo };
+
     RasterCanvas();
     ~RasterCanvas() override;
     RasterCanvas(const RasterCanvas&) = delete;
@@ -29,17 +82,20 @@ public:
     // and a solid white brush. Keeps its buffer when the size stays the same.
     void Reset(int width, int height);
 
-    // Whether large frames may use a second thread (on by default). The
-    // pixels are the same either way.
-    void SetParallel(bool on);
+    // Takes effect at the next Reset(); the pixels are the same either way.
+    void SetThreads(Threads threads);
+    // true: kAuto, false: kOne.
+    void SetParallel(bool on) { SetThreads(on ? Threads::kAuto : Threads::kOne); }
 
     int Width() const { return width_; }
     int Height() const { return height_; }
-    // The finished picture (waits for any painting still in progress).
-    const std::uint32_t* Pixels() const;
+    // The finished picture: paints whatever was recorded and not yet painted.
     std::uint32_t* Pixels();
     // The colour of pixel (x, y) as 0x00BBGGRR; white outside the canvas.
-    Color PixelAt(int x, int y) const;
+    // Like Pixels(), it first paints what was recorded.
+    Color PixelAt(int x, int y);
+    // Whether the frame now being drawn is painted on two threads.
+    bool PaintsOnTwoThreads() const;
 
     void SetPenColor(Color c) override;
     void SetPenWidth(int width) override;
@@ -49,18 +105,17 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override;
 
 private:
-    struct Pipeline;
-    raster::Band Whole() const;
-    // Paints everything recorded so far and waits for the second thread.
-    void Finish() const;
+    struct Strips;
+    raster::Band Whole();
+    // Paints everything recorded so far.
+    void Finish();
 
     int width_ = 0;
     int height_ = 0;
     raster::PixelBuffer pixels_;
     raster::DrawState state_;
-    bool parallel_ = true;
-    mutable raster::BandPainter painter_;
-    std::unique_ptr<Pipeline> pipeline_;
+    raster::BandPainter painter_;
+    std::unique_ptr<Strips> strips_;
 };
 
 }  // namespace tilora

@@ -294,8 +294,11 @@ void MainWindow::BindEvents() {
     connect(exportButton, &QToolButton::clicked, this, [this] { exportImage(); });
 
     tilingView->OnPaint = [this] {
-        // The toolkit's own repaints (after a resize) get a full frame too.
-        if (activated_ && !State.PaintSuppressed && tilingView->Frame().size() != tilingView->size()) DrawFrame();
+        // A frame asked for by a drag step is drawn here; the toolkit's own
+        // repaints (after a resize) get a full frame too.
+        if (activated_ && !State.PaintSuppressed &&
+            (tilingView->FrameWanted() || tilingView->Frame().size() != tilingView->size()))
+            DrawFrame();
     };
     tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
     tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
@@ -437,6 +440,7 @@ void MainWindow::DrawFrame() {
         tilingView->SetFrame(QImage(bits, settings.Width, settings.Height,
                                    static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32));
     }
+    tilingView->FrameDrawn();
     ++framesDrawn_;
 }
 
@@ -457,7 +461,9 @@ void MainWindow::mousePressed(int x, int y) {
 }
 
 void MainWindow::mouseMoved(int x, int y) {
-    if (DragStep(State, x, y, tilingView->width(), tilingView->height())) paintTiling();
+    // Drawn at the next paint: moves that arrive before it are merged.
+    if (DragStep(State, x, y, tilingView->width(), tilingView->height()) && !State.PaintSuppressed)
+        tilingView->RequestFrame();
 }
 
 void MainWindow::mouseReleased() {

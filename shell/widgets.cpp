@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
@@ -96,11 +97,14 @@ TilingView::TilingView(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TilingView::paintEvent(QPaintEvent*) {
+void TilingView::paintEvent(QPaintEvent* event) {
     if (OnPaint) OnPaint();
     QPainter p(this);
-    if (frame_.width() < width() || frame_.height() < height()) p.fillRect(rect(), Qt::white);
-    if (!frame_.isNull()) p.drawImage(0, 0, frame_);
+    // Only the part Qt asks for: the frame's pixels are copied once into the
+    // window's backing store, which is what the screen shows.
+    const QRect area = event->rect();
+    if (frame_.width() < width() || frame_.height() < height()) p.fillRect(area, Qt::white);
+    if (!frame_.isNull()) p.drawImage(area.topLeft(), frame_, area);
 }
 
 namespace {

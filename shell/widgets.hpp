@@ -81,6 +81,18 @@ public:
     void SetFrame(QImage frame) { frame_ = std::move(frame); }
     const QImage& Frame() const { return frame_; }
 
+    // Asks for a new frame without drawing it now: OnPaint draws it at the
+    // next paint, so that mouse moves arriving before that are merged and
+    // only the latest position is drawn.
+    void RequestFrame() {
+        frameWanted_ = true;
+        update();
+    }
+    // Whether a frame was asked for and not drawn yet.
+    bool FrameWanted() const { return frameWanted_; }
+    // Tells that the frame has just been drawn (whatever asked for it).
+    void FrameDrawn() { frameWanted_ = false; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -89,6 +101,7 @@ protected:
 
 private:
     QImage frame_;
+    bool frameWanted_ = false;
 };
 
 }  // namespace tilora

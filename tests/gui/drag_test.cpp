@@ -1,4 +1,5 @@
 // Shaping the tile with real mouse events on the drawing area.
+#include <QCoreApplication>
 #include <QTest>
 
 #include "tests/gui/window_fixture.hpp"
@@ -23,6 +24,9 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
     EXPECT_EQ(form->State.Outline[5], (Point{10, 74}));
     // Segment 2 is segment 0 moved by (50, -100) and run backwards.
     EXPECT_EQ(form->State.Outline[25], (Point{60, -26}));
+    // The frame comes with the next paint, not inside the move.
+    EXPECT_EQ(form->FramesDrawn(), frames);
+    QCoreApplication::processEvents();
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
     EXPECT_EQ(form->PixelAt(423, 400), HandleColor) << "the handle follows the mouse";
 
@@ -44,6 +48,23 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
     form->mouseReleased();
     EXPECT_EQ(form->FramesDrawn(), frames);
     EXPECT_EQ(form->State.Outline[5], (Point{0, 54}));
+}
+
+// Moves that arrive before the next paint are merged: one frame, of the
+// latest position.
+TEST_F(WindowTest, MovesBeforeAPaintMakeOneFrame) {
+    TilingView* area = form->tilingView;
+    QTest::mousePress(area, Qt::LeftButton, {}, kHandle5);
+    const auto frames = form->FramesDrawn();
+    for (int dy = 1; dy <= 5; ++dy) QTest::mouseMove(area, kHandle5 + QPoint(0, 4 * dy));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->FramesDrawn(), frames + 1);
+    EXPECT_EQ(form->PixelAt(kHandle5.x(), kHandle5.y() + 20), HandleColor);
+    EXPECT_FALSE(area->FrameWanted());
+    QTest::mouseRelease(area, Qt::LeftButton, {}, kHandle5 + QPoint(0, 20));
+    EXPECT_EQ(form->FramesDrawn(), frames + 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->FramesDrawn(), frames + 2) << "the release drew the frame already";
 }
 
 TEST_F(WindowTest, AnyButtonPicks) {

@@ -25,7 +25,7 @@ struct Picture {
     Color At(int x, int y) const { return px[static_cast<std::size_t>(y) * width + x]; }
 };
 
-Picture FromRaster(const RasterCanvas& c) {
+Picture FromRaster(RasterCanvas& c) {
     Picture p{c.Width(), c.Height(), {}};
     p.px.resize(static_cast<std::size_t>(p.width) * p.height);
     for (int y = 0; y < p.height; ++y)

@@ -1,10 +1,12 @@
-// Large frames are painted in two bands, one on a second thread: the pixels
-// must be exactly those of painting call by call on one thread.
+// Frames painted in strips on two threads (forced here, so that this runs on
+// one core and on small frames too) must have exactly the pixels of painting
+// on one thread.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -16,14 +18,19 @@
 namespace tilora {
 namespace {
 
-// Runs the same drawing on a banded and a one-thread canvas and compares.
+// Runs the same drawing on a two-thread and a one-thread canvas and compares.
 void ExpectSamePictures(int w, int h, const std::function<void(RasterCanvas&)>& draw, const char* what) {
     RasterCanvas banded, single;
-    single.SetParallel(false);
+    banded.SetThreads(RasterCanvas::Threads::kTwo);
+    single.SetThreads(RasterCanvas::Threads::kOne);
     for (RasterCanvas* c : {&banded, &single}) {
         c->Reset(w, h);
         draw(*c);
     }
+    if (banded.Height() >= 2) {
+        EXPECT_TRUE(banded.PaintsOnTwoThreads()) << what;
+    }
+    EXPECT_FALSE(single.PaintsOnTwoThreads()) << what;
     ASSERT_EQ(banded.Width(), single.Width());
     ASSERT_EQ(banded.Height(), single.Height());
     const std::size_t n = static_cast<std::size_t>(banded.Width()) * banded.Height();
@@ -43,8 +50,8 @@ TEST(RasterBands, FramesOfEveryTypeMatchOneThread) {
         fs.Width = 1280;
         fs.Height = 720;
         const std::string what = "type " + std::to_string(type);
-        // several frames on the same canvases: the split between the bands
-        // moves from frame to frame
+        // several frames on the same canvases: which thread paints which
+        // strip changes from frame to frame
         ExpectSamePictures(1280, 720, [&](RasterCanvas& c) {
             for (int frame = 0; frame < 3; ++frame) {
                 c.Reset(1280, 720);
@@ -87,7 +94,8 @@ TEST(RasterBands, ReadingPixelsMidwayAndUnusualCallsMatchOneThread) {
             c.Polygon(tri, 3);
         }
     }, "mixed calls");
-    // small canvases paint on one thread; switching sizes back and forth
+    // switching sizes back and forth, between frames painted directly and
+    // in strips on one thread
     ExpectSamePictures(300, 200, [](RasterCanvas& c) {
         for (auto [w, h] : {std::pair{300, 200}, std::pair{1000, 600}, std::pair{300, 200}, std::pair{1000, 600}}) {
             c.Reset(w, h);
@@ -96,6 +104,31 @@ TEST(RasterBands, ReadingPixelsMidwayAndUnusualCallsMatchOneThread) {
             c.Polygon(tri, 3);
         }
     }, "size changes");
+}
+
+// The automatic mode times its frames and switches between one and two
+// threads; every frame keeps the pixels of one thread, also when a frame is
+// read before it is complete.
+TEST(RasterBands, AutomaticChoiceKeepsThePixels) {
+    ProgramState st = test::MakeState(18, 9, 3);
+    FrameSettings fs;
+    fs.Width = 1280;
+    fs.Height = 720;
+    RasterCanvas reference, automatic;
+    reference.SetThreads(RasterCanvas::Threads::kOne);
+    reference.Reset(fs.Width, fs.Height);
+    PaintFrame(st, fs, reference);
+    const std::uint32_t* want = reference.Pixels();
+    const std::size_t n = static_cast<std::size_t>(fs.Width) * fs.Height;
+    for (int frame = 0; frame < 40; ++frame) {
+        automatic.Reset(fs.Width, fs.Height);
+        if (frame % 5 == 0) {
+            EXPECT_EQ(automatic.PixelAt(3, 3), kWhite);
+        }
+        PaintFrame(st, fs, automatic);
+        const std::uint32_t* got = automatic.Pixels();
+        EXPECT_TRUE(std::equal(got, got + n, want)) << "frame " << frame;
+    }
 }
 
 }  // namespace

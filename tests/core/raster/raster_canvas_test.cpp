@@ -18,7 +18,7 @@ constexpr Color kBlue = 0x00FF0000;
 
 using PixelSet = std::set<std::pair<int, int>>;
 
-PixelSet PixelsOf(const RasterCanvas& c, Color colour) {
+PixelSet PixelsOf(RasterCanvas& c, Color colour) {
     PixelSet s;
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x)
@@ -332,9 +332,8 @@ TEST(RasterCanvas, HugeCoordinatesClipWithoutHarm) {
     RasterCanvas c;
     c.Reset(64, 48);
     c.SetBrushColor(kRed);
-    // A triangle with two far corners whose left edge runs exactly through
-    // the canvas: x = 10 + (y - 0) * 0 would be dull, so take the line from
-    // (10, 0) to a point far below with slope 1/2^20.
+    // a rectangle of the whole 32-bit range: every pixel inside, the
+    // outline far outside
     const IntPoint wide[] = {{kMin, kMin}, {kMax, kMin}, {kMax, kMax}, {kMin, kMax}};
     c.Polygon(wide, 4);  // covers everything, outline far outside
     EXPECT_EQ(PixelsOf(c, kRed).size(), 64u * 48u);
