@@ -223,6 +223,7 @@ MainWindow::MainWindow() {
     m_sideScroll->setFrameShape(QFrame::NoFrame);
     m_sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_sideScroll->setWidgetResizable(true);
+    m_sideScroll->setFocusPolicy(Qt::NoFocus);
     m_sideScroll->setFixedWidth(kSidePanelWidth);
     m_sidePanel = new QWidget;
     m_sidePanel->setObjectName(QStringLiteral("sidePanel"));
