@@ -374,6 +374,8 @@ void MainWindow::buildStatusBar() {
     m_statusLine = new QLabel(statusBar());
     m_statusLine->setObjectName(QStringLiteral("statusLine"));
     m_statusLine->setTextFormat(Qt::PlainText);
+    // A long line must not keep the window from getting narrow.
+    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(m_statusLine, 1);
 }
 
@@ -401,6 +403,9 @@ void MainWindow::buildSidePanel(QWidget* p) {
         b->setIconSize(QSize(20, 20));
         b->setFixedSize(23, 23);
         b->setFocusPolicy(Qt::TabFocus);
+        // A flat button shows no focus of its own in every style.
+        b->setStyleSheet(QStringLiteral("QToolButton:focus { border: 1px solid palette(highlight); "
+                                        "border-radius: 2px; }"));
         return b;
     };
     m_exportButton = makePictureButton("exportButton");
@@ -651,6 +656,8 @@ void MainWindow::activate() {
     m_state.DragIndex = 0;
     m_state.PaintSuppressed = false;
     typeSelected();
+    // The keyboard starts at the type list, the panel's main control.
+    m_typeList->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::buildOutline(int p) {
