@@ -198,10 +198,10 @@ QImage NotationPicture(const QString& letter) {
     } else if (letter == QLatin1String("G")) {
         DrawGlide(p, QPointF(10, 50), QPointF(160, 50), kEdgeColour, kImageColour);
     } else {
-        DrawGlide(p, QPointF(8, 28), QPointF(120, 28), kEdgeColour, kImageColour);
-        DrawGlide(p, QPointF(150, 4), QPointF(150, 96), kSecondEdge, kSecondEdge.lighter(150));
-        Caption(p, QRectF(20, 76, 80, 16), QStringLiteral("G1"));
-        Caption(p, QRectF(128, 84, 20, 14), QStringLiteral("G2"));
+        DrawGlide(p, QPointF(4, 42), QPointF(96, 42), kEdgeColour, kImageColour);
+        DrawGlide(p, QPointF(134, 6), QPointF(134, 94), kSecondEdge, kSecondEdge.lighter(150));
+        Caption(p, QRectF(20, 82, 60, 16), QStringLiteral("G1"));
+        Caption(p, QRectF(100, 82, 30, 16), QStringLiteral("G2"));
     }
     return image;
 }
