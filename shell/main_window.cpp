@@ -454,26 +454,25 @@ void MainWindow::buildSidePanel(QWidget* p) {
 
     // Label and spin edit rows: the spin edit sets the row's height, the
     // label's text sits a little lower.
-    auto spinRow = [&](QLabel* label, StepSpinBox* spin, int labelWidth, int spinLeft, int spinWidth) {
+    auto spinRow = [&](QLabel* label, StepSpinBox* spin, int spinLeft, int spinWidth) {
         spin->setFixedSize(spinWidth, 23);
         QHBoxLayout* r = Row(24, kSidePanelWidth - spinLeft - spinWidth);
         r->addWidget(label);
         r->addStretch(1);
         r->addWidget(spin);
         label->setBuddy(spin);
-        (void)labelWidth;
         return r;
     };
     m_displaySizeLabel = MakeLabel(p, "displaySizeLabel", QStringLiteral("Darstellungsgröße"), 115, 23, 4, 14);
     m_displaySizeSpin = new StepSpinBox(3, 12, 5, p);
     m_displaySizeSpin->setObjectName(QStringLiteral("displaySizeSpin"));
-    column->addLayout(spinRow(m_displaySizeLabel, m_displaySizeSpin, 115, 152, 57));
+    column->addLayout(spinRow(m_displaySizeLabel, m_displaySizeSpin, 152, 57));
     column->addSpacing(3);
     m_pointsPerSegmentLabel =
         MakeLabel(p, "pointsPerSegmentLabel", QStringLiteral("Punkte je Strecke"), 111, 23, 2, 14);
     m_pointsPerSegmentSpin = new StepSpinBox(7, 19, 9, p);
     m_pointsPerSegmentSpin->setObjectName(QStringLiteral("pointsPerSegmentSpin"));
-    column->addLayout(spinRow(m_pointsPerSegmentLabel, m_pointsPerSegmentSpin, 111, 152, 57));
+    column->addLayout(spinRow(m_pointsPerSegmentLabel, m_pointsPerSegmentSpin, 152, 57));
     column->addSpacing(3);
 
     m_colouringGroup = new QGroupBox(QStringLiteral("Färbung"), p);
@@ -536,7 +535,7 @@ void MainWindow::buildSidePanel(QWidget* p) {
     m_examplesLabel->setBuddy(m_exampleSpin);
     QHBoxLayout* examples = Row(24, 0);
     examples->addWidget(m_examplesLabel);
-    examples->addSpacing(88 - 24 - m_examplesLabel->minimumWidth());
+    examples->addSpacing(std::max(0, 88 - 24 - m_examplesLabel->minimumWidth()));
     examples->addWidget(m_exampleSpin);
     examples->addStretch(1);
     column->addLayout(examples);

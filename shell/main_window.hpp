@@ -141,7 +141,8 @@ private:
     void mouseReleased();
 
     void drawFrame();
-    // Builds the initial outline of the type at Liste position p (counts it).
+    // Builds the initial outline of the type at position p of the type table
+    // (counts the builds).
     void buildOutline(int p);
     // Selects the type list's entry of type t without raising its event.
     void selectTypeEntry(int t);
