@@ -41,6 +41,7 @@
 
 #include "shell/main_window.hpp"
 #include "shell/qpainter_canvas.hpp"
+#include "shell/widgets.hpp"
 #endif
 
 // Every allocation of the process is counted, so that a benchmark can show
@@ -312,34 +313,35 @@ void BM_WindowDragStep(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
     MainWindow window;
-    window.tilingView->setFixedSize(w, h);
+    window.tilingView()->setFixedSize(w, h);
     window.show();
     QCoreApplication::processEvents();
-    if (window.tilingView->width() != w || window.tilingView->height() != h) {
+    if (window.tilingView()->width() != w || window.tilingView()->height() != h) {
         state.SkipWithError("the drawing area did not get its size");
         return;
     }
-    window.typeList->SelectFromCode(type - 1);
-    window.typeSelected();
-    window.displaySizeSpin->setValue(3);
+    auto* typeList = window.findChild<TypeListWidget*>(QStringLiteral("typeList"));
+    typeList->SelectFromCode(TypeInfo(type).ListPosition);
+    emit typeList->UserSelectionChanged();  // as a click in the list would
+    window.findChild<StepSpinBox*>(QStringLiteral("displaySizeSpin"))->setValue(3);
     QCoreApplication::processEvents();
     const FrameSettings fs = window.CurrentFrameSettings();
     std::int32_t handle = -1;
-    ForEachHandleIndex(type, window.State.PointsPerSegment, [&](std::int32_t k) {
+    ForEachHandleIndex(type, window.state().PointsPerSegment, [&](std::int32_t k) {
         if (handle < 0) handle = k;
     });
-    const IntPoint at = HandlePixel(window.State, fs, handle);
+    const IntPoint at = HandlePixel(window.state(), fs, handle);
     const QPointF press(at.x + 0.5, at.y + 0.5);
-    QMouseEvent down(QEvent::MouseButtonPress, press, window.tilingView->mapToGlobal(press), Qt::LeftButton,
+    QMouseEvent down(QEvent::MouseButtonPress, press, window.tilingView()->mapToGlobal(press), Qt::LeftButton,
                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.tilingView, &down);
+    QCoreApplication::sendEvent(window.tilingView(), &down);
     int step = 0;
     const auto dragStep = [&] {
         const QPointF p(at.x + 0.5 + (step++ & 1), at.y + 0.5);
-        QMouseEvent move(QEvent::MouseMove, p, window.tilingView->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+        QMouseEvent move(QEvent::MouseMove, p, window.tilingView()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
                          Qt::NoModifier);
         const std::uint64_t frames = window.FramesDrawn();
-        QCoreApplication::sendEvent(window.tilingView, &move);
+        QCoreApplication::sendEvent(window.tilingView(), &move);
         while (window.FramesDrawn() == frames) QCoreApplication::processEvents();
     };
     for (int k = 0; k < 4; ++k) dragStep();
@@ -347,9 +349,9 @@ void BM_WindowDragStep(benchmark::State& state) {
     for (auto _ : state) dragStep();
     state.counters["allocs_per_step"] =
         static_cast<double>(g_allocations.load() - before) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    QMouseEvent up(QEvent::MouseButtonRelease, press, window.tilingView->mapToGlobal(press), Qt::LeftButton,
+    QMouseEvent up(QEvent::MouseButtonRelease, press, window.tilingView()->mapToGlobal(press), Qt::LeftButton,
                    Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(window.tilingView, &up);
+    QCoreApplication::sendEvent(window.tilingView(), &up);
 }
 #endif
 

@@ -1,16 +1,35 @@
 #include "shell/main_window.hpp"
 
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QColorDialog>
-#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QSvgRenderer>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <string_view>
 
@@ -18,7 +37,10 @@
 #include "model/catalogue.hpp"
 #include "shell/export.hpp"
 #include "shell/glyphs.hpp"
+#include "shell/guide.hpp"
 #include "shell/qpainter_canvas.hpp"
+#include "shell/widgets.hpp"
+#include "storage/apply_tile.hpp"
 #include "storage/examples.hpp"
 
 // The resources of a static library are registered by hand.
@@ -28,12 +50,14 @@ namespace tilora {
 
 namespace {
 
+// The design size of the window's client area: the side panel and a drawing
+// area of 826 x 653 pixels, without menu bar and status bar.
 constexpr int kClientWidth = 1059;
 constexpr int kClientHeight = 653;
-constexpr int kOuterWidth = 1075;
-constexpr int kOuterHeight = 692;
 constexpr int kSidePanelWidth = 233;
 constexpr int kListItemHeight = 14;
+// The window frame assumed before the window system reports it.
+constexpr QMargins kAssumedFrame(8, 31, 8, 8);
 const char* const kFileFilter = "Tilora (*.tlr)";
 const char* const kFileSuffix = "tlr";
 
@@ -45,17 +69,6 @@ QFont PanelFont() {
     f.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"), QStringLiteral("Bitstream Vera Sans")});
     f.setPixelSize(12);
     return f;
-}
-
-// A label at its design place; it grows to the right when the font in use
-// needs more room than the design gave it.
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect r) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setGeometry(r);
-    const QSize need = l->sizeHint();
-    l->resize(std::max(r.width(), need.width()), std::max(r.height(), need.height()));
-    return l;
 }
 
 QIcon ProgramIcon() {
@@ -76,15 +89,32 @@ QIcon ProgramIcon() {
 
 std::string LocalPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-// Runs an open or save dialog with the given filters; the default suffix
-// follows the chosen filter. A save dialog asks before replacing a file.
-// Returns the chosen file, or an empty string when cancelled.
-QString RunFileDialog(QWidget* parent, bool save, const QStringList& filters, const QStringList& suffixes) {
+// The platform's keys for a standard command, and the program's documented
+// key in any case (some platforms define none for Quit or Save As).
+QList<QKeySequence> Keys(QKeySequence::StandardKey standard, const QKeySequence& documented) {
+    QList<QKeySequence> keys = QKeySequence::keyBindings(standard);
+    if (!keys.contains(documented)) keys.prepend(documented);
+    return keys;
+}
+
+// Runs an open or save dialog with the given filters, starting at
+// suggestedPath (a folder, or a file in a folder); the default suffix follows
+// the chosen filter. A save dialog asks before replacing a file. Returns the
+// chosen file, or an empty string when cancelled.
+QString RunFileDialog(QWidget* parent, bool save, const QString& suggestedPath, const QStringList& filters,
+                      const QStringList& suffixes) {
     QFileDialog dlg(parent);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dlg.setNameFilters(filters);
     dlg.setDefaultSuffix(suffixes.front());
+    const QFileInfo suggested(suggestedPath);
+    if (suggested.isDir()) {
+        dlg.setDirectory(suggestedPath);
+    } else if (!suggestedPath.isEmpty()) {
+        dlg.setDirectory(suggested.absolutePath());
+        if (save) dlg.selectFile(suggested.fileName());
+    }
     QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&](const QString& filter) {
         const qsizetype k = filters.indexOf(filter);
         if (k >= 0 && k < suffixes.size()) dlg.setDefaultSuffix(suffixes[k]);
@@ -94,7 +124,46 @@ QString RunFileDialog(QWidget* parent, bool save, const QStringList& filters, co
     return dlg.selectedFiles().front();
 }
 
+// A label of the side panel: a fixed row height, the text kept at its place
+// in the row by the top margin, wide enough for its text.
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int width, int rowHeight,
+                  int textTop, int textHeight) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setContentsMargins(0, textTop, 0, rowHeight - textTop - textHeight);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setFixedHeight(rowHeight);
+    l->setMinimumWidth(std::max(width, l->sizeHint().width()));
+    return l;
+}
+
+QHBoxLayout* Row(int left, int right) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(left, 0, right, 0);
+    row->setSpacing(0);
+    return row;
+}
+
 }  // namespace
+
+QString FileNameForLabel(const QString& label) {
+    QString name;
+    for (const QChar c : label) {
+        if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c)) continue;
+        name += c;
+    }
+    name.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    name = name.trimmed();
+    // A name of dots alone would mean a folder.
+    if (name.isEmpty() || name.count(QLatin1Char('.')) == name.size()) return QStringLiteral("Kachel");
+    return name;
+}
+
+QSize DefaultWindowSize(QSize designSize, const QRect& available, const QMargins& frame) {
+    const QSize room(available.width() - frame.left() - frame.right(),
+                     available.height() - frame.top() - frame.bottom());
+    return designSize.boundedTo(room);
+}
 
 WindowDialogs StandardDialogs() {
     WindowDialogs d;
@@ -105,10 +174,15 @@ WindowDialogs StandardDialogs() {
     };
     const QStringList tileFilter{QString::fromLatin1(kFileFilter)};
     const QStringList tileSuffix{QString::fromLatin1(kFileSuffix)};
-    d.OpenFileName = [=](QWidget* parent) { return RunFileDialog(parent, false, tileFilter, tileSuffix); };
-    d.SaveFileName = [=](QWidget* parent) { return RunFileDialog(parent, true, tileFilter, tileSuffix); };
-    d.ExportFileName = [](QWidget* parent) {
-        return RunFileDialog(parent, true, {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)")},
+    d.OpenFileName = [=](QWidget* parent, const QString& suggested) {
+        return RunFileDialog(parent, false, suggested, tileFilter, tileSuffix);
+    };
+    d.SaveFileName = [=](QWidget* parent, const QString& suggested) {
+        return RunFileDialog(parent, true, suggested, tileFilter, tileSuffix);
+    };
+    d.ExportFileName = [](QWidget* parent, const QString& suggested) {
+        return RunFileDialog(parent, true, suggested,
+                             {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)")},
                              {QStringLiteral("png"), QStringLiteral("svg")});
     };
     d.ShowError = [](QWidget* parent, const QString& message) {
@@ -116,358 +190,692 @@ WindowDialogs StandardDialogs() {
                         parent);
         box.exec();
     };
+    d.ShowAbout = [](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::about(parent, title, text);
+    };
     return d;
 }
 
 MainWindow::MainWindow() {
-    setObjectName(QStringLiteral("TiloraForm1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString::fromUtf8(kProgramTitle));
     setWindowIcon(ProgramIcon());
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
 
-    BuildControls();
-    BindEvents();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    m_lastFolder = QDir(documents).exists() ? documents : QDir::homePath();
 
-    resize(kClientWidth, kClientHeight);
-    if (const QScreen* s = screen()) {
-        const QRect a = s->availableGeometry();
-        move(a.x() + (a.width() - kOuterWidth) / 2, a.y() + (a.height() - kOuterHeight) / 2);
-    }
-}
+    m_centralPanel = new QWidget(this);
+    m_centralPanel->setObjectName(QStringLiteral("centralPanel"));
+    m_centralPanel->setFont(PanelFont());
+    m_centralPanel->setAutoFillBackground(true);
+    QPalette white = m_centralPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_centralPanel->setPalette(white);
+    setCentralWidget(m_centralPanel);
 
-void MainWindow::BuildControls() {
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-
-    centralPanel = new QWidget(this);
-    centralPanel->setObjectName(QStringLiteral("centralPanel"));
-    centralPanel->setFont(PanelFont());
-    outer->addWidget(centralPanel);
-
-    auto* row = new QHBoxLayout(centralPanel);
+    auto* row = new QHBoxLayout(m_centralPanel);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    sidePanel = new QWidget(centralPanel);
-    sidePanel->setObjectName(QStringLiteral("sidePanel"));
-    sidePanel->setFixedWidth(kSidePanelWidth);
-    sidePanel->setAutoFillBackground(true);
-    QPalette grey = sidePanel->palette();
+    // The side panel scrolls when the window is too low for it.
+    m_sideScroll = new QScrollArea(m_centralPanel);
+    m_sideScroll->setObjectName(QStringLiteral("sideScroll"));
+    m_sideScroll->setFrameShape(QFrame::NoFrame);
+    m_sideScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sideScroll->setWidgetResizable(true);
+    m_sideScroll->setFocusPolicy(Qt::NoFocus);
+    m_sideScroll->setFixedWidth(kSidePanelWidth);
+    m_sidePanel = new QWidget;
+    m_sidePanel->setObjectName(QStringLiteral("sidePanel"));
+    QPalette grey = m_sidePanel->palette();
     grey.setColor(QPalette::Window, QColor(240, 240, 240));
-    sidePanel->setPalette(grey);
-    row->addWidget(sidePanel);
+    m_sidePanel->setPalette(grey);
+    m_sidePanel->setAutoFillBackground(true);
+    m_sideScroll->viewport()->setPalette(grey);
+    buildSidePanel(m_sidePanel);
+    m_sideScroll->setWidget(m_sidePanel);
+    row->addWidget(m_sideScroll);
+    // The scroll bar, when shown, comes beside the panel, not over it.
+    connect(m_sideScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int maximum) {
+        const int bar = maximum > 0 ? m_sideScroll->verticalScrollBar()->sizeHint().width() : 0;
+        m_sideScroll->setFixedWidth(kSidePanelWidth + bar);
+    });
 
-    tilingView = new TilingView(centralPanel);
-    tilingView->setObjectName(QStringLiteral("tilingView"));
-    tilingView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row->addWidget(tilingView, 1);
+    m_tilingView = new TilingView(m_centralPanel);
+    m_tilingView->setObjectName(QStringLiteral("tilingView"));
+    m_tilingView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_tilingView->setMinimumSize(120, 120);
+    row->addWidget(m_tilingView, 1);
 
-    QWidget* p = sidePanel;
+    buildActions();
+    buildMenus();
+    buildStatusBar();
+    setToolTips();
+    bindEvents();
 
-    typeHeading = MakeLabel(p, "typeHeading", QStringLiteral("Heesch-Typ"), QRect(16, 20, 78, 14));
-    QFont bold = typeHeading->font();
+    // The design's client area plus the menu bar and the status bar, within
+    // the screen; centred on it.
+    const QSize design(kClientWidth,
+                       kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    QSize size = design;
+    if (const QScreen* s = screen()) {
+        const QRect a = s->availableGeometry();
+        size = DefaultWindowSize(design, a, kAssumedFrame);
+        resize(size);
+        move(a.x() + (a.width() - size.width() - kAssumedFrame.left() - kAssumedFrame.right()) / 2,
+             a.y() + (a.height() - size.height() - kAssumedFrame.top() - kAssumedFrame.bottom()) / 2);
+    } else {
+        resize(size);
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildActions() {
+    auto make = [this](const char* name, const QString& text, const QString& statusTip) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        a->setStatusTip(statusTip);
+        return a;
+    };
+    m_openAction = make("openAction", QStringLiteral("Ö&ffnen…"), QStringLiteral("Eine gespeicherte Kachel laden"));
+    m_openAction->setShortcuts(Keys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
+    m_openAction->setIcon(QIcon(LoadGlyph()));
+    m_openAction->setToolTip(QStringLiteral("Daten laden"));
+    connect(m_openAction, &QAction::triggered, this, &MainWindow::openTile);
+
+    m_saveAction = make("saveAction", QStringLiteral("&Speichern"),
+                        QStringLiteral("Die Kachel in ihre Datei schreiben (ohne Datei: wie „Speichern unter…“)"));
+    m_saveAction->setShortcuts(Keys(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
+    m_saveAction->setIcon(QIcon(SaveGlyph()));
+    m_saveAction->setToolTip(QStringLiteral("Daten speichern"));
+    connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveTile);
+
+    m_saveAsAction = make("saveAsAction", QStringLiteral("Speichern &unter…"),
+                          QStringLiteral("Die Kachel in eine neue Datei schreiben"));
+    m_saveAsAction->setShortcuts(Keys(QKeySequence::SaveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)));
+    connect(m_saveAsAction, &QAction::triggered, this, &MainWindow::saveTileAs);
+
+    m_exportAction = make("exportAction", QStringLiteral("Bild &exportieren…"),
+                          QStringLiteral("Das gezeigte Bild als PNG oder SVG speichern"));
+    m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_exportAction->setIcon(QIcon(ExportGlyph()));
+    m_exportAction->setToolTip(QStringLiteral("Bild exportieren"));
+    connect(m_exportAction, &QAction::triggered, this, &MainWindow::exportImage);
+
+    m_quitAction = make("quitAction", QStringLiteral("&Beenden"), QStringLiteral("Das Programm beenden"));
+    m_quitAction->setShortcuts(Keys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
+
+    m_undoAction = make("undoAction", QStringLiteral("&Rückgängig"), QString());
+    m_undoAction->setShortcuts(QKeySequence::Undo);
+    m_undoAction->setEnabled(false);
+    m_redoAction = make("redoAction", QStringLiteral("&Wiederherstellen"), QString());
+    m_redoAction->setShortcuts(QKeySequence::Redo);
+    m_redoAction->setEnabled(false);
+
+    m_showHandlesAction = make("showHandlesAction", QStringLiteral("&Hilfspunkte anzeigen"),
+                               QStringLiteral("Die türkisen Hilfspunkte zeigen oder verbergen"));
+    m_showHandlesAction->setCheckable(true);
+    m_showHandlesAction->setChecked(m_showHandlesCheck->isChecked());
+    m_showBaseOutlineAction = make("showBaseOutlineAction", QStringLiteral("&Anfangsmasche anzeigen"),
+                                   QStringLiteral("Den Umriss der Ausgangskachel zeigen oder verbergen"));
+    m_showBaseOutlineAction->setCheckable(true);
+    m_showBaseOutlineAction->setChecked(m_showBaseOutlineCheck->isChecked());
+
+    m_guideAction = make("guideAction", QStringLiteral("&Kurzanleitung"),
+                         QStringLiteral("Was das Programm tut und was die Typnamen bedeuten"));
+    m_guideAction->setShortcuts(Keys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
+    connect(m_guideAction, &QAction::triggered, this, &MainWindow::showGuide);
+    m_aboutAction = make("aboutAction", QStringLiteral("Ü&ber Tilora"), QStringLiteral("Version und Lizenz"));
+    m_aboutAction->setMenuRole(QAction::AboutRole);
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
+
+    // The picture buttons are the same commands as the menu entries.
+    m_loadButton->setDefaultAction(m_openAction);
+    m_saveButton->setDefaultAction(m_saveAction);
+    m_exportButton->setDefaultAction(m_exportAction);
+}
+
+void MainWindow::buildMenus() {
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&Datei"));
+    m_fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    m_fileMenu->addAction(m_openAction);
+    m_recentFilesMenu = m_fileMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
+    m_recentFilesMenu->setObjectName(QStringLiteral("recentFilesMenu"));
+    m_recentFilesMenu->setEnabled(false);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_saveAction);
+    m_fileMenu->addAction(m_saveAsAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_exportAction);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_quitAction);
+
+    m_editMenu = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    m_editMenu->setObjectName(QStringLiteral("editMenu"));
+    m_editMenu->addAction(m_undoAction);
+    m_editMenu->addAction(m_redoAction);
+
+    m_viewMenu = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    m_viewMenu->addAction(m_showHandlesAction);
+    m_viewMenu->addAction(m_showBaseOutlineAction);
+
+    m_helpMenu = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    m_helpMenu->addAction(m_guideAction);
+    m_helpMenu->addSeparator();
+    m_helpMenu->addAction(m_aboutAction);
+}
+
+void MainWindow::buildStatusBar() {
+    m_statusLine = new QLabel(statusBar());
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    m_statusLine->setTextFormat(Qt::PlainText);
+    // A long line must not keep the window from getting narrow.
+    m_statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar()->addWidget(m_statusLine, 1);
+}
+
+// The panel keeps the design's places at the default window size: every row
+// has the design's height and distance from the row above; a taller window
+// gives the type list the extra height, a lower one scrolls the panel.
+void MainWindow::buildSidePanel(QWidget* p) {
+    auto* column = new QVBoxLayout(p);
+    column->setContentsMargins(0, 18, 0, 0);
+    column->setSpacing(0);
+
+    // Heading and the three picture buttons.
+    m_typeHeading = MakeLabel(p, "typeHeading", QStringLiteral("Heesch-Typ"), 78, 23, 2, 14);
+    QFont bold = m_typeHeading->font();
     bold.setBold(true);
-    typeHeading->setFont(bold);
-    typeHeading->resize(std::max(78, typeHeading->sizeHint().width()), 14);
-    QPalette navy = typeHeading->palette();
+    m_typeHeading->setFont(bold);
+    m_typeHeading->setMinimumWidth(std::max(78, m_typeHeading->sizeHint().width()));
+    QPalette navy = m_typeHeading->palette();
     navy.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    typeHeading->setPalette(navy);
-
-    auto makePictureButton = [p](const char* name, const QPixmap& glyph, const QString& hint, QRect r) {
+    m_typeHeading->setPalette(navy);
+    auto makePictureButton = [p](const char* name) {
         auto* b = new QToolButton(p);
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoRaise(true);
-        b->setIcon(QIcon(glyph));
-        b->setIconSize(glyph.size());
-        b->setToolTip(hint);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setGeometry(r);
+        b->setIconSize(QSize(20, 20));
+        b->setFixedSize(23, 23);
+        b->setFocusPolicy(Qt::TabFocus);
+        // A flat button shows no focus of its own in every style.
+        b->setStyleSheet(QStringLiteral("QToolButton:focus { border: 1px solid palette(highlight); "
+                                        "border-radius: 2px; }"));
         return b;
     };
-    loadButton = makePictureButton("loadButton", LoadGlyph(), QStringLiteral("Daten laden"), QRect(173, 18, 23, 23));
-    saveButton = makePictureButton("saveButton", SaveGlyph(), QStringLiteral("Daten speichern"),
-                                 QRect(196, 18, 23, 23));
-    exportButton = makePictureButton("exportButton", ExportGlyph(), QStringLiteral("Bild exportieren"),
-                                 QRect(150, 18, 23, 23));
+    m_exportButton = makePictureButton("exportButton");
+    m_loadButton = makePictureButton("loadButton");
+    m_saveButton = makePictureButton("saveButton");
+    QHBoxLayout* heading = Row(16, 14);
+    heading->addWidget(m_typeHeading);
+    heading->addStretch(1);
+    heading->addWidget(m_exportButton);
+    heading->addWidget(m_loadButton);
+    heading->addWidget(m_saveButton);
+    column->addLayout(heading);
+    column->addSpacing(7);
 
-    typeList = new TypeListWidget(p);
-    typeList->setObjectName(QStringLiteral("typeList"));
-    typeList->setGeometry(16, 48, 201, 172);
-    typeList->setUniformItemSizes(true);
+    // The type list: its design height of 12 entries at least, more in a
+    // taller window.
+    m_typeList = new TypeListWidget(p);
+    m_typeList->setObjectName(QStringLiteral("typeList"));
+    m_typeList->setUniformItemSizes(true);
     for (std::string_view label : SortedLabels()) {
-        auto* item = new QListWidgetItem(U(label), typeList);
+        auto* item = new QListWidgetItem(U(label), m_typeList);
         item->setSizeHint(QSize(0, kListItemHeight));
     }
+    m_typeList->setFixedWidth(201);
+    m_typeList->setMinimumHeight(172);
+    m_typeList->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    QHBoxLayout* list = Row(16, 16);
+    list->addWidget(m_typeList);
+    column->addLayout(list, 1);
+    column->addSpacing(12);
 
-    showBaseOutlineCheck = new QCheckBox(QStringLiteral("Anfangsmasche anzeigen"), p);
-    showBaseOutlineCheck->setObjectName(QStringLiteral("showBaseOutlineCheck"));
-    showBaseOutlineCheck->setGeometry(24, 232, 185, 17);
-    showBaseOutlineCheck->setChecked(true);
+    m_showBaseOutlineCheck = new QCheckBox(QStringLiteral("Anfangsmasche anzeigen"), p);
+    m_showBaseOutlineCheck->setObjectName(QStringLiteral("showBaseOutlineCheck"));
+    m_showBaseOutlineCheck->setChecked(true);
+    m_showHandlesCheck = new QCheckBox(QStringLiteral("Hilfspunkte anzeigen"), p);
+    m_showHandlesCheck->setObjectName(QStringLiteral("showHandlesCheck"));
+    m_showHandlesCheck->setChecked(true);
+    for (QCheckBox* check : {m_showBaseOutlineCheck, m_showHandlesCheck}) {
+        check->setFixedSize(185, 17);
+        QHBoxLayout* r = Row(24, 24);
+        r->addWidget(check);
+        column->addLayout(r);
+        column->addSpacing(3);
+    }
+    column->addSpacing(4);
 
-    showHandlesCheck = new QCheckBox(QStringLiteral("Hilfspunkte anzeigen"), p);
-    showHandlesCheck->setObjectName(QStringLiteral("showHandlesCheck"));
-    showHandlesCheck->setGeometry(24, 252, 185, 17);
-    showHandlesCheck->setChecked(true);
+    // Label and spin edit rows: the spin edit sets the row's height, the
+    // label's text sits a little lower.
+    auto spinRow = [&](QLabel* label, StepSpinBox* spin, int spinLeft, int spinWidth) {
+        spin->setFixedSize(spinWidth, 23);
+        QHBoxLayout* r = Row(24, kSidePanelWidth - spinLeft - spinWidth);
+        r->addWidget(label);
+        r->addStretch(1);
+        r->addWidget(spin);
+        label->setBuddy(spin);
+        return r;
+    };
+    m_displaySizeLabel = MakeLabel(p, "displaySizeLabel", QStringLiteral("Darstellungsgröße"), 115, 23, 4, 14);
+    m_displaySizeSpin = new StepSpinBox(3, 12, 5, p);
+    m_displaySizeSpin->setObjectName(QStringLiteral("displaySizeSpin"));
+    column->addLayout(spinRow(m_displaySizeLabel, m_displaySizeSpin, 152, 57));
+    column->addSpacing(3);
+    m_pointsPerSegmentLabel =
+        MakeLabel(p, "pointsPerSegmentLabel", QStringLiteral("Punkte je Strecke"), 111, 23, 2, 14);
+    m_pointsPerSegmentSpin = new StepSpinBox(7, 19, 9, p);
+    m_pointsPerSegmentSpin->setObjectName(QStringLiteral("pointsPerSegmentSpin"));
+    column->addLayout(spinRow(m_pointsPerSegmentLabel, m_pointsPerSegmentSpin, 152, 57));
+    column->addSpacing(3);
 
-    displaySizeLabel = MakeLabel(p, "displaySizeLabel", QStringLiteral("Darstellungsgröße"), QRect(24, 280, 115, 14));
-    displaySizeSpin = new StepSpinBox(3, 12, 5, p);
-    displaySizeSpin->setObjectName(QStringLiteral("displaySizeSpin"));
-    displaySizeSpin->setGeometry(152, 276, 57, 23);
-
-    pointsPerSegmentLabel = MakeLabel(p, "pointsPerSegmentLabel", QStringLiteral("Punkte je Strecke"), QRect(24, 304, 111, 14));
-    pointsPerSegmentSpin = new StepSpinBox(7, 19, 9, p);
-    pointsPerSegmentSpin->setObjectName(QStringLiteral("pointsPerSegmentSpin"));
-    pointsPerSegmentSpin->setGeometry(152, 302, 57, 23);
-
-    colouringGroup = new QGroupBox(QStringLiteral("Färbung"), p);
-    colouringGroup->setObjectName(QStringLiteral("colouringGroup"));
-    colouringGroup->setGeometry(24, 328, 185, 73);
-    colouringButtons = new QButtonGroup(colouringGroup);
+    m_colouringGroup = new QGroupBox(QStringLiteral("Färbung"), p);
+    m_colouringGroup->setObjectName(QStringLiteral("colouringGroup"));
+    m_colouringGroup->setFixedSize(185, 73);
+    m_colouringButtons = new QButtonGroup(m_colouringGroup);
+    m_colouringButtons->setObjectName(QStringLiteral("colouringButtons"));
     const QString items[3] = {QStringLiteral("keine Färbung"), QStringLiteral("Farbabstufung"),
                               QStringLiteral("Einzelfarben")};
     // The items share the room below the group's title evenly.
-    auto* column = new QVBoxLayout(colouringGroup);
-    column->setContentsMargins(8, 0, 4, 2);
-    column->setSpacing(0);
+    auto* radios = new QVBoxLayout(m_colouringGroup);
+    radios->setContentsMargins(8, 0, 4, 2);
+    radios->setSpacing(0);
     for (int i = 0; i < 3; ++i) {
-        auto* rb = new QRadioButton(items[i], colouringGroup);
+        auto* rb = new QRadioButton(items[i], m_colouringGroup);
         rb->setObjectName(QStringLiteral("colouringGroupItem%1").arg(i));
-        column->addWidget(rb);
-        colouringButtons->addButton(rb, i);
+        radios->addWidget(rb);
+        m_colouringButtons->addButton(rb, i);
     }
-    colouringButtons->button(kGradient)->setChecked(true);
+    m_colouringButtons->button(kGradient)->setChecked(true);
+    QHBoxLayout* group = Row(24, 24);
+    group->addWidget(m_colouringGroup);
+    column->addLayout(group);
+    column->addSpacing(15);
 
-    const QPoint buttonPos[4] = {{16, 416}, {120, 416}, {16, 448}, {120, 448}};
-    for (int k = 0; k < 4; ++k) {
-        colourButtons[k] = new QPushButton(QStringLiteral("Farbe %1").arg(k + 1), p);
-        colourButtons[k]->setObjectName(QStringLiteral("colourButtons%1").arg(k + 1));
-        colourButtons[k]->setGeometry(QRect(buttonPos[k], QSize(65, 25)));
-        colourSwatches[k] = new ColourSwatch(p);
-        colourSwatches[k]->setObjectName(QStringLiteral("colourSwatches%1").arg(k + 1));
-        colourSwatches[k]->setGeometry(QRect(buttonPos[k] + QPoint(72, 0), QSize(25, 25)));
+    // Two rows of two colour buttons, each with its swatch.
+    for (int pair = 0; pair < 2; ++pair) {
+        QHBoxLayout* r = Row(16, 16);
+        for (int k = 2 * pair; k < 2 * pair + 2; ++k) {
+            m_colourButtons[k] = new QPushButton(QStringLiteral("Farbe %1").arg(k + 1), p);
+            m_colourButtons[k]->setObjectName(QStringLiteral("colourButton%1").arg(k + 1));
+            m_colourButtons[k]->setFixedSize(65, 25);
+            m_colourSwatches[k] = new ColourSwatch(p);
+            m_colourSwatches[k]->setObjectName(QStringLiteral("colourSwatch%1").arg(k + 1));
+            m_colourSwatches[k]->setFixedSize(25, 25);
+            if (k % 2 == 1) r->addSpacing(7);
+            r->addWidget(m_colourButtons[k]);
+            r->addSpacing(7);
+            r->addWidget(m_colourSwatches[k]);
+        }
+        column->addLayout(r);
+        column->addSpacing(pair == 0 ? 7 : 15);
     }
 
-    hintLabel = MakeLabel(p, "hintLabel",
-                       QStringLiteral("Verschieben der blauen Hilfs-\npunkte mit der Maus verändert \ndie Maschen"),
-                       QRect(16, 488, 199, 42));
+    m_hintLabel = new QLabel(QStringLiteral("Verschieben der türkisen\nHilfspunkte mit der Maus\nverändert die Maschen"),
+                             p);
+    m_hintLabel->setObjectName(QStringLiteral("hintLabel"));
+    m_hintLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_hintLabel->setFixedHeight(42);
+    m_hintLabel->setMinimumWidth(199);
+    QHBoxLayout* hint = Row(16, 16);
+    hint->addWidget(m_hintLabel);
+    column->addLayout(hint);
+    column->addSpacing(10);
 
-    examplesLabel = MakeLabel(p, "examplesLabel", QStringLiteral("Beispiele"), QRect(24, 544, 56, 14));
-    exampleSpin = new StepSpinBox(1, kExampleCount, 1, p);
-    exampleSpin->setObjectName(QStringLiteral("exampleSpin"));
-    exampleSpin->setGeometry(88, 540, 49, 23);
+    m_examplesLabel = MakeLabel(p, "examplesLabel", QStringLiteral("Beispiele"), 56, 23, 4, 14);
+    m_exampleSpin = new StepSpinBox(1, kExampleCount, 1, p);
+    m_exampleSpin->setObjectName(QStringLiteral("exampleSpin"));
+    m_exampleSpin->setFixedSize(49, 23);
+    m_examplesLabel->setBuddy(m_exampleSpin);
+    QHBoxLayout* examples = Row(24, 0);
+    examples->addWidget(m_examplesLabel);
+    examples->addSpacing(std::max(0, 88 - 24 - m_examplesLabel->minimumWidth()));
+    examples->addWidget(m_exampleSpin);
+    examples->addStretch(1);
+    column->addLayout(examples);
+    // Below the examples: the design's free room at the default size, at
+    // least a margin when the panel is cramped.
+    column->addSpacing(16);
+    column->addSpacerItem(new QSpacerItem(0, kClientHeight - 563 - 16, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
-    // Keyboard focus order.
-    QWidget* order[] = {typeList,
-                        showHandlesCheck,
-                        showBaseOutlineCheck,
-                        colouringButtons->button(0),
-                        colouringButtons->button(1),
-                        colouringButtons->button(2),
-                        colourButtons[0],
-                        colourButtons[1],
-                        colourButtons[2],
-                        colourButtons[3],
-                        exampleSpin,
-                        pointsPerSegmentSpin,
-                        displaySizeSpin};
+    // Keyboard focus: top to bottom, left to right.
+    QWidget* order[] = {m_exportButton,
+                        m_loadButton,
+                        m_saveButton,
+                        m_typeList,
+                        m_showBaseOutlineCheck,
+                        m_showHandlesCheck,
+                        m_displaySizeSpin,
+                        m_pointsPerSegmentSpin,
+                        m_colouringButtons->button(0),
+                        m_colouringButtons->button(1),
+                        m_colouringButtons->button(2),
+                        m_colourButtons[0],
+                        m_colourButtons[1],
+                        m_colourButtons[2],
+                        m_colourButtons[3],
+                        m_exampleSpin};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
-void MainWindow::BindEvents() {
-    connect(typeList, &TypeListWidget::UserSelectionChanged, this, [this] { typeSelected(); });
-    connect(showHandlesCheck, &QCheckBox::toggled, this, [this] { paintTiling(); });
-    connect(showBaseOutlineCheck, &QCheckBox::toggled, this, [this] { paintTiling(); });
-    connect(colouringButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+void MainWindow::setToolTips() {
+    const QString newTile = QStringLiteral(" Das beginnt eine neue Kachel: die bisherige Form geht verloren.");
+    m_typeHeading->setToolTip(QStringLiteral("Heeschs Typ der Kachel: Nummer, Grundform und die Art jeder Kante "
+                                             "(Hilfe → Kurzanleitung erklärt die Buchstaben)."));
+    m_typeList->setToolTip(QStringLiteral("Der Heesch-Typ der Kachel: welche Kanten wie zueinander passen.") +
+                           newTile);
+    m_showBaseOutlineCheck->setToolTip(
+        QStringLiteral("Die Anfangsmasche ist die Ausgangskachel, die Sie mit den Hilfspunkten formen; "
+                       "alle anderen Kacheln sind ihre Kopien. Zeigt ihren Umriss dunkelblau."));
+    m_showHandlesCheck->setToolTip(
+        QStringLiteral("Zeigt die türkisen Hilfspunkte auf dem Umriss der Anfangsmasche, an denen Sie die "
+                       "Kachel mit der Maus verformen."));
+    const QString displaySize =
+        QStringLiteral("Der Maßstab der Zeichnung, von 3 (klein) bis 12 (groß); 5 ist die "
+                       "Ausgangsgröße. Die Kachel selbst bleibt unverändert.");
+    m_displaySizeLabel->setToolTip(displaySize);
+    m_displaySizeSpin->setToolTip(displaySize);
+    const QString points =
+        QStringLiteral("Wie viele Hilfspunkte jede Kante der Kachel hat (7 bis 19).") + newTile;
+    m_pointsPerSegmentLabel->setToolTip(points);
+    m_pointsPerSegmentSpin->setToolTip(points);
+    m_colouringGroup->setToolTip(QStringLiteral("Wie die Kacheln gefüllt werden."));
+    m_colouringButtons->button(kNoColouring)->setToolTip(QStringLiteral("Alle Kacheln weiß, nur die Umrisse."));
+    m_colouringButtons->button(kGradient)->setToolTip(
+        QStringLiteral("Jede Kachel bekommt nach ihrer Lage im Gitter einen Ton zwischen Gelb und Blau."));
+    m_colouringButtons->button(kSingleColours)->setToolTip(
+        QStringLiteral("Die Kacheln in den vier Farben darunter, so verteilt, dass die Symmetrie sichtbar "
+                       "wird."));
+    for (int k = 0; k < 4; ++k) {
+        m_colourButtons[k]->setToolTip(
+            QStringLiteral("Farbe %1 der Färbung „Einzelfarben“ wählen.").arg(k + 1));
+        m_colourSwatches[k]->setToolTip(QStringLiteral("Farbe %1 der Färbung „Einzelfarben“.").arg(k + 1));
+    }
+    m_hintLabel->setToolTip(
+        QStringLiteral("Die Punkte, die die Symmetrie des Typs an den gezogenen Punkt bindet, folgen ihm; so "
+                       "füllt die Kachel die Ebene weiter lückenlos."));
+    const QString examples =
+        QStringLiteral("Eines der zwölf mitgelieferten Beispiele laden; es ersetzt die aktuelle Kachel.");
+    m_examplesLabel->setToolTip(examples);
+    m_exampleSpin->setToolTip(examples);
+    m_tilingView->setToolTip(QString());
+}
+
+void MainWindow::bindEvents() {
+    connect(m_typeList, &TypeListWidget::UserSelectionChanged, this, [this] { typeSelected(); });
+    // The check boxes and the Ansicht entries show the same setting.
+    connect(m_showHandlesCheck, &QCheckBox::toggled, m_showHandlesAction, &QAction::setChecked);
+    connect(m_showHandlesAction, &QAction::toggled, m_showHandlesCheck, &QCheckBox::setChecked);
+    connect(m_showBaseOutlineCheck, &QCheckBox::toggled, m_showBaseOutlineAction, &QAction::setChecked);
+    connect(m_showBaseOutlineAction, &QAction::toggled, m_showBaseOutlineCheck, &QCheckBox::setChecked);
+    connect(m_showHandlesCheck, &QCheckBox::toggled, this, [this] {
+        paintTiling();
+        updateStatusLine();
+    });
+    connect(m_showBaseOutlineCheck, &QCheckBox::toggled, this, [this] { paintTiling(); });
+    connect(m_colouringButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked) paintTiling();
     });
-    connect(exampleSpin, &QSpinBox::valueChanged, this, [this] { exampleChanged(); });
-    connect(pointsPerSegmentSpin, &QSpinBox::valueChanged, this, [this] { pointsPerSegmentChanged(); });
-    connect(displaySizeSpin, &QSpinBox::valueChanged, this, [this] { displaySizeChanged(); });
+    connect(m_exampleSpin, &QSpinBox::valueChanged, this, [this] { exampleChanged(); });
+    connect(m_pointsPerSegmentSpin, &QSpinBox::valueChanged, this, [this] { pointsPerSegmentChanged(); });
+    connect(m_displaySizeSpin, &QSpinBox::valueChanged, this, [this] { displaySizeChanged(); });
     for (int k = 0; k < 4; ++k)
-        connect(colourButtons[k], &QPushButton::clicked, this, [this, k] { chooseColour(k + 1); });
-    connect(loadButton, &QToolButton::clicked, this, [this] { loadTile(); });
-    connect(saveButton, &QToolButton::clicked, this, [this] { saveTile(); });
-    connect(exportButton, &QToolButton::clicked, this, [this] { exportImage(); });
+        connect(m_colourButtons[k], &QPushButton::clicked, this, [this, k] { chooseColour(k + 1); });
 
-    tilingView->OnPaint = [this] {
+    m_tilingView->OnPaint = [this] {
         // A frame asked for by a drag step is drawn here; the toolkit's own
         // repaints (after a resize) get a full frame too.
-        if (activated_ && !State.PaintSuppressed &&
-            (tilingView->FrameWanted() || tilingView->Frame().size() != tilingView->size()))
-            DrawFrame();
+        if (m_activated && !m_state.PaintSuppressed &&
+            (m_tilingView->FrameWanted() || m_tilingView->Frame().size() != m_tilingView->size()))
+            drawFrame();
     };
-    tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
-    tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
-    tilingView->OnMouseUp = [this](int, int) { mouseReleased(); };
+    m_tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
+    m_tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
+    m_tilingView->OnMouseUp = [this](int, int) { mouseReleased(); };
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (!activated_) {
-        activated_ = true;
+    QMainWindow::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
         activate();
     }
 }
 
 void MainWindow::activate() {
-    typeList->SelectFromCode(0);
-    SetPointsPerSegment(State, pointsPerSegmentSpin->value());
-    State.DisplayScale = 1.0;
-    for (int k = 0; k < 4; ++k) colourSwatches[k]->SetFillColor(State.TileColors[k]);
-    InitLatticeConstants(State);
-    State.DragIndex = 0;
-    State.PaintSuppressed = false;
+    m_typeList->SelectFromCode(0);
+    SetPointsPerSegment(m_state, m_pointsPerSegmentSpin->value());
+    m_state.DisplayScale = 1.0;
+    for (int k = 0; k < 4; ++k) m_colourSwatches[k]->SetFillColor(m_state.TileColors[k]);
+    InitLatticeConstants(m_state);
+    m_state.DragIndex = 0;
+    m_state.PaintSuppressed = false;
     typeSelected();
+    // The keyboard starts at the type list, the panel's main control.
+    m_typeList->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::buildOutline(int p) {
+    BuildInitialOutline(m_state, p);
+    ++m_outlineBuilds;
 }
 
 void MainWindow::typeSelected() {
-    const QByteArray label = typeList->SelectedText().toUtf8();
-    BuildInitialOutline(State, TypeLabelPosition(std::string_view(label.constData(), label.size())));
+    const QByteArray label = m_typeList->SelectedText().toUtf8();
+    buildOutline(TypeLabelPosition(std::string_view(label.constData(), label.size())));
+    setCurrentFilePath(QString());
     paintTiling();
+    updateStatusLine();
 }
 
 void MainWindow::pointsPerSegmentChanged() {
-    SetPointsPerSegment(State, pointsPerSegmentSpin->value());
+    SetPointsPerSegment(m_state, m_pointsPerSegmentSpin->value());
     typeSelected();
 }
 
 void MainWindow::displaySizeChanged() {
-    State.DisplayScale = displaySizeSpin->value() * 0.2;
+    m_state.DisplayScale = m_displaySizeSpin->value() * 0.2;
     paintTiling();
 }
 
 void MainWindow::chooseColour(int k) {
-    const std::optional<QColor> chosen = Dialogs.PickColor(this, colorDialogColor_);
+    const std::optional<QColor> chosen = m_dialogs.PickColor(this, m_colourDialogColour);
     if (!chosen || !chosen->isValid()) return;
-    colorDialogColor_ = *chosen;
+    m_colourDialogColour = *chosen;
     const Color c = FromQRgb(chosen->rgb());
-    State.TileColors[k - 1] = c;
-    colourSwatches[k - 1]->SetFillColor(c);
+    m_state.TileColors[k - 1] = c;
+    m_colourSwatches[k - 1]->SetFillColor(c);
     paintTiling();
 }
 
-void MainWindow::SelectTypeEntry(int t) {
+void MainWindow::selectTypeEntry(int t) {
     if (t < 1 || t > kTypeCount) return;
     const QString label = U(TypeLabels()[static_cast<std::size_t>(t - 1)]);
-    for (int row = 0; row < typeList->count(); ++row) {
-        if (typeList->item(row)->text() == label) {
-            typeList->SelectFromCode(row);
+    for (int row = 0; row < m_typeList->count(); ++row) {
+        if (m_typeList->item(row)->text() == label) {
+            m_typeList->SelectFromCode(row);
             return;
         }
     }
 }
 
-void MainWindow::ApplyTile(const TileData& tile, bool letPendingEventsRun) {
-    State.TileType = tile.TileType;
-    State.PaintSuppressed = true;
-    if (letPendingEventsRun) QCoreApplication::processEvents();
-    SelectTypeEntry(tile.TileType);
-    // Runs pointsPerSegmentChanged (which rebuilds the outline) if the shown value
-    // changes. The spin edit keeps the value within its range, and the state
-    // takes the value it shows, so an out-of-range stored number never
-    // reaches the outline layout.
-    pointsPerSegmentSpin->setValue(tile.PointsPerSegment);
-    SetPointsPerSegment(State, pointsPerSegmentSpin->value());
-    typeSelected();
-    State.PaintSuppressed = false;
-    State.LastPointIndex = tile.LastPointIndex;
-    const int count = std::min<int>({tile.LastPointIndex + 1, static_cast<int>(tile.Points.size()), kOutlineCapacity});
-    for (int i = 0; i < count; ++i) State.Outline[static_cast<std::size_t>(i)] = tile.Points[static_cast<std::size_t>(i)];
+void MainWindow::applyTile(const TileData& tile) {
+    // The spin edit shows the stored number within its range, and the state
+    // takes what it shows; its change handler would rebuild the outline a
+    // second time, so it stays silent.
+    {
+        const QSignalBlocker silent(m_pointsPerSegmentSpin);
+        m_pointsPerSegmentSpin->setValue(tile.PointsPerSegment);
+    }
+    TileData shown = tile;
+    shown.PointsPerSegment = m_pointsPerSegmentSpin->value();
+    selectTypeEntry(tile.TileType);
+    ApplyTileData(m_state, shown);
+    ++m_outlineBuilds;
+    m_state.PaintSuppressed = false;
     paintTiling();
+    updateStatusLine();
 }
 
-void MainWindow::loadTile() {
-    const QString path = Dialogs.OpenFileName(this);
+void MainWindow::openTile() {
+    const QString path = m_dialogs.OpenFileName(this, m_lastFolder);
     if (path.isEmpty()) return;
+    rememberFolderOf(path);
     // The whole file is read and checked before anything changes.
     const TileResult r = LoadTileFile(LocalPath(path));
     if (!r.tile) {
-        Dialogs.ShowError(this, QString::fromStdString(r.error));
+        m_dialogs.ShowError(this, QString::fromStdString(r.error));
         return;
     }
-    ApplyTile(*r.tile, false);
+    applyTile(*r.tile);
+    setCurrentFilePath(QFileInfo(path).absoluteFilePath());
+}
+
+bool MainWindow::writeTile(const QString& path) {
+    const std::string error = SaveTileFile(LocalPath(path), m_state);
+    if (!error.empty()) {
+        m_dialogs.ShowError(this, QString::fromStdString(error));
+        return false;
+    }
+    setCurrentFilePath(QFileInfo(path).absoluteFilePath());
+    return true;
 }
 
 void MainWindow::saveTile() {
-    const QString path = Dialogs.SaveFileName(this);
+    if (m_currentFilePath.isEmpty()) {
+        saveTileAs();
+        return;
+    }
+    writeTile(m_currentFilePath);
+}
+
+void MainWindow::saveTileAs() {
+    const QString path = m_dialogs.SaveFileName(this, suggestedPath(QString::fromLatin1(kFileSuffix)));
     if (path.isEmpty()) return;
-    const std::string error = SaveTileFile(LocalPath(path), State);
-    if (!error.empty()) Dialogs.ShowError(this, QString::fromStdString(error));
+    rememberFolderOf(path);
+    writeTile(path);
 }
 
 // Writes the frame the drawing area shows: as PNG the same pixels, as SVG the
 // same frame drawn as vectors.
 void MainWindow::exportImage() {
-    const QString path = Dialogs.ExportFileName(this);
+    const QString path = m_dialogs.ExportFileName(this, suggestedPath(QStringLiteral("png")));
     if (path.isEmpty()) return;
+    rememberFolderOf(path);
     QString error;
     switch (ExportFormatOf(path)) {
-        case ExportFormat::Png: error = SavePng(tilingView->Frame(), path); break;
-        case ExportFormat::Svg: error = SaveSvg(State, CurrentFrameSettings(), path); break;
+        case ExportFormat::Png: error = SavePng(m_tilingView->Frame(), path); break;
+        case ExportFormat::Svg: error = SaveSvg(m_state, CurrentFrameSettings(), path); break;
         case ExportFormat::Unknown:
             error = QStringLiteral("„%1“: Bilder werden als PNG (.png) oder SVG (.svg) exportiert.").arg(path);
             break;
     }
-    if (!error.isEmpty()) Dialogs.ShowError(this, error);
+    if (!error.isEmpty()) m_dialogs.ShowError(this, error);
 }
 
-void MainWindow::exampleChanged() { ApplyTile(Example(exampleSpin->value()), true); }
+QString MainWindow::suggestedPath(const QString& suffix) const {
+    const QString base = m_currentFilePath.isEmpty() ? FileNameForLabel(m_typeList->SelectedText())
+                                                     : QFileInfo(m_currentFilePath).completeBaseName();
+    return QDir(m_lastFolder).filePath(base + QLatin1Char('.') + suffix);
+}
+
+void MainWindow::rememberFolderOf(const QString& path) { m_lastFolder = QFileInfo(path).absolutePath(); }
+
+void MainWindow::setCurrentFilePath(const QString& path) { m_currentFilePath = path; }
+
+void MainWindow::exampleChanged() {
+    applyTile(Example(m_exampleSpin->value()));
+    setCurrentFilePath(QString());
+}
+
+void MainWindow::showGuide() {
+    if (!m_guide) m_guide = CreateGuideWindow(this);
+    m_guide->show();
+    m_guide->raise();
+    m_guide->activateWindow();
+}
+
+void MainWindow::showAbout() {
+    m_dialogs.ShowAbout(this, QStringLiteral("Über Tilora"), AboutText());
+}
+
+QString MainWindow::statusLine() const { return m_statusLine->text(); }
+
+void MainWindow::updateStatusLine() {
+    const QString type = QStringLiteral("Typ „%1“ – ").arg(m_typeList->SelectedText());
+    QString next;
+    if (m_state.DragIndex != 0)
+        next = QStringLiteral("Die Punkte, die die Symmetrie an den gezogenen Punkt bindet, folgen ihm. "
+                              "Loslassen beendet das Verschieben.");
+    else if (m_showHandlesCheck->isChecked())
+        next = QStringLiteral("Ziehen Sie die türkisen Hilfspunkte mit der Maus, um die Kachel zu formen.");
+    else
+        next = QStringLiteral("Blenden Sie die Hilfspunkte ein (Ansicht → Hilfspunkte anzeigen), um die Kachel "
+                              "zu formen.");
+    m_statusLine->setText(type + next);
+}
 
 FrameSettings MainWindow::CurrentFrameSettings() const {
     FrameSettings s;
-    s.Width = tilingView->width();
-    s.Height = tilingView->height();
-    s.Colouring = colouringButtons->checkedId();
-    s.ShowHandles = showHandlesCheck->isChecked();
-    s.ShowBaseOutline = showBaseOutlineCheck->isChecked();
+    s.Width = m_tilingView->width();
+    s.Height = m_tilingView->height();
+    s.Colouring = m_colouringButtons->checkedId();
+    s.ShowHandles = m_showHandlesCheck->isChecked();
+    s.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
     return s;
 }
 
 // One complete frame into the off-screen canvas the size of the drawing
 // area, which the drawing area then shows in one step.
-void MainWindow::DrawFrame() {
+void MainWindow::drawFrame() {
     const FrameSettings settings = CurrentFrameSettings();
-    frameCanvas_.Reset(settings.Width, settings.Height);
-    PaintFrame(State, settings, frameCanvas_);
-    uchar* bits = reinterpret_cast<uchar*>(frameCanvas_.Pixels());
-    const QImage& shown = tilingView->Frame();
+    m_frameCanvas.Reset(settings.Width, settings.Height);
+    PaintFrame(m_state, settings, m_frameCanvas);
+    uchar* bits = reinterpret_cast<uchar*>(m_frameCanvas.Pixels());
+    const QImage& shown = m_tilingView->Frame();
     if (shown.constBits() != bits || shown.width() != settings.Width || shown.height() != settings.Height) {
         // A new view only when the buffer changed (a resize); the pixels are not copied.
-        tilingView->SetFrame(QImage(bits, settings.Width, settings.Height,
-                                   static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32));
+        m_tilingView->SetFrame(QImage(bits, settings.Width, settings.Height,
+                                      static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32));
     }
-    tilingView->FrameDrawn();
-    ++framesDrawn_;
+    m_tilingView->FrameDrawn();
+    ++m_framesDrawn;
 }
 
 void MainWindow::paintTiling() {
-    if (State.PaintSuppressed) return;
-    DrawFrame();
-    tilingView->repaint();
+    if (m_state.PaintSuppressed) return;
+    drawFrame();
+    m_tilingView->repaint();
 }
 
 Color MainWindow::PixelAt(int x, int y) const {
-    const QImage& frame = tilingView->Frame();
+    const QImage& frame = m_tilingView->Frame();
     if (!frame.valid(x, y)) return kWhite;
     return FromQRgb(frame.pixel(x, y));
 }
 
 void MainWindow::mousePressed(int x, int y) {
-    HandlePress(State, x, y, tilingView->width(), tilingView->height(), PixelAt(x, y));
+    HandlePress(m_state, x, y, m_tilingView->width(), m_tilingView->height(), PixelAt(x, y));
+    if (m_state.DragIndex != 0) updateStatusLine();
 }
 
 void MainWindow::mouseMoved(int x, int y) {
     // Drawn at the next paint: moves that arrive before it are merged.
-    if (DragStep(State, x, y, tilingView->width(), tilingView->height()) && !State.PaintSuppressed)
-        tilingView->RequestFrame();
+    if (DragStep(m_state, x, y, m_tilingView->width(), m_tilingView->height()) && !m_state.PaintSuppressed)
+        m_tilingView->RequestFrame();
 }
 
 void MainWindow::mouseReleased() {
-    if (HandleRelease(State)) paintTiling();
+    if (HandleRelease(m_state)) {
+        paintTiling();
+        updateStatusLine();
+    }
 }
 
 }  // namespace tilora

@@ -1,29 +1,43 @@
-// The main window: the side panel with all settings, the drawing area, and
-// the handlers that tie them to the program state and the core.
+// The main window: menu bar, side panel with all settings, the drawing area
+// and the status bar, and the handlers that tie them to the program state
+// and the core.
 #pragma once
 
-#include <QButtonGroup>
-#include <QCheckBox>
 #include <QColor>
-#include <QGroupBox>
 #include <QImage>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QToolButton>
-#include <QWidget>
+#include <QMainWindow>
+#include <QMargins>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 #include "model/state.hpp"
-#include "render/frame.hpp"
 #include "raster/raster_canvas.hpp"
-#include "shell/widgets.hpp"
+#include "render/frame.hpp"
 #include "storage/tile_file.hpp"
 
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
 namespace tilora {
+
+class ColourSwatch;
+class StepSpinBox;
+class TilingView;
+class TypeListWidget;
 
 inline constexpr const char* kProgramTitle = "Tilora-Heesch-Konstruktionen";
 
@@ -32,95 +46,174 @@ inline constexpr const char* kProgramTitle = "Tilora-Heesch-Konstruktionen";
 struct WindowDialogs {
     // The colour picker, opened with the given colour; nullopt when cancelled.
     std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> PickColor;
-    // The open and save dialogs; an empty string when cancelled.
-    std::function<QString(QWidget* parent)> OpenFileName;
-    std::function<QString(QWidget* parent)> SaveFileName;
+    // The open and save dialogs; an empty string when cancelled. They open in
+    // the folder of suggestedPath; the save dialog proposes its file name.
+    std::function<QString(QWidget* parent, const QString& suggestedPath)> OpenFileName;
+    std::function<QString(QWidget* parent, const QString& suggestedPath)> SaveFileName;
     // The export dialog ("PNG-Bild (*.png)", "SVG-Grafik (*.svg)"); the file
     // name gets the chosen filter's extension when it has none.
-    std::function<QString(QWidget* parent)> ExportFileName;
+    std::function<QString(QWidget* parent, const QString& suggestedPath)> ExportFileName;
     // An error report with the program's title and an error icon.
     std::function<void(QWidget* parent, const QString& message)> ShowError;
+    // The "Über Tilora" box: a title and a rich text.
+    std::function<void(QWidget* parent, const QString& title, const QString& text)> ShowAbout;
 };
 
 // The standard dialogs (file filter "Tilora (*.tlr)", default suffix "tlr";
-// the save dialog asks before replacing a file).
+// the save dialogs ask before replacing a file).
 WindowDialogs StandardDialogs();
 
-class MainWindow final : public QWidget {
+// A file name (without folder and suffix) made from a type label: characters
+// that a file system refuses or that confuse shells (/ \ : * ? " < > | and
+// control characters) are dropped, runs of blanks become one blank.
+// "01: Parallelogramm TTTT" gives "01 Parallelogramm TTTT".
+QString FileNameForLabel(const QString& label);
+
+// The window's first size: the design size, smaller where the screen's
+// available area (less the window frame) is smaller.
+QSize DefaultWindowSize(QSize designSize, const QRect& available, const QMargins& frame);
+
+class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow();
+    ~MainWindow() override;
 
     // The program state; the window owns it and hands it to the core.
-    ProgramState State;
-    WindowDialogs Dialogs = StandardDialogs();
+    ProgramState& state() { return m_state; }
+    const ProgramState& state() const { return m_state; }
+    // The dialogs; tests replace them.
+    WindowDialogs& dialogs() { return m_dialogs; }
 
-    // Controls, named as in the window's design.
-    QWidget* centralPanel = nullptr;
-    QWidget* sidePanel = nullptr;
-    TilingView* tilingView = nullptr;
-    QLabel* typeHeading = nullptr;
-    QToolButton* loadButton = nullptr;
-    QToolButton* saveButton = nullptr;
-    QToolButton* exportButton = nullptr;
-    TypeListWidget* typeList = nullptr;
-    QCheckBox* showBaseOutlineCheck = nullptr;
-    QCheckBox* showHandlesCheck = nullptr;
-    QLabel* displaySizeLabel = nullptr;
-    StepSpinBox* displaySizeSpin = nullptr;
-    QLabel* pointsPerSegmentLabel = nullptr;
-    StepSpinBox* pointsPerSegmentSpin = nullptr;
-    QGroupBox* colouringGroup = nullptr;
-    QButtonGroup* colouringButtons = nullptr;
-    std::array<QPushButton*, 4> colourButtons{};
-    std::array<ColourSwatch*, 4> colourSwatches{};
-    QLabel* hintLabel = nullptr;
-    QLabel* examplesLabel = nullptr;
-    StepSpinBox* exampleSpin = nullptr;
+    // The file the tile was last loaded from or saved to; empty for a new
+    // tile (a type chosen, "Punkte je Strecke" changed, an example loaded).
+    // "Speichern" writes there without asking.
+    QString currentFilePath() const { return m_currentFilePath; }
+    // The folder the file dialogs open in next.
+    QString lastFolder() const { return m_lastFolder; }
+    // The text of the status-bar line (type and what to do next).
+    QString statusLine() const;
 
-    // Handlers.
+    // The colour (0x00BBGGRR) of pixel (x, y) of the frame last shown;
+    // white outside it.
+    Color PixelAt(int x, int y) const;
+    // How many frames have been drawn so far.
+    std::uint64_t FramesDrawn() const { return m_framesDrawn; }
+    // How many times the outline has been built from its type's layout
+    // (a type chosen, a load: once each).
+    std::uint64_t outlineBuilds() const { return m_outlineBuilds; }
+    // The colour the colour picker opens with next.
+    QColor lastPickedColour() const { return m_colourDialogColour; }
+    // The settings the next frame is drawn with.
+    FrameSettings CurrentFrameSettings() const;
+    // The drawing area.
+    TilingView* tilingView() const { return m_tilingView; }
+
+public slots:
+    void openTile();
+    // Writes to the current file, or asks like saveTileAs() when there is none.
+    void saveTile();
+    void saveTileAs();
+    void exportImage();
+    void showGuide();
+    void showAbout();
+    void paintTiling();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildSidePanel(QWidget* panel);
+    void buildStatusBar();
+    void bindEvents();
+    void setToolTips();
+
     void activate();
     void typeSelected();
     void exampleChanged();
     void pointsPerSegmentChanged();
     void displaySizeChanged();
     void chooseColour(int k);  // k = 1..4
-    void loadTile();
-    void saveTile();
-    void exportImage();
-    void paintTiling();
     void mousePressed(int x, int y);
     void mouseMoved(int x, int y);
     void mouseReleased();
 
-    // The colour (0x00BBGGRR) of pixel (x, y) of the frame last shown;
-    // white outside it.
-    Color PixelAt(int x, int y) const;
-    // How many frames have been drawn so far.
-    std::uint64_t FramesDrawn() const { return framesDrawn_; }
-    // The colour the colour picker opens with next.
-    QColor lastPickedColour() const { return colorDialogColor_; }
-    // The settings the next frame is drawn with.
-    FrameSettings CurrentFrameSettings() const;
+    void drawFrame();
+    // Builds the initial outline of the type at position p of the type table
+    // (counts the builds).
+    void buildOutline(int p);
+    // Selects the type list's entry of type t without raising its event.
+    void selectTypeEntry(int t);
+    // Puts a tile that has been read and checked into the state in one step:
+    // no signal handler and no pending event runs in between, and the outline
+    // is built once.
+    void applyTile(const TileData& tile);
+    bool writeTile(const QString& path);
+    // The path the save and export dialogs propose: the current file's
+    // name, or the type's label for a new tile, in the last folder.
+    QString suggestedPath(const QString& suffix) const;
+    void rememberFolderOf(const QString& path);
+    void setCurrentFilePath(const QString& path);
+    void updateStatusLine();
 
-protected:
-    void showEvent(QShowEvent* event) override;
+    ProgramState m_state;
+    WindowDialogs m_dialogs = StandardDialogs();
+    QString m_currentFilePath;
+    QString m_lastFolder;
 
-private:
-    void BuildControls();
-    void BindEvents();
-    void DrawFrame();
-    // Selects the typeList entry of type t without raising its event.
-    void SelectTypeEntry(int t);
-    // Steps 3 to 12 of a load, with a tile that has been read and checked.
-    void ApplyTile(const TileData& tile, bool letPendingEventsRun);
+    // Commands: one action each, shared by menu, shortcut and picture button.
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_quitAction = nullptr;
+    QAction* m_undoAction = nullptr;  // placeholder until the design keeps an undo history
+    QAction* m_redoAction = nullptr;  // placeholder, as m_undoAction
+    QAction* m_showHandlesAction = nullptr;
+    QAction* m_showBaseOutlineAction = nullptr;
+    QAction* m_guideAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_recentFilesMenu = nullptr;  // empty and disabled for now
+    QMenu* m_editMenu = nullptr;
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+
+    // Controls.
+    QWidget* m_centralPanel = nullptr;
+    QScrollArea* m_sideScroll = nullptr;
+    QWidget* m_sidePanel = nullptr;
+    TilingView* m_tilingView = nullptr;
+    QLabel* m_typeHeading = nullptr;
+    QToolButton* m_exportButton = nullptr;
+    QToolButton* m_loadButton = nullptr;
+    QToolButton* m_saveButton = nullptr;
+    TypeListWidget* m_typeList = nullptr;
+    QCheckBox* m_showBaseOutlineCheck = nullptr;
+    QCheckBox* m_showHandlesCheck = nullptr;
+    QLabel* m_displaySizeLabel = nullptr;
+    StepSpinBox* m_displaySizeSpin = nullptr;
+    QLabel* m_pointsPerSegmentLabel = nullptr;
+    StepSpinBox* m_pointsPerSegmentSpin = nullptr;
+    QGroupBox* m_colouringGroup = nullptr;
+    QButtonGroup* m_colouringButtons = nullptr;
+    std::array<QPushButton*, 4> m_colourButtons{};
+    std::array<ColourSwatch*, 4> m_colourSwatches{};
+    QLabel* m_hintLabel = nullptr;
+    QLabel* m_examplesLabel = nullptr;
+    StepSpinBox* m_exampleSpin = nullptr;
+    QLabel* m_statusLine = nullptr;
+    QPointer<QDialog> m_guide;
 
     // The canvas of the frames; it keeps its pixel buffer while the drawing
     // area keeps its size, and the drawing area shows that buffer.
-    RasterCanvas frameCanvas_;
-    bool activated_ = false;
-    std::uint64_t framesDrawn_ = 0;
-    QColor colorDialogColor_{Qt::black};
+    RasterCanvas m_frameCanvas;
+    bool m_activated = false;
+    std::uint64_t m_framesDrawn = 0;
+    std::uint64_t m_outlineBuilds = 0;
+    QColor m_colourDialogColour{Qt::black};
 };
 
 }  // namespace tilora

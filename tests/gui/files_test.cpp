@@ -1,8 +1,13 @@
 // Loading and saving tile files, and the built-in examples, through the window.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "storage/examples.hpp"
 #include "tests/gui/window_fixture.hpp"
@@ -28,10 +33,10 @@ protected:
     }
 
     void ExpectSquareLoaded(int shownN) {
-        const ProgramState& st = form->State;
+        const ProgramState& st = state();
         EXPECT_EQ(st.TileType, 1);
-        EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Quadrat TT"));
-        EXPECT_EQ(form->pointsPerSegmentSpin->value(), shownN);
+        EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Quadrat TT"));
+        EXPECT_EQ(pointsPerSegmentSpin()->value(), shownN);
         EXPECT_EQ(st.PointsPerSegment, shownN);
         EXPECT_EQ(st.HalfSegment, shownN / 2);
         EXPECT_EQ(st.SegmentStride, shownN + 1);
@@ -47,39 +52,40 @@ protected:
 TEST_F(FileWindowTest, LoadSelectsTheTypeAndTakesThePoints) {
     const auto frames = form->FramesDrawn();
     openAnswer = Write("square.tlr", SquareFile(7));
-    QTest::mouseClick(form->loadButton, Qt::LeftButton);
+    QTest::mouseClick(loadButton(), Qt::LeftButton);
     EXPECT_EQ(openDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
     ExpectSquareLoaded(7);
     // Only the final repaint draws; the rebuilds inside the load are silent.
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
-    EXPECT_EQ(form->tilingView->Frame().size(), form->tilingView->size());
+    EXPECT_EQ(view()->Frame().size(), view()->size());
 }
 
 TEST_F(FileWindowTest, StoredPointsPerSegmentIsLimitedByTheSpinEdit) {
     // The spin edit already shows its maximum, so a stored 25 changes nothing
     // in it: the state still takes the 19 it shows.
-    form->pointsPerSegmentSpin->setValue(19);
+    pointsPerSegmentSpin()->setValue(19);
     openAnswer = Write("wide.tlr", SquareFile(25));
-    form->loadTile();
+    form->openTile();
     EXPECT_TRUE(errors.isEmpty());
     ExpectSquareLoaded(19);
 
-    form->pointsPerSegmentSpin->setValue(9);
-    form->loadTile();
+    pointsPerSegmentSpin()->setValue(9);
+    form->openTile();
     ExpectSquareLoaded(19);
 
     openAnswer = Write("narrow.tlr", SquareFile(2));
-    form->loadTile();
+    form->openTile();
     ExpectSquareLoaded(7);
 }
 
 TEST_F(FileWindowTest, RefusedFileChangesNothing) {
-    form->pointsPerSegmentSpin->setValue(11);
-    form->State.Outline[4] = Point{3, 4};
+    pointsPerSegmentSpin()->setValue(11);
+    state().Outline[4] = Point{3, 4};
     form->paintTiling();
-    const ProgramState before = form->State;
-    const QImage shown = form->tilingView->Frame();
+    const ProgramState before = state();
+    // A deep copy: the frame shown wraps the canvas's buffer, which a new frame overwrites.
+    const QImage shown = view()->Frame().copy();
     const auto frames = form->FramesDrawn();
 
     const std::pair<const char*, std::string> files[] = {
@@ -92,46 +98,46 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
         SCOPED_TRACE(what);
         errors.clear();
         openAnswer = Write(QString::fromLatin1(what) + ".tlr", text);
-        form->loadTile();
+        form->openTile();
         ASSERT_EQ(errors.size(), 1);
         EXPECT_FALSE(errors[0].isEmpty());
     }
     errors.clear();
     openAnswer = dir.filePath("missing.tlr");
-    form->loadTile();
+    form->openTile();
     EXPECT_EQ(errors.size(), 1);
 
-    const ProgramState& st = form->State;
+    const ProgramState& st = state();
     EXPECT_EQ(st.TileType, before.TileType);
     EXPECT_EQ(st.Outline, before.Outline);
     EXPECT_EQ(st.LastPointIndex, before.LastPointIndex);
     EXPECT_EQ(st.PointsPerSegment, 11);
     EXPECT_FALSE(st.PaintSuppressed);
-    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 11);
-    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
+    EXPECT_EQ(pointsPerSegmentSpin()->value(), 11);
+    EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
     EXPECT_EQ(form->FramesDrawn(), frames);
-    EXPECT_EQ(form->tilingView->Frame(), shown);
+    EXPECT_EQ(view()->Frame(), shown);
 }
 
 TEST_F(FileWindowTest, SavedTileLoadsBack) {
-    form->State.Outline[3] = Point{-20.125, 47.1};
-    form->State.Outline[27] = Point{30.125, -52.9};
-    const ProgramState saved = form->State;
+    state().Outline[3] = Point{-20.125, 47.1};
+    state().Outline[27] = Point{30.125, -52.9};
+    const ProgramState saved = state();
     saveAnswer = dir.filePath("mine.tlr");
-    QTest::mouseClick(form->saveButton, Qt::LeftButton);
+    QTest::mouseClick(saveButton(), Qt::LeftButton);
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
     ASSERT_TRUE(QFile::exists(saveAnswer));
 
-    form->typeList->setCurrentRow(4);  // another type, by "user"
-    ASSERT_NE(form->State.TileType, 3);
+    typeList()->setCurrentRow(4);  // another type, by "user"
+    ASSERT_NE(state().TileType, 3);
     openAnswer = saveAnswer;
-    form->loadTile();
-    EXPECT_EQ(form->State.TileType, 3);
-    EXPECT_EQ(form->State.LastPointIndex, 39);
+    form->openTile();
+    EXPECT_EQ(state().TileType, 3);
+    EXPECT_EQ(state().LastPointIndex, 39);
     for (int i = 0; i <= 39; ++i) {
-        EXPECT_NEAR(form->State.Outline[i].x, saved.Outline[i].x, 1e-12) << i;
-        EXPECT_NEAR(form->State.Outline[i].y, saved.Outline[i].y, 1e-12) << i;
+        EXPECT_NEAR(state().Outline[i].x, saved.Outline[i].x, 1e-12) << i;
+        EXPECT_NEAR(state().Outline[i].y, saved.Outline[i].y, 1e-12) << i;
     }
 }
 
@@ -145,47 +151,118 @@ TEST_F(FileWindowTest, FailedSaveIsReported) {
 }
 
 TEST_F(FileWindowTest, CancelledDialogsChangeNothing) {
-    const ProgramState before = form->State;
+    const ProgramState before = state();
     const auto frames = form->FramesDrawn();
-    form->loadTile();
+    form->openTile();
     form->saveTile();
     EXPECT_EQ(openDialogs, 1);
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(form->State.Outline, before.Outline);
-    EXPECT_EQ(form->State.TileType, before.TileType);
+    EXPECT_EQ(state().Outline, before.Outline);
+    EXPECT_EQ(state().TileType, before.TileType);
     EXPECT_EQ(form->FramesDrawn(), frames);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST_F(FileWindowTest, Examples) {
     // At start the spin edit shows 1, but the tile is still the parallelogram.
-    EXPECT_EQ(form->exampleSpin->value(), 1);
-    EXPECT_EQ(form->State.TileType, 3);
+    EXPECT_EQ(exampleSpin()->value(), 1);
+    EXPECT_EQ(state().TileType, 3);
 
-    form->pointsPerSegmentSpin->setValue(15);
+    pointsPerSegmentSpin()->setValue(15);
     const auto frames = form->FramesDrawn();
-    QTest::keyClick(form->exampleSpin, Qt::Key_Up);
-    QTest::keyClick(form->exampleSpin, Qt::Key_Up);
-    QTest::keyClick(form->exampleSpin, Qt::Key_Up);  // example 4: type 7, N = 9
+    QTest::keyClick(exampleSpin(), Qt::Key_Up);
+    QTest::keyClick(exampleSpin(), Qt::Key_Up);
+    QTest::keyClick(exampleSpin(), Qt::Key_Up);  // example 4: type 7, N = 9
     EXPECT_EQ(form->FramesDrawn(), frames + 3);
     const TileData four = Example(4);
-    EXPECT_EQ(form->State.TileType, 7);
-    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("09: Sechseck 6xC3"));
-    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 9);
-    EXPECT_EQ(form->State.PointsPerSegment, 9);
-    EXPECT_EQ(form->State.LastPointIndex, 59);
-    for (int i = 0; i <= 59; ++i) EXPECT_EQ(form->State.Outline[i], four.Points[i]) << i;
+    EXPECT_EQ(state().TileType, 7);
+    EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("09: Sechseck 6xC3"));
+    EXPECT_EQ(pointsPerSegmentSpin()->value(), 9);
+    EXPECT_EQ(state().PointsPerSegment, 9);
+    EXPECT_EQ(state().LastPointIndex, 59);
+    for (int i = 0; i <= 59; ++i) EXPECT_EQ(state().Outline[i], four.Points[i]) << i;
 
-    form->exampleSpin->setValue(1);
-    EXPECT_EQ(form->State.TileType, 2);
-    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Quadrat TTTT"));
-    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 15);
-    EXPECT_EQ(form->State.PointsPerSegment, 15);
-    EXPECT_EQ(form->State.LastPointIndex, 63);
-    EXPECT_EQ(form->State.Outline[16], (Point{50, 50}));
-    EXPECT_EQ(form->State.Outline[1], (Point{-47.5, 47.9167}));
-    EXPECT_FALSE(form->State.PaintSuppressed);
+    exampleSpin()->setValue(1);
+    EXPECT_EQ(state().TileType, 2);
+    EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Quadrat TTTT"));
+    EXPECT_EQ(pointsPerSegmentSpin()->value(), 15);
+    EXPECT_EQ(state().PointsPerSegment, 15);
+    EXPECT_EQ(state().LastPointIndex, 63);
+    EXPECT_EQ(state().Outline[16], (Point{50, 50}));
+    EXPECT_EQ(state().Outline[1], (Point{-47.5, 47.9167}));
+    EXPECT_FALSE(state().PaintSuppressed);
+}
+
+// Loading is one step: the outline is built once, and no pending event (a
+// key on the example spin edit, a mouse move of a drag) runs in the middle.
+TEST_F(FileWindowTest, LoadBuildsTheOutlineOnce) {
+    // Each load here also changes "Punkte je Strecke", whose own handler
+    // would build the outline of the type a second time.
+    struct Case {
+        const char* what;
+        std::function<void()> load;
+    };
+    openAnswer = Write("square.tlr", SquareFile(7));
+    const Case cases[] = {
+        {"file", [this] { form->openTile(); }},
+        {"example 4", [this] { exampleSpin()->setValue(4); }},
+        {"example 1", [this] { exampleSpin()->setValue(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = pointsPerSegmentSpin()->value();
+        const auto builds = form->outlineBuilds();
+        const auto frames = form->FramesDrawn();
+        c.load();
+        ASSERT_NE(pointsPerSegmentSpin()->value(), before);
+        EXPECT_EQ(form->outlineBuilds(), builds + 1);
+        EXPECT_EQ(form->FramesDrawn(), frames + 1);
+        EXPECT_EQ(state().PointsPerSegment, pointsPerSegmentSpin()->value());
+    }
+}
+
+TEST_F(FileWindowTest, PendingKeyOnTheExampleSpinRunsAfterTheLoad) {
+    // The user presses the up key twice quickly: the second press is still
+    // queued when the first load starts.
+    QApplication::postEvent(exampleSpin(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier));
+    QTest::keyClick(exampleSpin(), Qt::Key_Up);  // example 2
+    QApplication::processEvents();               // the queued press: example 3
+    ASSERT_EQ(exampleSpin()->value(), 3);
+    // What the spin edit shows is what is loaded.
+    const TileData three = Example(3);
+    EXPECT_EQ(state().TileType, three.TileType);
+    EXPECT_EQ(state().LastPointIndex, three.LastPointIndex);
+    for (int i = 0; i <= three.LastPointIndex; ++i) EXPECT_EQ(state().Outline[i], three.Points[i]) << i;
+}
+
+TEST_F(FileWindowTest, QueuedDragStepDoesNotRunInsideALoad) {
+    // A drag is under way on the parallelogram's point 5 when example 4 (another
+    // type) is chosen, with a move of the drag still queued.
+    QTest::mousePress(view(), Qt::LeftButton, {}, QPoint(413, 376));
+    ASSERT_EQ(state().DragIndex, 5);
+    bool loading = false;
+    std::vector<std::pair<bool, int>> moves;  // (during the load, type at the move)
+    const auto move = view()->OnMouseMove;
+    view()->OnMouseMove = [&](int x, int y) {
+        moves.emplace_back(loading, state().TileType);
+        move(x, y);
+    };
+    const QPoint to(440, 400);
+    QApplication::postEvent(view(), new QMouseEvent(QEvent::MouseMove, QPointF(to), view()->mapToGlobal(QPointF(to)),
+                                                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier));
+    loading = true;
+    exampleSpin()->setValue(4);
+    loading = false;
+    QApplication::processEvents();
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_FALSE(moves[0].first) << "the move ran in the middle of the load";
+    // The load ended the drag: the example is untouched by the late move.
+    const TileData four = Example(4);
+    EXPECT_EQ(state().DragIndex, 0);
+    EXPECT_EQ(state().TileType, four.TileType);
+    for (int i = 0; i <= four.LastPointIndex; ++i) EXPECT_EQ(state().Outline[i], four.Points[i]) << i;
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, to);
 }
 
 }  // namespace

@@ -1,11 +1,22 @@
-// Entry point of the window tests: one QApplication for all of them.
+// Entry point of the window tests: one QApplication for all of them, on the
+// offscreen platform with a screen as large as a common desktop's, so that
+// the window opens at its design size.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTemporaryFile>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty()) platform = "offscreen";
+    QTemporaryFile screens;
+    if (platform == "offscreen" && screens.open()) {
+        screens.write(R"({"screens": [{"name": "Bildschirm", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                          "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        screens.flush();
+        platform += ":configfile=" + QFile::encodeName(screens.fileName());
+    }
+    qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -28,7 +28,9 @@ TEST(SpinEdit, ValueFromCodeRunsTheHandlerInsideTheCallOnlyOnChange) {
         spin.setValue(c.set);
         // The handler has run (or not) by the time setValue returns.
         ASSERT_EQ(seen.size(), before + (c.runs ? 1 : 0));
-        if (c.runs) EXPECT_EQ(seen.back(), c.shown);
+        if (c.runs) {
+            EXPECT_EQ(seen.back(), c.shown);
+        }
         EXPECT_EQ(spin.value(), c.shown);
     }
 }

@@ -12,20 +12,21 @@ namespace {
 
 class WindowExportTest : public WindowTest {
 protected:
-    QImage Shown() const { return form->tilingView->Frame().convertToFormat(QImage::Format_RGB32); }
+    QImage Shown() const { return view()->Frame().convertToFormat(QImage::Format_RGB32); }
     QTemporaryDir dir;
 };
 
-TEST_F(WindowExportTest, ButtonSitsLeftOfTheFileButtons) {
-    EXPECT_EQ(form->exportButton->geometry(), QRect(150, 18, 23, 23));
-    EXPECT_EQ(form->exportButton->toolTip(), QStringLiteral("Bild exportieren"));
-    EXPECT_EQ(form->exportButton->focusPolicy(), Qt::NoFocus);
+TEST_F(WindowExportTest, ButtonSitsLeftOfTheFileButtonsAndIsTheExportCommand) {
+    EXPECT_EQ(exportButton()->y(), loadButton()->y());
+    EXPECT_EQ(exportButton()->geometry().right() + 1, loadButton()->x());
+    EXPECT_EQ(exportButton()->toolTip(), QStringLiteral("Bild exportieren"));
+    EXPECT_EQ(exportButton()->defaultAction(), action("exportAction"));
 }
 
 TEST_F(WindowExportTest, PngHoldsExactlyThePixelsShown) {
-    form->displaySizeSpin->setValue(7);
+    displaySizeSpin()->setValue(7);
     exportAnswer = dir.filePath("frame.png");
-    form->exportButton->click();
+    exportButton()->click();
     EXPECT_EQ(exportDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(QImage(exportAnswer).convertToFormat(QImage::Format_RGB32), Shown());
@@ -33,32 +34,32 @@ TEST_F(WindowExportTest, PngHoldsExactlyThePixelsShown) {
 
 TEST_F(WindowExportTest, SvgHasTheAreasSize) {
     exportAnswer = dir.filePath("frame.svg");
-    form->exportButton->click();
+    exportButton()->click();
     QFile f(exportAnswer);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray svg = f.readAll();
     EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 %1 %2\"")
-                                 .arg(form->tilingView->width())
-                                 .arg(form->tilingView->height())
+                                 .arg(view()->width())
+                                 .arg(view()->height())
                                  .toUtf8()));
     EXPECT_TRUE(svg.contains("<polygon"));
 }
 
 TEST_F(WindowExportTest, CancelAndFailuresLeaveNothingBehind) {
-    form->exportButton->click();  // cancelled: empty answer
+    exportButton()->click();  // cancelled: empty answer
     EXPECT_TRUE(errors.isEmpty());
     exportAnswer = dir.filePath("missing-folder/frame.png");
-    form->exportButton->click();
+    exportButton()->click();
     EXPECT_EQ(errors.size(), 1);
     exportAnswer = dir.filePath("frame.bmp");
-    form->exportButton->click();
+    exportButton()->click();
     EXPECT_EQ(errors.size(), 2);
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
 TEST_F(WindowExportTest, CommandLineRendererDrawsTheWindowsFrame) {
     // The window at its start settings, with the drawing area of its size.
-    const QSize area = form->tilingView->size();
+    const QSize area = view()->size();
     const QString out = dir.filePath("cli.png");
     QProcess p;
     p.start(QStringLiteral(TILORA_RENDER_PATH),
@@ -68,8 +69,8 @@ TEST_F(WindowExportTest, CommandLineRendererDrawsTheWindowsFrame) {
     EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), Shown());
 
     // And after choosing an example, with the colouring "Einzelfarben".
-    form->exampleSpin->setValue(4);
-    form->colouringButtons->button(2)->click();
+    exampleSpin()->setValue(4);
+    colouringButtons()->button(2)->click();
     QProcess q;
     q.start(QStringLiteral(TILORA_RENDER_PATH),
             {"--example", "4", "--colouring", "colours", "--size",

@@ -1,19 +1,28 @@
 // A main window shown on the offscreen platform, with dialogs that never
-// open: each records that it was asked and answers what the test set.
+// open: each records that it was asked and answers what the test set. The
+// window's controls are reached by their object names.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QColor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 #include "shell/main_window.hpp"
+#include "shell/widgets.hpp"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -25,26 +34,60 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form = std::make_unique<MainWindow>();
-        form->Dialogs.PickColor = [this](QWidget*, const QColor& initial) {
+        WindowDialogs& d = form->dialogs();
+        d.PickColor = [this](QWidget*, const QColor& initial) {
             colourDialogInitial.push_back(initial);
             return colourAnswer;
         };
-        form->Dialogs.OpenFileName = [this](QWidget*) {
+        d.OpenFileName = [this](QWidget*, const QString& suggested) {
             ++openDialogs;
+            suggestions << suggested;
             return openAnswer;
         };
-        form->Dialogs.SaveFileName = [this](QWidget*) {
+        d.SaveFileName = [this](QWidget*, const QString& suggested) {
             ++saveDialogs;
+            suggestions << suggested;
             return saveAnswer;
         };
-        form->Dialogs.ExportFileName = [this](QWidget*) {
+        d.ExportFileName = [this](QWidget*, const QString& suggested) {
             ++exportDialogs;
+            suggestions << suggested;
             return exportAnswer;
         };
-        form->Dialogs.ShowError = [this](QWidget*, const QString& message) { errors << message; };
+        d.ShowError = [this](QWidget*, const QString& message) { errors << message; };
+        d.ShowAbout = [this](QWidget*, const QString& title, const QString& text) {
+            aboutShown << title + QLatin1Char('\n') + text;
+        };
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
+
+    // A child of the window by object name; the test fails without it.
+    template <class T>
+    T* child(const char* name) const {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    TypeListWidget* typeList() const { return child<TypeListWidget>("typeList"); }
+    QCheckBox* showHandlesCheck() const { return child<QCheckBox>("showHandlesCheck"); }
+    QCheckBox* showBaseOutlineCheck() const { return child<QCheckBox>("showBaseOutlineCheck"); }
+    StepSpinBox* displaySizeSpin() const { return child<StepSpinBox>("displaySizeSpin"); }
+    StepSpinBox* pointsPerSegmentSpin() const { return child<StepSpinBox>("pointsPerSegmentSpin"); }
+    StepSpinBox* exampleSpin() const { return child<StepSpinBox>("exampleSpin"); }
+    QButtonGroup* colouringButtons() const { return child<QButtonGroup>("colouringButtons"); }
+    QPushButton* colourButton(int k) const {  // k = 1..4
+        return child<QPushButton>(QStringLiteral("colourButton%1").arg(k).toLatin1().constData());
+    }
+    ColourSwatch* colourSwatch(int k) const {  // k = 1..4
+        return child<ColourSwatch>(QStringLiteral("colourSwatch%1").arg(k).toLatin1().constData());
+    }
+    QToolButton* loadButton() const { return child<QToolButton>("loadButton"); }
+    QToolButton* saveButton() const { return child<QToolButton>("saveButton"); }
+    QToolButton* exportButton() const { return child<QToolButton>("exportButton"); }
+    QAction* action(const char* name) const { return child<QAction>(name); }
+    TilingView* view() const { return form->tilingView(); }
+    ProgramState& state() const { return form->state(); }
 
     std::unique_ptr<MainWindow> form;
     std::optional<QColor> colourAnswer;  // nullopt: the user cancels
@@ -55,7 +98,9 @@ protected:
     int exportDialogs = 0;
     int openDialogs = 0;
     int saveDialogs = 0;
+    QStringList suggestions;  // the paths the file dialogs were opened with
     QStringList errors;
+    QStringList aboutShown;
 };
 
 }  // namespace tilora::testing

@@ -1,12 +1,18 @@
-// The main window at start-up and its settings controls.
+// The main window at start-up, its layout at several sizes and its settings
+// controls.
 #include <QApplication>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <string_view>
 
 #include "model/catalogue.hpp"
+#include "raster/raster_canvas.hpp"
 #include "tests/gui/window_fixture.hpp"
 
 namespace tilora::testing {
@@ -25,123 +31,223 @@ QString ShownText(const QWidget* w) {
 
 struct ControlRow {
     const char* name;
-    QRect rect;
-    const char* text;
-    bool label;  // a label may grow to the right to fit its text
+    const char* text;  // what it shows; empty for spin edits, the list and swatches
 };
 
+// Every control of the side panel, top to bottom.
 const ControlRow kControls[] = {
-    {"typeHeading", {16, 20, 78, 14}, "Heesch-Typ", true},
-    {"loadButton", {173, 18, 23, 23}, "Daten laden", false},
-    {"saveButton", {196, 18, 23, 23}, "Daten speichern", false},
-    {"typeList", {16, 48, 201, 172}, "", false},
-    {"showBaseOutlineCheck", {24, 232, 185, 17}, "Anfangsmasche anzeigen", false},
-    {"showHandlesCheck", {24, 252, 185, 17}, "Hilfspunkte anzeigen", false},
-    {"displaySizeLabel", {24, 280, 115, 14}, "Darstellungsgröße", true},
-    {"displaySizeSpin", {152, 276, 57, 23}, "", false},
-    {"pointsPerSegmentLabel", {24, 304, 111, 14}, "Punkte je Strecke", true},
-    {"pointsPerSegmentSpin", {152, 302, 57, 23}, "", false},
-    {"colouringGroup", {24, 328, 185, 73}, "Färbung", false},
-    {"colourButtons1", {16, 416, 65, 25}, "Farbe 1", false},
-    {"colourSwatches1", {88, 416, 25, 25}, "", false},
-    {"colourButtons2", {120, 416, 65, 25}, "Farbe 2", false},
-    {"colourSwatches2", {192, 416, 25, 25}, "", false},
-    {"colourButtons3", {16, 448, 65, 25}, "Farbe 3", false},
-    {"colourSwatches3", {88, 448, 25, 25}, "", false},
-    {"colourButtons4", {120, 448, 65, 25}, "Farbe 4", false},
-    {"colourSwatches4", {192, 448, 25, 25}, "", false},
-    {"hintLabel", {16, 488, 199, 42},
-     "Verschieben der blauen Hilfs-\npunkte mit der Maus verändert \ndie Maschen", true},
-    {"examplesLabel", {24, 544, 56, 14}, "Beispiele", true},
-    {"exampleSpin", {88, 540, 49, 23}, "", false},
+    {"typeHeading", "Heesch-Typ"},
+    {"exportButton", "Bild exportieren"},
+    {"loadButton", "Daten laden"},
+    {"saveButton", "Daten speichern"},
+    {"typeList", ""},
+    {"showBaseOutlineCheck", "Anfangsmasche anzeigen"},
+    {"showHandlesCheck", "Hilfspunkte anzeigen"},
+    {"displaySizeLabel", "Darstellungsgröße"},
+    {"displaySizeSpin", ""},
+    {"pointsPerSegmentLabel", "Punkte je Strecke"},
+    {"pointsPerSegmentSpin", ""},
+    {"colouringGroup", "Färbung"},
+    {"colouringGroupItem0", "keine Färbung"},
+    {"colouringGroupItem1", "Farbabstufung"},
+    {"colouringGroupItem2", "Einzelfarben"},
+    {"colourButton1", "Farbe 1"},
+    {"colourSwatch1", ""},
+    {"colourButton2", "Farbe 2"},
+    {"colourSwatch2", ""},
+    {"colourButton3", "Farbe 3"},
+    {"colourSwatch3", ""},
+    {"colourButton4", "Farbe 4"},
+    {"colourSwatch4", ""},
+    {"hintLabel", "Verschieben der türkisen\nHilfspunkte mit der Maus\nverändert die Maschen"},
+    {"examplesLabel", "Beispiele"},
+    {"exampleSpin", ""},
 };
 
-TEST_F(WindowTest, WindowFrameAndPanels) {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tilora-Heesch-Konstruktionen"));
-    EXPECT_EQ(form->size(), QSize(1059, 653));
-    const QRect screen = form->screen()->availableGeometry();
-    EXPECT_EQ(form->pos(), QPoint(screen.x() + (screen.width() - 1075) / 2,
-                                  screen.y() + (screen.height() - 692) / 2));
-    EXPECT_EQ(form->centralPanel->geometry(), QRect(0, 0, 1059, 653));
-    EXPECT_EQ(form->sidePanel->geometry(), QRect(0, 0, 233, 653));
-    EXPECT_EQ(form->sidePanel->palette().color(QPalette::Window), QColor(240, 240, 240));
-    EXPECT_EQ(form->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(form->tilingView->geometry(), QRect(233, 0, 826, 653));
-    EXPECT_EQ(form->centralPanel->font().pixelSize(), 12);
+class LayoutTest : public WindowTest {
+protected:
+    QScrollArea* sideScroll() const { return child<QScrollArea>("sideScroll"); }
+    QWidget* sidePanel() const { return child<QWidget>("sidePanel"); }
 
-    // The drawing area grows with the window; the side panel keeps its width.
-    form->resize(1200, 700);
-    QApplication::processEvents();
-    EXPECT_EQ(form->sidePanel->width(), 233);
-    EXPECT_EQ(form->tilingView->geometry(), QRect(233, 0, 967, 700));
-    EXPECT_EQ(form->tilingView->Frame().size(), QSize(967, 700));
+    // Every control can be seen, if need be after scrolling the panel to it,
+    // and no two controls overlap.
+    void ExpectEveryControlReachable() {
+        QScrollArea* scroll = sideScroll();
+        std::vector<std::pair<QString, QRect>> placed;
+        for (const ControlRow& row : kControls) {
+            SCOPED_TRACE(row.name);
+            auto* w = sidePanel()->findChild<QWidget*>(QString::fromLatin1(row.name));
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_GT(w->width(), 0);
+            EXPECT_GT(w->height(), 0);
+            scroll->ensureWidgetVisible(w, 0, 0);
+            QApplication::processEvents();
+            const QRect inViewport(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(scroll->viewport()->rect().contains(inViewport))
+                << "at " << inViewport.x() << "," << inViewport.y() << " " << inViewport.width() << "x"
+                << inViewport.height() << " in a viewport of " << scroll->viewport()->width() << "x"
+                << scroll->viewport()->height();
+            // The window shows the viewport.
+            const QRect inWindow(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+            EXPECT_TRUE(form->rect().contains(inWindow));
+            if (w->parentWidget() == sidePanel()) placed.emplace_back(w->objectName(), w->geometry());
+        }
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            for (std::size_t j = i + 1; j < placed.size(); ++j) {
+                EXPECT_FALSE(placed[i].second.intersects(placed[j].second))
+                    << placed[i].first.toStdString() << " overlaps " << placed[j].first.toStdString();
+            }
+        // The drawing area keeps a usable size right of the panel.
+        EXPECT_GE(view()->width(), 100);
+        EXPECT_GE(view()->height(), 100);
+        EXPECT_GE(view()->mapTo(form.get(), QPoint(0, 0)).x(), scroll->mapTo(form.get(), QPoint(0, 0)).x() + 233);
+        EXPECT_EQ(view()->Frame().size(), view()->size());
+    }
+
+    void ResizeTo(QSize size) {
+        form->resize(size);
+        QApplication::processEvents();
+    }
+};
+
+TEST_F(LayoutTest, DefaultSizeKeepsTheDesignOfPanelAndDrawingArea) {
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tilora-Heesch-Konstruktionen"));
+    EXPECT_EQ(view()->size(), QSize(826, 653));
+    EXPECT_EQ(form->size(), QSize(1059, 653 + form->menuBar()->height() + form->statusBar()->height()));
+    EXPECT_EQ(sideScroll()->width(), 233);
+    EXPECT_EQ(sidePanel()->height(), 653) << "no scrolling at the default size";
+    EXPECT_EQ(sideScroll()->verticalScrollBar()->maximum(), 0);
+    // The window opens on the screen.
+    EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry()));
+    EXPECT_EQ(sidePanel()->palette().color(QPalette::Window), QColor(240, 240, 240));
+    EXPECT_EQ(child<QWidget>("centralPanel")->font().pixelSize(), 12);
+    // The list shows its twelve whole entries, the heading is bold navy.
+    EXPECT_EQ(typeList()->height(), 172);
+    EXPECT_EQ(typeList()->viewport()->height() % 14, 0) << "the list shows whole items";
+    QLabel* heading = child<QLabel>("typeHeading");
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), QColor(0, 0, 128));
+    ExpectEveryControlReachable();
+
+    // The frame shown is the frame the core paints for the state and settings.
+    RasterCanvas canvas;
+    const FrameSettings settings = form->CurrentFrameSettings();
+    canvas.Reset(settings.Width, settings.Height);
+    PaintFrame(state(), settings, canvas);
+    const QImage painted(reinterpret_cast<const uchar*>(canvas.Pixels()), settings.Width, settings.Height,
+                         static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32);
+    EXPECT_EQ(view()->Frame().convertToFormat(QImage::Format_RGB32), painted);
 }
 
-TEST_F(WindowTest, EveryControlAtItsPlaceWithItsText) {
+TEST_F(LayoutTest, EveryControlShowsItsTextInFullWithATooltip) {
     for (const ControlRow& row : kControls) {
         SCOPED_TRACE(row.name);
-        auto* w = form->sidePanel->findChild<QWidget*>(QString::fromLatin1(row.name));
+        auto* w = sidePanel()->findChild<QWidget*>(QString::fromLatin1(row.name));
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->parentWidget(), form->sidePanel);
         EXPECT_EQ(ShownText(w), QString::fromUtf8(row.text));
-        if (row.label) {
-            EXPECT_EQ(w->pos(), row.rect.topLeft());
-            EXPECT_GE(w->width(), row.rect.width());
-            EXPECT_EQ(w->height(), row.rect.height());
+        EXPECT_FALSE(w->toolTip().isEmpty());
+        // Labels, check boxes and radio buttons show their text in full; a
+        // push button has room for its text and a margin.
+        if (qobject_cast<QLabel*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
             EXPECT_LE(w->sizeHint().width(), w->width()) << "text cut off";
-        } else {
-            EXPECT_EQ(w->geometry(), row.rect);
+        }
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width()) << "text cut off";
         }
     }
-    QFont labelFont = form->typeHeading->font();
-    EXPECT_TRUE(labelFont.bold());
-    EXPECT_EQ(form->typeHeading->palette().color(QPalette::WindowText), QColor(0, 0, 128));
-    for (QToolButton* b : {form->loadButton, form->saveButton}) {
+    for (QToolButton* b : {loadButton(), saveButton(), exportButton()}) {
         EXPECT_TRUE(b->autoRaise());
-        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
         EXPECT_EQ(b->iconSize(), QSize(20, 20));
-        EXPECT_TRUE(b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly);
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_NE(b->focusPolicy() & Qt::TabFocus, 0) << "reachable by keyboard";
+    }
+}
+
+TEST_F(LayoutTest, SmallWindowScrollsThePanel) {
+    ResizeTo(QSize(500, 350));
+    EXPECT_LE(form->width(), 500);
+    EXPECT_LE(form->height(), 350);
+    EXPECT_GT(sideScroll()->verticalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(sideScroll()->verticalScrollBar()->isVisible());
+    ExpectEveryControlReachable();
+    // Tab to the last control scrolls it into view.
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    exampleSpin()->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    const QRect at(exampleSpin()->mapTo(sideScroll()->viewport(), QPoint(0, 0)), exampleSpin()->size());
+    EXPECT_TRUE(sideScroll()->viewport()->rect().contains(at));
+}
+
+TEST_F(LayoutTest, TallWindowGivesTheTypeListTheHeight) {
+    for (bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised);
+        if (maximised) {
+            form->showMaximized();
+            QApplication::processEvents();
+        } else {
+            ResizeTo(QSize(1300, 1000));
+        }
+        const int extra = view()->height() - 653;
+        ASSERT_GT(extra, 100);
+        EXPECT_EQ(typeList()->height(), 172 + extra);
+        EXPECT_EQ(sideScroll()->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(view()->width(), form->width() - 233);
+        ExpectEveryControlReachable();
+    }
+}
+
+TEST(WindowSize, DefaultSizeFitsTheScreen) {
+    const QMargins frame(8, 31, 8, 8);
+    struct Case {
+        QRect available;
+        QSize expected;
+    };
+    for (const Case& c : {Case{{0, 0, 1920, 1080}, {1059, 700}}, Case{{0, 0, 1024, 600}, {1008, 561}},
+                          Case{{100, 50, 1075, 739}, {1059, 700}}}) {
+        EXPECT_EQ(DefaultWindowSize(QSize(1059, 700), c.available, frame), c.expected);
     }
 }
 
 TEST_F(WindowTest, StartValuesOfTheControls) {
-    EXPECT_TRUE(form->showHandlesCheck->isChecked());
-    EXPECT_TRUE(form->showBaseOutlineCheck->isChecked());
-    EXPECT_EQ(form->colouringButtons->checkedId(), 1);
+    EXPECT_TRUE(showHandlesCheck()->isChecked());
+    EXPECT_TRUE(showBaseOutlineCheck()->isChecked());
+    EXPECT_EQ(colouringButtons()->checkedId(), 1);
     const char* items[] = {"keine Färbung", "Farbabstufung", "Einzelfarben"};
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form->colouringButtons->button(i)->text(), QString::fromUtf8(items[i]));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(colouringButtons()->button(i)->text(), QString::fromUtf8(items[i]));
 
     struct SpinRow {
         StepSpinBox* spin;
         int minimum, maximum, value;
     };
-    for (const SpinRow& s : {SpinRow{form->exampleSpin, 1, 12, 1}, SpinRow{form->pointsPerSegmentSpin, 7, 19, 9},
-                             SpinRow{form->displaySizeSpin, 3, 12, 5}}) {
+    for (const SpinRow& s : {SpinRow{exampleSpin(), 1, 12, 1}, SpinRow{pointsPerSegmentSpin(), 7, 19, 9},
+                             SpinRow{displaySizeSpin(), 3, 12, 5}}) {
         SCOPED_TRACE(s.spin->objectName().toStdString());
         EXPECT_EQ(s.spin->minimum(), s.minimum);
         EXPECT_EQ(s.spin->maximum(), s.maximum);
         EXPECT_EQ(s.spin->value(), s.value);
     }
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(form->colourSwatches[k]->FillColor(), kDefaultTileColors[k]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(colourSwatch(k + 1)->FillColor(), kDefaultTileColors[k]);
     EXPECT_EQ(form->lastPickedColour(), QColor(Qt::black));
 }
 
 TEST_F(WindowTest, TypeListIsSortedWithTheParallelogramSelected) {
-    ASSERT_EQ(form->typeList->count(), kTypeCount);
+    ASSERT_EQ(typeList()->count(), kTypeCount);
     for (int row = 0; row < kTypeCount; ++row) {
-        EXPECT_EQ(form->typeList->item(row)->text(), U(SortedLabels()[row]));
+        EXPECT_EQ(typeList()->item(row)->text(), U(SortedLabels()[row]));
         if (row > 0) {
-            EXPECT_LT(form->typeList->item(row - 1)->text(), form->typeList->item(row)->text());
+            EXPECT_LT(typeList()->item(row - 1)->text(), typeList()->item(row)->text());
         }
     }
-    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
-    EXPECT_EQ(form->typeList->currentRow(), 0);
-    EXPECT_EQ(form->typeList->visualItemRect(form->typeList->item(0)).height(), 14);
-    EXPECT_EQ(form->typeList->viewport()->height() % 14, 0) << "the list shows whole items";
+    EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
+    EXPECT_EQ(typeList()->currentRow(), 0);
+    EXPECT_EQ(typeList()->visualItemRect(typeList()->item(0)).height(), 14);
+    EXPECT_EQ(typeList()->viewport()->height() % 14, 0) << "the list shows whole items";
 }
 
 TEST_F(WindowTest, StateAfterActivation) {
-    const ProgramState& st = form->State;
+    const ProgramState& st = state();
     EXPECT_EQ(st.TileType, 3);
     EXPECT_EQ(st.PointsPerSegment, 9);
     EXPECT_EQ(st.HalfSegment, 4);
@@ -158,7 +264,7 @@ TEST_F(WindowTest, StateAfterActivation) {
     // A frame of the full drawing area is on screen, with the handles of the
     // parallelogram's first two segments.
     EXPECT_GE(form->FramesDrawn(), 1u);
-    EXPECT_EQ(form->tilingView->Frame().size(), QSize(826, 653));
+    EXPECT_EQ(view()->Frame().size(), QSize(826, 653));
     const FrameSettings fs = form->CurrentFrameSettings();
     for (int k : {1, 9, 11, 19}) {
         const IntPoint h = HandlePixel(st, fs, k);
@@ -168,11 +274,11 @@ TEST_F(WindowTest, StateAfterActivation) {
 }
 
 TEST_F(WindowTest, ActivationRunsOnceOnly) {
-    form->State.Outline[3] = Point{1, 2};
+    state().Outline[3] = Point{1, 2};
     form->hide();
     form->show();
     QApplication::processEvents();
-    EXPECT_EQ(form->State.Outline[3], (Point{1, 2}));
+    EXPECT_EQ(state().Outline[3], (Point{1, 2}));
 }
 
 // The name of the control that owns the focus widget.
@@ -188,25 +294,26 @@ QString FocusedControl(QWidget* w) {
 TEST_F(WindowTest, TabMovesThroughTheControlsInOrder) {
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->typeList->setFocus(Qt::TabFocusReason);
+    typeList()->setFocus(Qt::TabFocusReason);
     QStringList seen{FocusedControl(QApplication::focusWidget())};
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 20; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         const QString name = FocusedControl(QApplication::focusWidget());
         if (name != seen.back()) seen << name;
     }
-    const QStringList cycle{"typeList",    "showHandlesCheck",   "showBaseOutlineCheck",   "colouringGroup",
-                            "colourButtons1", "colourButtons2", "colourButtons3", "colourButtons4",
-                            "exampleSpin",      "pointsPerSegmentSpin",      "displaySizeSpin"};
+    const QStringList cycle{"typeList",          "showBaseOutlineCheck", "showHandlesCheck", "displaySizeSpin",
+                            "pointsPerSegmentSpin", "colouringGroup",     "colourButton1",    "colourButton2",
+                            "colourButton3",     "colourButton4",        "exampleSpin",      "exportButton",
+                            "loadButton",        "saveButton"};
     ASSERT_GE(seen.size(), cycle.size() + 1);
     EXPECT_EQ(seen.mid(0, cycle.size()), cycle);
     EXPECT_EQ(seen[cycle.size()], QStringLiteral("typeList"));
     // Tabbing changed nothing.
-    EXPECT_EQ(form->State.TileType, 3);
+    EXPECT_EQ(state().TileType, 3);
 }
 
 TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
-    const OutlineArray before = form->State.Outline;
+    const OutlineArray before = state().Outline;
     struct Case {
         int value;
         double scale;
@@ -215,21 +322,21 @@ TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
                          Case{5, 1.0}}) {
         SCOPED_TRACE(c.value);
         const auto frames = form->FramesDrawn();
-        form->displaySizeSpin->setValue(c.value);
-        EXPECT_EQ(form->State.DisplayScale, c.scale);
+        displaySizeSpin()->setValue(c.value);
+        EXPECT_EQ(state().DisplayScale, c.scale);
         EXPECT_EQ(form->FramesDrawn(), frames + 1);
-        EXPECT_EQ(form->State.Outline, before);
+        EXPECT_EQ(state().Outline, before);
         // The handles moved with the scale.
-        const IntPoint h = HandlePixel(form->State, form->CurrentFrameSettings(), 1);
+        const IntPoint h = HandlePixel(state(), form->CurrentFrameSettings(), 1);
         EXPECT_EQ(form->PixelAt(h.x, h.y), HandleColor);
     }
 }
 
 TEST_F(WindowTest, PointsPerSegmentRebuildsTheOutlineAndDiscardsEdits) {
-    form->State.Outline[3] = Point{7, 7};
-    form->State.DragIndex = 3;
-    form->pointsPerSegmentSpin->setValue(11);
-    const ProgramState& st = form->State;
+    state().Outline[3] = Point{7, 7};
+    state().DragIndex = 3;
+    pointsPerSegmentSpin()->setValue(11);
+    const ProgramState& st = state();
     EXPECT_EQ(st.PointsPerSegment, 11);
     EXPECT_EQ(st.HalfSegment, 5);
     EXPECT_EQ(st.SegmentStride, 12);
@@ -242,58 +349,58 @@ TEST_F(WindowTest, PointsPerSegmentRebuildsTheOutlineAndDiscardsEdits) {
 }
 
 TEST_F(WindowTest, SettingASpinEditToItsValueRunsNothing) {
-    form->State.Outline[3] = Point{7, 7};
+    state().Outline[3] = Point{7, 7};
     const auto frames = form->FramesDrawn();
-    form->pointsPerSegmentSpin->setValue(9);
-    form->displaySizeSpin->setValue(5);
-    form->exampleSpin->setValue(1);
-    EXPECT_EQ(form->State.Outline[3], (Point{7, 7}));
+    pointsPerSegmentSpin()->setValue(9);
+    displaySizeSpin()->setValue(5);
+    exampleSpin()->setValue(1);
+    EXPECT_EQ(state().Outline[3], (Point{7, 7}));
     EXPECT_EQ(form->FramesDrawn(), frames);
     // Beyond the range the spin edit stays at its limit, so nothing runs either.
-    form->pointsPerSegmentSpin->setValue(19);
+    pointsPerSegmentSpin()->setValue(19);
     const auto atMax = form->FramesDrawn();
-    form->pointsPerSegmentSpin->setValue(25);
-    EXPECT_EQ(form->pointsPerSegmentSpin->value(), 19);
+    pointsPerSegmentSpin()->setValue(25);
+    EXPECT_EQ(pointsPerSegmentSpin()->value(), 19);
     EXPECT_EQ(form->FramesDrawn(), atMax);
-    EXPECT_EQ(form->State.PointsPerSegment, 19);
+    EXPECT_EQ(state().PointsPerSegment, 19);
 }
 
 TEST_F(WindowTest, TypeSelection) {
     // From code: nothing happens.
     const auto frames = form->FramesDrawn();
-    form->typeList->SelectFromCode(5);
-    EXPECT_EQ(form->State.TileType, 3);
+    typeList()->SelectFromCode(5);
+    EXPECT_EQ(state().TileType, 3);
     EXPECT_EQ(form->FramesDrawn(), frames);
 
     // By keyboard: the type is built and drawn.
-    form->typeList->SelectFromCode(0);
-    form->State.Outline[3] = Point{7, 7};
-    QTest::keyClick(form->typeList, Qt::Key_Down);
-    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Quadrat TT"));
-    EXPECT_EQ(form->State.TileType, 1);
-    EXPECT_EQ(form->State.SlantOffset, 0);
-    EXPECT_EQ(form->State.Outline[3], (Point{-20, 50}));
+    typeList()->SelectFromCode(0);
+    state().Outline[3] = Point{7, 7};
+    QTest::keyClick(typeList(), Qt::Key_Down);
+    EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Quadrat TT"));
+    EXPECT_EQ(state().TileType, 1);
+    EXPECT_EQ(state().SlantOffset, 0);
+    EXPECT_EQ(state().Outline[3], (Point{-20, 50}));
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
 
     // By mouse, on the entry of type 17.
-    QListWidgetItem* pentagon = form->typeList->findItems(QStringLiteral("13: Fünfeck CC3C3C6C6"), Qt::MatchExactly).front();
-    form->typeList->scrollToItem(pentagon);
-    const QPoint at = form->typeList->visualItemRect(pentagon).center();
-    QTest::mouseClick(form->typeList->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(form->State.TileType, 17);
-    EXPECT_EQ(form->State.LastPointIndex, 49);
+    QListWidgetItem* pentagon = typeList()->findItems(QStringLiteral("13: Fünfeck CC3C3C6C6"), Qt::MatchExactly).front();
+    typeList()->scrollToItem(pentagon);
+    const QPoint at = typeList()->visualItemRect(pentagon).center();
+    QTest::mouseClick(typeList()->viewport(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(state().TileType, 17);
+    EXPECT_EQ(state().LastPointIndex, 49);
     // A control-click on the selected entry keeps it selected.
-    QTest::mouseClick(form->typeList->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
-    EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("13: Fünfeck CC3C3C6C6"));
+    QTest::mouseClick(typeList()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+    EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("13: Fünfeck CC3C3C6C6"));
 }
 
 TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
     const FrameSettings fs = form->CurrentFrameSettings();
-    const IntPoint handle = HandlePixel(form->State, fs, 5);
+    const IntPoint handle = HandlePixel(state(), fs, 5);
     // A pixel inside a tile copy well away from the base tile.
     const int tx = 30, ty = 30;
     const Color graded = form->PixelAt(tx, ty);
-    const OutlineArray outline = form->State.Outline;
+    const OutlineArray outline = state().Outline;
 
     struct Step {
         std::function<void()> act;
@@ -301,12 +408,12 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
         std::optional<Color> tile;  // expected colour at (tx, ty), if fixed
     };
     const Step steps[] = {
-        {[&] { form->showHandlesCheck->click(); }, false, graded},
-        {[&] { form->showHandlesCheck->click(); }, true, graded},
-        {[&] { form->colouringButtons->button(0)->click(); }, true, kWhite},
-        {[&] { form->colouringButtons->button(2)->click(); }, true, std::nullopt},
-        {[&] { form->colouringButtons->button(1)->click(); }, true, graded},
-        {[&] { form->showBaseOutlineCheck->click(); }, true, graded},
+        {[&] { showHandlesCheck()->click(); }, false, graded},
+        {[&] { showHandlesCheck()->click(); }, true, graded},
+        {[&] { colouringButtons()->button(0)->click(); }, true, kWhite},
+        {[&] { colouringButtons()->button(2)->click(); }, true, std::nullopt},
+        {[&] { colouringButtons()->button(1)->click(); }, true, graded},
+        {[&] { showBaseOutlineCheck()->click(); }, true, graded},
     };
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE(i);
@@ -317,7 +424,7 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
         if (steps[i].tile) {
             EXPECT_EQ(form->PixelAt(tx, ty), *steps[i].tile);
         }
-        EXPECT_EQ(form->State.Outline, outline);
+        EXPECT_EQ(state().Outline, outline);
     }
     EXPECT_NE(graded, kWhite);
 }
@@ -325,34 +432,35 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
 TEST_F(WindowTest, ColourDialogSetsTheColourAndRemembersIt) {
     colourAnswer = QColor(10, 20, 30);
     auto frames = form->FramesDrawn();
-    QTest::mouseClick(form->colourButtons[2], Qt::LeftButton);
+    QTest::mouseClick(colourButton(3), Qt::LeftButton);
     ASSERT_EQ(colourDialogInitial.size(), 1u);
     EXPECT_EQ(colourDialogInitial[0], QColor(Qt::black));
-    EXPECT_EQ(form->State.TileColors[2], 0x001E140Au);
-    EXPECT_EQ(form->colourSwatches[2]->FillColor(), 0x001E140Au);
+    EXPECT_EQ(state().TileColors[2], 0x001E140Au);
+    EXPECT_EQ(colourSwatch(2 + 1)->FillColor(), 0x001E140Au);
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
 
     // The next opening, from another button, starts with that colour.
     colourAnswer = QColor(200, 100, 0);
-    QTest::mouseClick(form->colourButtons[0], Qt::LeftButton);
+    QTest::mouseClick(colourButton(1), Qt::LeftButton);
     ASSERT_EQ(colourDialogInitial.size(), 2u);
     EXPECT_EQ(colourDialogInitial[1], QColor(10, 20, 30));
-    EXPECT_EQ(form->State.TileColors[0], 0x000064C8u);
-    EXPECT_EQ(form->State.TileColors[2], 0x001E140Au);
-    EXPECT_EQ(form->State.TileColors[1], kDefaultTileColors[1]);
+    EXPECT_EQ(state().TileColors[0], 0x000064C8u);
+    EXPECT_EQ(state().TileColors[2], 0x001E140Au);
+    EXPECT_EQ(state().TileColors[1], kDefaultTileColors[1]);
 }
 
 TEST_F(WindowTest, CancelledColourDialogChangesNothing) {
     colourAnswer.reset();
     const auto frames = form->FramesDrawn();
-    const QImage shown = form->tilingView->Frame();
-    for (QPushButton* b : form->colourButtons) QTest::mouseClick(b, Qt::LeftButton);
+    // A deep copy: the frame shown wraps the canvas's buffer, which a new frame overwrites.
+    const QImage shown = view()->Frame().copy();
+    for (int k = 1; k <= 4; ++k) QTest::mouseClick(colourButton(k), Qt::LeftButton);
     EXPECT_EQ(colourDialogInitial.size(), 4u);
     EXPECT_EQ(form->FramesDrawn(), frames);
-    EXPECT_EQ(form->tilingView->Frame(), shown);
+    EXPECT_EQ(view()->Frame(), shown);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(form->State.TileColors[k], kDefaultTileColors[k]);
-        EXPECT_EQ(form->colourSwatches[k]->FillColor(), kDefaultTileColors[k]);
+        EXPECT_EQ(state().TileColors[k], kDefaultTileColors[k]);
+        EXPECT_EQ(colourSwatch(k + 1)->FillColor(), kDefaultTileColors[k]);
     }
     EXPECT_EQ(form->lastPickedColour(), QColor(Qt::black));
 }
