@@ -81,7 +81,7 @@ void DrawSmall(const tilora::TileData& tile) {
     ProgramState st;
     InitLatticeConstants(st);
     ApplyTileData(st, tile);
-    const TileDesign design = tile.Design.value_or(TileDesign{});
+    const DesignSection design = tile.Design.value_or(DesignSection{});
     st.TileColors = design.TileColors;
     st.DisplayScale = design.DisplaySize * 0.2;
     FrameSettings settings;
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(tile.Points.size() == static_cast<std::size_t>(tile.LastPointIndex) + 1, "wrong point count");
     for (const Point& p : tile.Points) Require(std::isfinite(p.x) && std::isfinite(p.y), "point not finite");
     if (tile.Design) {
-        const TileDesign& d = *tile.Design;
+        const DesignSection& d = *tile.Design;
         for (Color c : d.TileColors) Require(c <= 0xFFFFFF, "colour outside RGB");
         Require(d.Colouring >= 0 && d.Colouring <= 2, "unknown colouring");
         Require(d.DisplaySize >= kMinDisplaySize && d.DisplaySize <= kMaxDisplaySize, "display size outside 3..12");
@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     st.PointsPerSegment = tile.PointsPerSegment;
     st.LastPointIndex = tile.LastPointIndex;
     for (std::size_t i = 0; i < tile.Points.size(); ++i) st.Outline[i] = tile.Points[i];
-    const TileDesign design = tile.Design.value_or(TileDesign{});
+    const DesignSection design = tile.Design.value_or(DesignSection{});
     if (!CheckSavable(st, design).empty()) return 0;  // values just below the largest double
     const TileResult back = ParseTile(tile.Design ? FormatTile(st, design) : FormatTile(st));
     Require(back.tile.has_value(), "written tile is refused");

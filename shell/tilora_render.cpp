@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
 
     ProgramState st;
     InitLatticeConstants(st);
-    TileDesign design;  // the window's start settings
+    DesignSection design;  // the window's start settings
     if (o.type != 0) {
         SetPointsPerSegment(st, o.pointsPerSegment.value_or(9));
         BuildInitialOutline(st, o.type - 1);

@@ -284,7 +284,7 @@ std::optional<Color> ReadHexColour(std::string_view t) {
 }
 
 // Reads the section after its first line. Returns "" or the message.
-std::string ReadDesignSection(NumberReader& reader, TileDesign& design) {
+std::string ReadDesignSection(NumberReader& reader, DesignSection& design) {
     // A file cut short is reported as such, whatever its last line looks like.
     NumberReader ahead = reader;
     for (;;) {
@@ -366,7 +366,7 @@ std::string ReadAfterPoints(NumberReader& reader, TileData& tile) {
                    " mitten im Gestaltungsteil: Die Datei ist wohl abgeschnitten.";
         return {};
     }
-    TileDesign design;
+    DesignSection design;
     if (std::string error = ReadDesignSection(reader, design); !error.empty()) return error;
     tile.Design = design;
     return {};
@@ -591,7 +591,7 @@ std::string FormatTile(const ProgramState& st) {
     return out;
 }
 
-std::string FormatDesignSection(const TileDesign& design) {
+std::string FormatDesignSection(const DesignSection& design) {
     std::string out;
     AppendLine(out, kSectionStart);
     const auto item = [&](DesignKey key, const std::string& value) {
@@ -607,11 +607,11 @@ std::string FormatDesignSection(const TileDesign& design) {
     return out;
 }
 
-std::string FormatTile(const ProgramState& st, const TileDesign& design) {
+std::string FormatTile(const ProgramState& st, const DesignSection& design) {
     return FormatTile(st) + FormatDesignSection(design);
 }
 
-std::string CheckSavable(const ProgramState& st, const TileDesign& design) {
+std::string CheckSavable(const ProgramState& st, const DesignSection& design) {
     if (std::string why = CheckSavable(st); !why.empty()) return why;
     const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
     for (std::size_t k = 0; k < design.TileColors.size(); ++k)
@@ -653,7 +653,7 @@ std::string SaveTileFile(const std::string& path, const ProgramState& st) {
     return WriteFileAtomically(path, FormatTile(st));
 }
 
-std::string SaveTileFile(const std::string& path, const ProgramState& st, const TileDesign& design) {
+std::string SaveTileFile(const std::string& path, const ProgramState& st, const DesignSection& design) {
     if (std::string why = CheckSavable(st, design); !why.empty()) return why;
     return WriteFileAtomically(path, FormatTile(st, design));
 }

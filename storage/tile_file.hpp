@@ -29,13 +29,13 @@ inline constexpr std::int32_t kMaxDisplaySize = 12;
 // How the tile is shown: everything of a design besides the outline. The
 // colouring uses the numbers of the renderer's ColouringMode (0 none,
 // 1 gradient, 2 single colours).
-struct TileDesign {
+struct DesignSection {
     std::array<Color, 4> TileColors = kDefaultTileColors;  // 0x00BBGGRR
     std::int32_t Colouring = 1;
     std::int32_t DisplaySize = 5;  // 3..12; the state's DisplayScale is DisplaySize * 0.2
     bool ShowHandles = true;
     bool ShowBaseOutline = true;
-    friend bool operator==(const TileDesign&, const TileDesign&) = default;
+    friend bool operator==(const DesignSection&, const DesignSection&) = default;
 };
 
 struct TileData {
@@ -45,7 +45,7 @@ struct TileData {
     std::vector<Point> Points;          // LastPointIndex + 1 points, all finite
     // The design section; empty for files without one (then the caller keeps
     // its current settings).
-    std::optional<TileDesign> Design;
+    std::optional<DesignSection> Design;
 };
 
 struct TileResult {
@@ -66,10 +66,10 @@ TileResult LoadTileFile(const std::string& path);
 // The text that saving writes: CR LF line ends, numbers in the file's forms.
 // Without a design, the classic form: the outline only.
 std::string FormatTile(const ProgramState& st);
-std::string FormatTile(const ProgramState& st, const TileDesign& design);
+std::string FormatTile(const ProgramState& st, const DesignSection& design);
 
 // The design section alone, from its first line to its end line.
-std::string FormatDesignSection(const TileDesign& design);
+std::string FormatDesignSection(const DesignSection& design);
 
 // Number forms of the file. FormatReal gives 15 significant digits with a
 // point whatever the locale; non-finite values have no file form (they come
@@ -79,12 +79,12 @@ std::string FormatReal(double v);
 
 // Why the state (and design) cannot be written as a file that reads back, or "".
 std::string CheckSavable(const ProgramState& st);
-std::string CheckSavable(const ProgramState& st, const TileDesign& design);
+std::string CheckSavable(const ProgramState& st, const DesignSection& design);
 
 // Writes the tile to path atomically (see storage/safe_write.hpp). Returns an
 // empty string on success, else a German message; on failure any earlier
 // file at path is left as it was. The window saves with the design.
 std::string SaveTileFile(const std::string& path, const ProgramState& st);
-std::string SaveTileFile(const std::string& path, const ProgramState& st, const TileDesign& design);
+std::string SaveTileFile(const std::string& path, const ProgramState& st, const DesignSection& design);
 
 }  // namespace tilora

@@ -167,7 +167,7 @@ TEST(RenderCommand, FileDesignAppliesAndOptionsOverrideIt) {
     QTemporaryDir dir;
     ProgramState st = test::MakeState(21, 9, 5);
     st.Outline[2].x -= 4;
-    TileDesign design;
+    DesignSection design;
     design.TileColors = {0x00332211, 0x00665544, 0x00998877, 0x00CCBBAA};
     design.Colouring = kSingleColours;
     design.DisplaySize = 8;
@@ -176,7 +176,7 @@ TEST(RenderCommand, FileDesignAppliesAndOptionsOverrideIt) {
     const QString tile = dir.filePath("k.tlr");
     ASSERT_EQ(SaveTileFile(tile.toStdString(), st, design), "");
 
-    const auto expected = [&](const TileDesign& d) {
+    const auto expected = [&](const DesignSection& d) {
         ProgramState s = st;
         s.TileColors = d.TileColors;
         s.DisplayScale = d.DisplaySize * 0.2;
@@ -184,14 +184,14 @@ TEST(RenderCommand, FileDesignAppliesAndOptionsOverrideIt) {
     };
     struct Case {
         QStringList options;
-        TileDesign design;
+        DesignSection design;
     };
-    TileDesign overridden = design;
+    DesignSection overridden = design;
     overridden.Colouring = kNoColouring;
     overridden.DisplaySize = 4;
     overridden.ShowHandles = true;
     overridden.ShowBaseOutline = false;
-    TileDesign recoloured = design;
+    DesignSection recoloured = design;
     recoloured.TileColors = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00000000};
     const Case cases[] = {
         {{}, design},

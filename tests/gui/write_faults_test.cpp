@@ -180,7 +180,7 @@ TEST_F(WriteFaults, WindowSavesUnderAFileSizeLimitKeepTheOldFile) {
         std::function<std::string(const std::string&)> save;
     };
     const Case cases[] = {
-        {"k.tlr", [&](const std::string& p) { return SaveTileFile(p, st, TileDesign{}); }},
+        {"k.tlr", [&](const std::string& p) { return SaveTileFile(p, st, DesignSection{}); }},
         {"k.png", [&](const std::string& p) { return SavePng(frame, QString::fromStdString(p)).toStdString(); }},
         {"k.svg", [&](const std::string& p) { return SaveSvg(st, settings, QString::fromStdString(p)).toStdString(); }},
     };
@@ -236,7 +236,7 @@ TEST_F(WriteFaults, SpecialFilesAreNeverReplaced) {
             const std::string expected = "„" + path + "“ konnte nicht gespeichert werden: " + t.cause;
             std::string error;
             if (ExportFormatOf(name) == ExportFormat::Unknown) {
-                error = SaveTileFile(path, st, TileDesign{});
+                error = SaveTileFile(path, st, DesignSection{});
             } else {
                 error = (ExportFormatOf(name) == ExportFormat::Png
                              ? SavePng(RenderFrameImage(st, settings), QString::fromStdString(path))
@@ -280,7 +280,7 @@ TEST_F(WriteFaults, NamesThatAreNotUtf8KeepTheirBytes) {
     ProgramState st = test::MakeState(12, 7, 5);
     st.Outline[3].y += 9;
     const std::string tile = Path("k\xff\xfe.tlr");
-    ASSERT_EQ(SaveTileFile(tile, st, TileDesign{}), "");
+    ASSERT_EQ(SaveTileFile(tile, st, DesignSection{}), "");
     for (const char* out : {"n\xff\xfe.png", "n\xe4.svg"}) {
         SCOPED_TRACE(out);
         const RunResult r = RunRaw({TILORA_RENDER_PATH, "--file", tile, "-o", Path(out)});
@@ -314,7 +314,7 @@ TEST_F(WriteFaults, StaleTemporariesAreRemovedByTheNextSave) {
     const int lockFd = ::open(Path(busy).c_str(), O_RDONLY);
     ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
 
-    ASSERT_EQ(SaveTileFile(Path("k.tlr"), test::MakeState(3, 9), TileDesign{}), "");
+    ASSERT_EQ(SaveTileFile(Path("k.tlr"), test::MakeState(3, 9), DesignSection{}), "");
     ::close(lockFd);
 
     std::vector<std::string> expected = kept;

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     InitLatticeConstants(st);
     SetPointsPerSegment(st, 19);
     BuildInitialOutline(st, 31);  // type 32: a few kilobytes
-    TileDesign design;
+    DesignSection design;
     design.Colouring = 2;
     const std::string error = SaveTileFile(argv[1], st, design);
     if (error.empty()) return 0;

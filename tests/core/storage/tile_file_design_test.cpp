@@ -12,8 +12,8 @@
 namespace tilora {
 namespace {
 
-TileDesign Changed(void (*change)(TileDesign&)) {
-    TileDesign d;
+DesignSection Changed(void (*change)(DesignSection&)) {
+    DesignSection d;
     change(d);
     return d;
 }
@@ -21,20 +21,20 @@ TileDesign Changed(void (*change)(TileDesign&)) {
 TEST(TileFileDesign, EveryFieldRoundTrips) {
     struct Case {
         const char* what;
-        TileDesign design;
+        DesignSection design;
     };
     const Case cases[] = {
-        {"defaults", TileDesign{}},
-        {"colour 1", Changed([](TileDesign& d) { d.TileColors[0] = 0x00000000; })},
-        {"colour 2", Changed([](TileDesign& d) { d.TileColors[1] = 0x00FFFFFF; })},
-        {"colour 3", Changed([](TileDesign& d) { d.TileColors[2] = 0x00123456; })},
-        {"colour 4", Changed([](TileDesign& d) { d.TileColors[3] = 0x00A0B0C0; })},
-        {"no colouring", Changed([](TileDesign& d) { d.Colouring = 0; })},
-        {"single colours", Changed([](TileDesign& d) { d.Colouring = 2; })},
-        {"smallest display", Changed([](TileDesign& d) { d.DisplaySize = 3; })},
-        {"largest display", Changed([](TileDesign& d) { d.DisplaySize = 12; })},
-        {"no handles", Changed([](TileDesign& d) { d.ShowHandles = false; })},
-        {"no base outline", Changed([](TileDesign& d) { d.ShowBaseOutline = false; })},
+        {"defaults", DesignSection{}},
+        {"colour 1", Changed([](DesignSection& d) { d.TileColors[0] = 0x00000000; })},
+        {"colour 2", Changed([](DesignSection& d) { d.TileColors[1] = 0x00FFFFFF; })},
+        {"colour 3", Changed([](DesignSection& d) { d.TileColors[2] = 0x00123456; })},
+        {"colour 4", Changed([](DesignSection& d) { d.TileColors[3] = 0x00A0B0C0; })},
+        {"no colouring", Changed([](DesignSection& d) { d.Colouring = 0; })},
+        {"single colours", Changed([](DesignSection& d) { d.Colouring = 2; })},
+        {"smallest display", Changed([](DesignSection& d) { d.DisplaySize = 3; })},
+        {"largest display", Changed([](DesignSection& d) { d.DisplaySize = 12; })},
+        {"no handles", Changed([](DesignSection& d) { d.ShowHandles = false; })},
+        {"no base outline", Changed([](DesignSection& d) { d.ShowBaseOutline = false; })},
     };
     const ProgramState st = test::MakeState(28, 11);
     for (const Case& c : cases) {
@@ -50,7 +50,7 @@ TEST(TileFileDesign, EveryFieldRoundTrips) {
 
 TEST(TileFileDesign, SectionFollowsTheClassicText) {
     const ProgramState st = test::MakeState(1, 7);
-    TileDesign d;
+    DesignSection d;
     d.TileColors = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00102030};
     d.Colouring = 2;
     d.DisplaySize = 7;
@@ -94,7 +94,7 @@ ClassicTile ReadClassic(const std::string& text) {
 }
 
 TEST(TileFileDesign, ClassicReaderStillReadsFilesWithTheSection) {
-    TileDesign d;
+    DesignSection d;
     d.Colouring = 0;
     d.DisplaySize = 12;
     for (int type : {1, 17, 32}) {
@@ -163,7 +163,7 @@ TEST(TileFileDesign, BlanksAndOtherLineEndsAreTolerated) {
     const TileResult r = ParseTile(text);
     ASSERT_TRUE(r.tile) << r.error;
     ASSERT_TRUE(r.tile->Design);
-    TileDesign expected;
+    DesignSection expected;
     expected.ShowHandles = false;
     EXPECT_EQ(*r.tile->Design, expected);
 }
@@ -175,7 +175,7 @@ TEST(TileFileDesign, FilesCutAnywhereInTheSectionAreRefused) {
     ProgramState st = test::MakeState(1, 7);
     st.Outline[static_cast<std::size_t>(st.LastPointIndex)].y = 37.5;
     const std::string classic = FormatTile(st);
-    const std::string full = FormatTile(st, TileDesign{});
+    const std::string full = FormatTile(st, DesignSection{});
     ASSERT_TRUE(ParseTile(full).tile);
     // Cutting "Ende\r\n" to "Ende\r" or "Ende" loses nothing.
     for (std::size_t length = classic.size() + 1; length + 2 < full.size(); ++length) {
@@ -196,21 +196,21 @@ TEST(TileFileDesign, FilesCutAnywhereInTheSectionAreRefused) {
 TEST(TileFileDesign, UnsavableDesignsAreRefusedBeforeWriting) {
     const ProgramState st = test::MakeState(3, 9);
     struct Case {
-        TileDesign design;
+        DesignSection design;
         std::string error;
     };
     const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
     const Case cases[] = {
-        {Changed([](TileDesign& d) { d.TileColors[2] = 0x01000000; }), prefix + "Farbe 3 ist keine RGB-Farbe."},
-        {Changed([](TileDesign& d) { d.Colouring = 3; }), prefix + "Die Färbung 3 ist unbekannt."},
-        {Changed([](TileDesign& d) { d.DisplaySize = 2; }),
+        {Changed([](DesignSection& d) { d.TileColors[2] = 0x01000000; }), prefix + "Farbe 3 ist keine RGB-Farbe."},
+        {Changed([](DesignSection& d) { d.Colouring = 3; }), prefix + "Die Färbung 3 ist unbekannt."},
+        {Changed([](DesignSection& d) { d.DisplaySize = 2; }),
          prefix + "Die Darstellungsgröße 2 liegt nicht im Bereich 3 bis 12."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckSavable(st, c.design), c.error);
         EXPECT_EQ(SaveTileFile("/nonexistent/never.tlr", st, c.design), c.error);
     }
-    EXPECT_EQ(CheckSavable(st, TileDesign{}), "");
+    EXPECT_EQ(CheckSavable(st, DesignSection{}), "");
 }
 
 }  // namespace
