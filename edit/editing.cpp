@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/numerics.hpp"
 #include "model/type_rules.hpp"
 
 namespace tilora {
 
 namespace {
 
-using ext = long double;
 
 bool WithinCapacity(std::int64_t i) { return i >= 0 && i < kOutlineCapacity; }
 
@@ -19,25 +19,25 @@ std::int64_t LastUsableIndex(const ProgramState& st) {
 }
 
 // Pixel to model units, unrounded.
-ext ToModel(int pixel, int centre, double scale) {
-    return (static_cast<ext>(pixel) - static_cast<ext>(centre)) / static_cast<ext>(scale);
+Extended ToModel(int pixel, int centre, double scale) {
+    return (static_cast<Extended>(pixel) - static_cast<Extended>(centre)) / static_cast<Extended>(scale);
 }
 
-ext Pick(Coord c, const Point& p) {
+Extended Pick(Coord c, const Point& p) {
     switch (c) {
         case Coord::X: return p.x;
         case Coord::Y: return p.y;
-        case Coord::MinusX: return -static_cast<ext>(p.x);
-        case Coord::MinusY: return -static_cast<ext>(p.y);
+        case Coord::MinusX: return -static_cast<Extended>(p.x);
+        case Coord::MinusY: return -static_cast<Extended>(p.y);
     }
     return 0;
 }
 
 // A coordinate of a direct formula: the source coordinate (copied exactly
 // when nothing is added) plus the offset.
-double DirectCoordinate(Coord from, const Point& src, const RuleLength& offset, ext slant,
+double DirectCoordinate(Coord from, const Point& src, const RuleLength& offset, Extended slant,
                         const ProgramState& st) {
-    const ext base = Pick(from, src);
+    const Extended base = Pick(from, src);
     if (offset.IsZero() && slant == 0) return static_cast<double>(base);
     return static_cast<double>(base + EvaluateLength(offset, st.RowHeight, st.Sin60) + slant);
 }
@@ -50,7 +50,7 @@ void ApplyRule(ProgramState& st, const PartnerRule& r, std::size_t dst, std::siz
     switch (r.Kind) {
         case PartnerKind::Direct: {
             const Point p = st.Outline[src];
-            const ext slant = r.AddSlant ? static_cast<ext>(st.SlantOffset) : 0;
+            const Extended slant = r.AddSlant ? static_cast<Extended>(st.SlantOffset) : 0;
             st.Outline[dst] = Point{DirectCoordinate(r.XFrom, p, r.A, slant, st),
                                     DirectCoordinate(r.YFrom, p, r.B, 0, st)};
             break;
@@ -68,8 +68,8 @@ void HandlePress(ProgramState& st, int X, int Y, int width, int height, Color pi
     const int cy = height / 2;
     if (pixel != HandleColor) return;
     st.DragIndex = 0;
-    const ext mx = ToModel(X, cx, st.DisplayScale);
-    const ext my = ToModel(Y, cy, st.DisplayScale);
+    const Extended mx = ToModel(X, cx, st.DisplayScale);
+    const Extended my = ToModel(Y, cy, st.DisplayScale);
     const std::int64_t n = LastUsableIndex(st);
     for (std::int64_t i = 1; i <= n; ++i) {
         const Point& p = st.Outline[static_cast<std::size_t>(i)];
@@ -118,10 +118,10 @@ void ApplyPartnerRules(ProgramState& st, std::int32_t d) {
 void RotatePoint(ProgramState& st, std::int32_t dst, std::int32_t src, double cx, double cy, double angle) {
     if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
     const Point p = st.Outline[static_cast<std::size_t>(src)];
-    const ext dx = static_cast<ext>(p.x) - cx;
-    const ext dy = static_cast<ext>(p.y) - cy;
-    const ext c = std::cos(static_cast<ext>(angle));
-    const ext s = std::sin(static_cast<ext>(angle));
+    const Extended dx = static_cast<Extended>(p.x) - cx;
+    const Extended dy = static_cast<Extended>(p.y) - cy;
+    const Extended c = std::cos(static_cast<Extended>(angle));
+    const Extended s = std::sin(static_cast<Extended>(angle));
     st.Outline[static_cast<std::size_t>(dst)] =
         Point{static_cast<double>(cx + c * dx + s * dy), static_cast<double>(cy - s * dx + c * dy)};
 }
@@ -130,14 +130,14 @@ void GlideVertical(ProgramState& st, std::int32_t dst, std::int32_t src, double 
     if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
     const Point p = st.Outline[static_cast<std::size_t>(src)];
     st.Outline[static_cast<std::size_t>(dst)] =
-        Point{static_cast<double>(2 * static_cast<ext>(a) - p.x), static_cast<double>(static_cast<ext>(p.y) - s)};
+        Point{static_cast<double>(2 * static_cast<Extended>(a) - p.x), static_cast<double>(static_cast<Extended>(p.y) - s)};
 }
 
 void GlideHorizontal(ProgramState& st, std::int32_t dst, std::int32_t src, double a, double s) {
     if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
     const Point p = st.Outline[static_cast<std::size_t>(src)];
     st.Outline[static_cast<std::size_t>(dst)] =
-        Point{static_cast<double>(static_cast<ext>(p.x) - s), static_cast<double>(2 * static_cast<ext>(a) - p.y)};
+        Point{static_cast<double>(static_cast<Extended>(p.x) - s), static_cast<double>(2 * static_cast<Extended>(a) - p.y)};
 }
 
 }  // namespace tilora

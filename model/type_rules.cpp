@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
+
+#include "model/numerics.hpp"
 
 namespace tilora {
 
 namespace {
 
-using ext = long double;
-constexpr ext kPi = std::numbers::pi_v<long double>;
 
 // The turning angles as double constants.
 constexpr double kHalfTurn = static_cast<double>(kPi);
@@ -251,7 +250,7 @@ bool IsSelectable(int type, std::int32_t index, std::int32_t N) {
 }
 
 long double EvaluateLength(const RuleLength& v, double rowHeight, double sin60) {
-    ext basis = 1;
+    Extended basis = 1;
     switch (v.On) {
         case Basis::One: basis = 1; break;
         case Basis::RowHeight: basis = rowHeight; break;
@@ -260,13 +259,13 @@ long double EvaluateLength(const RuleLength& v, double rowHeight, double sin60) 
         case Basis::PentagonMidY: {
             // the midpoint of the pentagon's segment 2, in the form the
             // corner list builds that segment's ends from
-            const ext c = std::cos(kPi / 6);
+            const Extended c = std::cos(kPi / 6);
             basis = (50 - 100 * c) - (100 - 100 * c) / 10 * 5;
             break;
         }
     }
-    if (v.On == Basis::One) return static_cast<ext>(v.Const) + v.Coef;
-    return static_cast<ext>(v.Const) + static_cast<ext>(v.Coef) * basis;
+    if (v.On == Basis::One) return static_cast<Extended>(v.Const) + v.Coef;
+    return static_cast<Extended>(v.Const) + static_cast<Extended>(v.Coef) * basis;
 }
 
 }  // namespace tilora

@@ -25,10 +25,8 @@ namespace tilora {
 
 namespace {
 
-using ext = long double;
 using i32 = std::int32_t;
 
-constexpr double kPi = 3.141592653589793;                  // π as the double
 constexpr double kTwoPiThirds = 2.0943951023931957;        // 2π/3 of types 6, 13, 14
 
 // --- Numbers of the tables ------------------------------------------------
@@ -43,10 +41,10 @@ struct Num {
     double s90 = 0;  // coefficient of sin(π/2) (type 18's centre)
 };
 
-ext Eval(const Num& n, ext H) {
-    ext v = n.c;
+Extended Eval(const Num& n, Extended H) {
+    Extended v = n.c;
     if (n.h != 0) v = v + n.h * H;
-    if (n.s90 != 0) v = v + n.s90 * std::sin(static_cast<ext>(kPi) / 2);
+    if (n.s90 != 0) v = v + n.s90 * std::sin(static_cast<Extended>(kPiDouble) / 2);
     return v;
 }
 
@@ -63,12 +61,12 @@ struct Angle {
 
 double Eval(const Angle& a) {
     if (a.den == 0) return a.literal;
-    return static_cast<double>(static_cast<ext>(a.num) * kPi / a.den);
+    return static_cast<double>(static_cast<Extended>(a.num) * kPiDouble / a.den);
 }
 
 constexpr Angle KPi(int num, int den) { return Angle{num, den, 0}; }  // num × π / den
 constexpr Angle Lit(double v) { return Angle{0, 0, v}; }
-constexpr Angle kPiTurn = Lit(kPi);
+constexpr Angle kPiTurn = Lit(kPiDouble);
 constexpr Angle kC3Plus = Lit(kTwoPiThirds);
 constexpr Angle kC3Minus = Lit(-kTwoPiThirds);
 
@@ -84,14 +82,14 @@ struct Axis {
     Num add[2]{};
 };
 
-ext Eval(const Axis& a, double v, ext H) {
-    ext r = v;
+Extended Eval(const Axis& a, double v, Extended H) {
+    Extended r = v;
     switch (a.form) {
         case Form::Same: break;
         case Form::Neg: r = -r; break;
         case Form::Sub: r = Eval(a.k, H) - r; break;
         case Form::Mirror: {
-            const ext m = Eval(a.k, H);
+            const Extended m = Eval(a.k, H);
             r = m + (m - r);
             break;
         }
@@ -138,7 +136,7 @@ constexpr Step ReflectRot(Axis x, Axis y) { return Step{Prep::ReflectRotated, {}
 // point is read before it is overwritten.
 void ReflectInto(ProgramState& st, const OutlineArray& src, const Axis& ax, const Axis& ay) {
     const int count = OutlinePointCount(st);
-    const ext H = st.RowHeight;
+    const Extended H = st.RowHeight;
     for (int k = 0; k < count; ++k) {
         const Point p = src[static_cast<std::size_t>(k)];
         st.RotatedOutline[static_cast<std::size_t>(k)] =
@@ -147,7 +145,7 @@ void ReflectInto(ProgramState& st, const OutlineArray& src, const Axis& ax, cons
 }
 
 void Apply(ProgramState& st, const Step& s) {
-    const ext H = st.RowHeight;
+    const Extended H = st.RowHeight;
     switch (s.kind) {
         case Prep::None:
         case Prep::Reuse: return;
@@ -201,31 +199,31 @@ constexpr Term Plus(Sym s, By b = By::One) { return Term{s, b, 1}; }
 constexpr Term Minus(Sym s, By b = By::One) { return Term{s, b, -1}; }
 
 struct Symbols {
-    ext v[7];
+    Extended v[7];
 };
 
 Symbols SymbolsOf(const ProgramState& st) {
-    const ext H = st.RowHeight;
-    const ext p6 = static_cast<ext>(kPi) / 6;
+    const Extended H = st.RowHeight;
+    const Extended p6 = static_cast<Extended>(kPiDouble) / 6;
     return Symbols{{H, 50 * std::tan(p6) + H, 50 / std::cos(p6), st.Type17Lattice.StepIX,
                     st.Type17Lattice.StepIY, st.Type17Lattice.StepJX, st.Type17Lattice.StepJY}};
 }
 
 double Eval(const Coord& c, const Symbols& sy, i32 i, i32 j) {
-    // 32-bit integer arithmetic (wrapping, as the original's integers do)
+    // the integer part under the low-32-bit rule
     const std::int64_t lin = static_cast<std::int64_t>(c.ci) * i + static_cast<std::int64_t>(c.cj) * j +
                              static_cast<std::int64_t>(c.cd) * (j / 3) + c.c0;
-    const i32 n = static_cast<i32>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(lin)));
+    const i32 n = Low32Bits(lin);
     if (c.terms == 0) return static_cast<double>(n);
-    ext acc = 0;
+    Extended acc = 0;
     for (int t = 0; t < c.terms; ++t) {
         const Term& term = c.t[t];
-        ext v = sy.v[static_cast<int>(term.sym)];
+        Extended v = sy.v[static_cast<int>(term.sym)];
         if (term.by == By::I) v = v * i;
         if (term.by == By::J) v = v * j;
         acc = t == 0 ? (term.sign > 0 ? v : -v) : (term.sign > 0 ? acc + v : acc - v);
     }
-    if (n != 0) acc = static_cast<ext>(n) + acc;
+    if (n != 0) acc = static_cast<Extended>(n) + acc;
     return static_cast<double>(acc);
 }
 

@@ -8,28 +8,10 @@
 
 namespace tilora {
 
-namespace {
-using ext = long double;
-}
 
 int OutlinePointCount(const ProgramState& st) {
     if (st.LastPointIndex < 0) return 0;
     return std::min<std::int32_t>(st.LastPointIndex, kOutlineCapacity - 1) + 1;
-}
-
-std::int32_t RoundToPixel(long double v) {
-    // 2^63: the first magnitude that no signed 64-bit integer holds.
-    constexpr long double kLimit = 9223372036854775808.0L;
-    if (!(v > -kLimit && v < kLimit)) return 0;  // NaN, infinities, too large
-#if defined(__GNUC__) && defined(__x86_64__)
-    // The x87 store rounds by the current mode (to nearest, ties to even) like
-    // llrint, without a library call per coordinate.
-    long long r;
-    __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
-#else
-    const long long r = std::llrint(v);
-#endif
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(r)));
 }
 
 Color GradientColor(std::int32_t a, std::int32_t b) {
@@ -47,12 +29,12 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
     struct Turn {
         bool used;
         double angle;
-        ext c, s;
+        Extended c, s;
     };
     constexpr unsigned kKept = 16;
     thread_local Turn recent[kKept] = {};
     thread_local unsigned next = 0;
-    ext ca, sa;
+    Extended ca, sa;
     Turn* hit = nullptr;
     for (Turn& t : recent)
         if (t.used && t.angle == angle) hit = &t;
@@ -60,26 +42,26 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
         ca = hit->c;
         sa = hit->s;
     } else {
-        ca = std::cos(static_cast<ext>(angle));
-        sa = std::sin(static_cast<ext>(angle));
+        ca = std::cos(static_cast<Extended>(angle));
+        sa = std::sin(static_cast<Extended>(angle));
         recent[next++ % kKept] = Turn{true, angle, ca, sa};
     }
     for (int k = 0; k < count; ++k) {
-        const double dx = static_cast<double>(static_cast<ext>(src[k].x) - cx);
-        const double dy = static_cast<double>(static_cast<ext>(src[k].y) - cy);
+        const double dx = static_cast<double>(static_cast<Extended>(src[k].x) - cx);
+        const double dy = static_cast<double>(static_cast<Extended>(src[k].y) - cy);
         const double rx = static_cast<double>(ca * dx + sa * dy);
         const double ry = static_cast<double>(-sa * dx + ca * dy);
-        dst[k] = Point{static_cast<double>(static_cast<ext>(rx) + cx),
-                       static_cast<double>(static_cast<ext>(ry) + cy)};
+        dst[k] = Point{static_cast<double>(static_cast<Extended>(rx) + cx),
+                       static_cast<double>(static_cast<Extended>(ry) + cy)};
     }
 }
 
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
     const int count = OutlinePointCount(f.state);
-    const ext s = f.state.DisplayScale;
+    const Extended s = f.state.DisplayScale;
     for (int k = 0; k < count; ++k) {
-        f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<ext>(src[k].x) + ox) + f.CentreX);
-        f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<ext>(src[k].y) + oy) + f.CentreY);
+        f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<Extended>(src[k].x) + ox) + f.CentreX);
+        f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<Extended>(src[k].y) + oy) + f.CentreY);
     }
 }
 
@@ -136,7 +118,7 @@ void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colo
 
 IntPoint HandlePixel(const ProgramState& st, const FrameSettings& settings, int k) {
     const Point& p = st.Outline[static_cast<std::size_t>(k)];
-    const ext s = st.DisplayScale;
+    const Extended s = st.DisplayScale;
     return IntPoint{RoundToPixel(s * p.x + settings.Width / 2),
                     RoundToPixel(s * p.y + settings.Height / 2)};
 }

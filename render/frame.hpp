@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/numerics.hpp"
 #include "model/state.hpp"
 #include "render/canvas.hpp"
 
@@ -38,10 +39,6 @@ struct FrameContext {
 
 // Number of outline points in use (LastPointIndex + 1, within the capacity).
 int OutlinePointCount(const ProgramState& st);
-
-// Rounds to the nearest integer (ties to even) as a 64-bit integer and keeps
-// its low 32 bits; values that fit no 64-bit integer (and NaN) give 0.
-std::int32_t RoundToPixel(long double v);
 
 Color GradientColor(std::int32_t a, std::int32_t b);
 

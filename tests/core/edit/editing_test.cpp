@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "edit/editing.hpp"
+#include "model/numerics.hpp"
 #include "model/type_rules.hpp"
 #include "support/coverage.hpp"
 
@@ -136,7 +137,7 @@ struct DragCase {
 };
 
 // N = 9 (S = 10) throughout.
-const double LH = 100 * std::sin(3.14159265358979323846 / 3);
+const double LH = 100 * std::sin(kPiDouble / 3);
 const DragCase kDrags[] = {
     {"type 1: translate by (0, -100)", 1, 3, -20, 60, {{27, -20, -40}}, 0},
     {"type 2: segment 0, no slant", 2, 3, -20, 60, {{27, -20, -40}}, 0},
@@ -242,12 +243,12 @@ TEST(DragStep, ForeignLayoutWritesOnlyWithinTheOutline) {
 TEST(RotatePoint, HalfTurnCarriesTheRoundingOfSine) {
     ProgramState st;
     st.Outline[1] = Point{10, 20};
-    RotatePoint(st, 2, 1, 0, 0, 3.141592653589793);
+    RotatePoint(st, 2, 1, 0, 0, kPiDouble);
     EXPECT_NE(st.Outline[2].x, -10.0) << "the sine of the double pi is not 0";
     EXPECT_NEAR(st.Outline[2].x, -10, 1e-14);
     EXPECT_NEAR(st.Outline[2].y, -20, 1e-14);
     // a positive angle turns counter-clockwise on the screen (y down)
-    RotatePoint(st, 3, 1, 0, 0, 3.141592653589793 / 2);
+    RotatePoint(st, 3, 1, 0, 0, kPiDouble / 2);
     EXPECT_NEAR(st.Outline[3].x, 20, 1e-14);
     EXPECT_NEAR(st.Outline[3].y, -10, 1e-14);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/catalogue.hpp"
+#include "model/numerics.hpp"
 #include "render/frame.hpp"
 #include "render/sweep.hpp"
 #include "support/coverage.hpp"
@@ -21,7 +22,6 @@ namespace tilora {
 namespace {
 
 using ext = long double;
-constexpr double kPi = 3.141592653589793;
 constexpr Color kColourBase = 0xA0;  // TileColors[c] = 0xA0 + c
 
 const int kLatticeTypes[] = {5, 6, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
@@ -184,7 +184,7 @@ TEST(CellRoutines, Type12PlainInEvenColumnsHalfTurnedInOddOnes) {
     polys = cf.Draw(-1, 2);  // k = 1
     ASSERT_EQ(polys.size(), 1u);
     ProgramState ref = cf.st;
-    RotateOutline(ref, 0, 50, kPi);
+    RotateOutline(ref, 0, 50, kPiDouble);
     EXPECT_EQ(polys[0].points,
               Projected(ref, cf.fs, true, -150, static_cast<double>(static_cast<ext>(h) * 2 - h)));
     // the parity of k decides, not that of i
@@ -200,7 +200,7 @@ TEST(CellRoutines, Type26Copy3IsDrawnHalfARowAcross) {
     const double hj = static_cast<double>(static_cast<ext>(h) * 2);
     EXPECT_EQ(polys[0].points, Projected(cf.st, cf.fs, false, 200, hj));
     ProgramState ref = cf.st;
-    RotateOutline(ref, 0, static_cast<double>(50 - static_cast<ext>(h)), kPi);
+    RotateOutline(ref, 0, static_cast<double>(50 - static_cast<ext>(h)), kPiDouble);
     EXPECT_EQ(polys[2].points, Projected(ref, cf.fs, true, 250, static_cast<double>(static_cast<ext>(h) * 2 + h)));
     // copies 2 and 4 share copy 1's offset (200, 2H): copy 2 (x' = -50 - x)
     // spans x = -50..50 and copy 4 (the half-turn about x = 0, then
@@ -238,7 +238,7 @@ TEST(CellRoutines, Type18TurnsAboutExactlyTheOrigin) {
     EXPECT_EQ(polys[1].points[0], (IntPoint{413 - 50000, 326 - 50000}));
     // the last turn, -3π/2 formed as -3 × π / 2, about (0, 0) exactly
     ProgramState ref = cf.st;
-    RotateOutline(ref, 0.0, 0.0, static_cast<double>(-3 * static_cast<ext>(kPi) / 2));
+    RotateOutline(ref, 0.0, 0.0, static_cast<double>(-3 * static_cast<ext>(kPiDouble) / 2));
     for (int k = 0; k <= cf.st.LastPointIndex; ++k)
         EXPECT_EQ(cf.st.RotatedOutline[static_cast<std::size_t>(k)], ref.RotatedOutline[static_cast<std::size_t>(k)]) << k;
 }
@@ -282,20 +282,20 @@ const LastCopyCase kLastCopies[] = {
      }},
     {25, "Rot(-50, 50 - H, π), then x' = x + 50, y' = ((50 - H) + ((50 - H) - y)) + H",
      [](ProgramState& st) {
-         RotateOutline(st, -50, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPi);
+         RotateOutline(st, -50, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPiDouble);
          ForEachRotated(st, [](ext x, ext) { return x + 50; },
                         [](ext y, ext H) { return ((50 - H) + ((50 - H) - y)) + H; });
      }},
     {26, "Rot(0, 50 - H, π), then x' = (50 - x) + 50",
      [](ProgramState& st) {
-         RotateOutline(st, 0, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPi);
+         RotateOutline(st, 0, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPiDouble);
          ForEachRotated(st, [](ext x, ext) { return (50 - x) + 50; }, Same);
      }},
     {27, "x' = x + 250, y' = -y - 50, then RotateRotated(50, -50, π)",
      [](ProgramState& st) {
          CopyOutline(st);
          ForEachRotated(st, [](ext x, ext) { return x + 250; }, [](ext y, ext) { return -y - 50; });
-         RotateRotated(st, 50, -50, kPi);
+         RotateRotated(st, 50, -50, kPiDouble);
      }},
     {28, "y' = (50 - H) + ((50 - H) - y), then x' = -x",
      [](ProgramState& st) {
@@ -307,7 +307,7 @@ const LastCopyCase kLastCopies[] = {
     {30, "x' = -x", [](ProgramState& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return -x; }, Same); }},
     {31, "Rot(100, 50 - H, π), then y' = (50 - 3H/2) + ((50 - 3H/2) - y)",
      [](ProgramState& st) {
-         RotateOutline(st, 100, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPi);
+         RotateOutline(st, 100, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPiDouble);
          ForEachRotated(st, Same, [](ext y, ext H) { return (50 - 3 * H / 2) + ((50 - 3 * H / 2) - y); });
      }},
     {32, "x' = (50 - x) + 50, then y' = -y",
@@ -319,13 +319,13 @@ const LastCopyCase kLastCopies[] = {
     {14, "Rot(-50, 50 - H, π), then RotateRotated(-50 + 50, 50 - H, 2π/3)",
      [](ProgramState& st) {
          const double c = static_cast<double>(50 - static_cast<ext>(st.RowHeight));
-         RotateOutline(st, -50, c, kPi);
+         RotateOutline(st, -50, c, kPiDouble);
          RotateRotated(st, -50.0 + 50.0, c, 2.0943951023931957);
      }},
     {15, "Rot(-50 + H, 50 - 50, 5 × π / 3)",
      [](ProgramState& st) {
          RotateOutline(st, static_cast<double>(-50 + static_cast<ext>(st.RowHeight)), 0,
-                       static_cast<double>(5 * static_cast<ext>(kPi) / 3));
+                       static_cast<double>(5 * static_cast<ext>(kPiDouble) / 3));
      }},
     {6, "Rot(0, 50 - H, -2π/3), 2π/3 the double 2.0943951023931957",
      [](ProgramState& st) {
@@ -501,7 +501,7 @@ TEST(CellRoutines, Type14CellFillsTwoHexagonsAroundItsC3Corners) {
                 // within the inradius H along the six edge normals
                 bool in = true;
                 for (int m = 0; m < 6; ++m) {
-                    const double a = (2 * m + 1) * kPi / 6;
+                    const double a = (2 * m + 1) * kPiDouble / 6;
                     in = in && (x - cx) * std::cos(a) + (y - cy) * std::sin(a) <= h + 0.1;
                 }
                 inside = inside || in;

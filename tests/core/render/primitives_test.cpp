@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/catalogue.hpp"
+#include "model/numerics.hpp"
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
 #include "support/coverage.hpp"
@@ -12,7 +13,6 @@
 namespace tilora {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 TEST(GradientColor, ShadesRunFromYellowToBlueAndWrap) {
     EXPECT_EQ(GradientColor(0, 10), 0x0000FFFFu);
@@ -49,7 +49,7 @@ struct FrameFixture : ::testing::Test {
 
 TEST_F(FrameFixture, HalfTurnAboutTheTileCentreThenProject) {
     st.Outline[0] = Point{0, 0};
-    RotateOutline(st, 25, 0, kPi);
+    RotateOutline(st, 25, 0, kPiDouble);
     ProjectRotated(f, 0, 0);
     EXPECT_EQ(f.ScreenPolygon[0], (IntPoint{413 + 50, 326}));
 }
