@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Point& p : tile.Points) Require(std::isfinite(p.x) && std::isfinite(p.y), "point not finite");
 
     // Written again, the tile reads back as the same numbers to 15 digits.
-    ProgramState st;
+    TileDesign st;
     st.TileType = tile.TileType;
     st.PointsPerSegment = tile.PointsPerSegment;
     st.LastPointIndex = tile.LastPointIndex;

@@ -94,13 +94,13 @@ int TypeLabelPosition(std::string_view label) {
     return -1;
 }
 
-void InitLatticeConstants(ProgramState& st) {
+void InitLatticeConstants(TileDesign& st) {
     const Extended s = std::sin(kPi / 3);
     st.RowHeight = static_cast<double>(s * 100);
     st.Sin60 = static_cast<double>(s);
 }
 
-int InitialCorners(const ProgramState& st, int type, std::array<Point, 6>& c) {
+int InitialCorners(const TileDesign& st, int type, std::array<Point, 6>& c) {
     const Extended H = st.RowHeight;
     const Extended cos60 = std::cos(kPi / 3), sin60 = std::sin(kPi / 3);
     const Extended tan30 = std::tan(kPi / 6), cos30 = std::cos(kPi / 6);
@@ -165,7 +165,7 @@ int InitialCorners(const ProgramState& st, int type, std::array<Point, 6>& c) {
     return 0;
 }
 
-void FillSegment(ProgramState& st, std::int32_t k, double x, double y) {
+void FillSegment(TileDesign& st, std::int32_t k, double x, double y) {
     const std::int32_t S = st.SegmentStride;
     const std::int32_t a = k * S;
     const Point start = st.Outline[static_cast<std::size_t>(a)];
@@ -181,7 +181,7 @@ void FillSegment(ProgramState& st, std::int32_t k, double x, double y) {
 
 namespace {
 
-void ComputeType17Lattice(ProgramState& st) {
+void ComputeType17Lattice(TileDesign& st) {
     const Point p0 = st.Outline[0];
     const Point p3 = st.Outline[static_cast<std::size_t>(3 * st.SegmentStride)];
     const Extended s = st.Sin60;
@@ -200,8 +200,7 @@ void ComputeType17Lattice(ProgramState& st) {
 
 }  // namespace
 
-void BuildInitialOutline(ProgramState& st, int p) {
-    st.DragIndex = 0;
+void BuildInitialOutline(TileDesign& st, int p) {
     if (p + 1 <= 0) return;
     st.Outline[0] = Point{-50, 50};
     st.TileType = p + 1;
@@ -216,6 +215,14 @@ void BuildInitialOutline(ProgramState& st, int p) {
     }
     st.LastPointIndex = m * st.SegmentStride - 1;
     if (st.TileType == 17) ComputeType17Lattice(st);
+}
+
+TileDesign InitialDesign(int type, std::int32_t pointsPerSegment) {
+    TileDesign design;
+    InitLatticeConstants(design);
+    SetPointsPerSegment(design, pointsPerSegment);
+    BuildInitialOutline(design, type - 1);
+    return design;
 }
 
 }  // namespace tilora

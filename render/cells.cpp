@@ -134,31 +134,31 @@ constexpr Step ReflectRot(Axis x, Axis y) { return Step{Prep::ReflectRotated, {}
 
 // Maps src[0..n] into RotatedOutline; src may be RotatedOutline itself, each
 // point is read before it is overwritten.
-void ReflectInto(ProgramState& st, const OutlineArray& src, const Axis& ax, const Axis& ay) {
-    const int count = OutlinePointCount(st);
-    const Extended H = st.RowHeight;
+void ReflectInto(FrameContext& f, const OutlineArray& src, const Axis& ax, const Axis& ay) {
+    const int count = OutlinePointCount(f.design);
+    const Extended H = f.design.RowHeight;
     for (int k = 0; k < count; ++k) {
         const Point p = src[static_cast<std::size_t>(k)];
-        st.RotatedOutline[static_cast<std::size_t>(k)] =
+        f.RotatedOutline[static_cast<std::size_t>(k)] =
             Point{static_cast<double>(Eval(ax, p.x, H)), static_cast<double>(Eval(ay, p.y, H))};
     }
 }
 
-void Apply(ProgramState& st, const Step& s) {
-    const Extended H = st.RowHeight;
+void Apply(FrameContext& f, const Step& s) {
+    const Extended H = f.design.RowHeight;
     switch (s.kind) {
         case Prep::None:
         case Prep::Reuse: return;
         case Prep::Rot:
-            RotateOutline(st, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
+            RotateOutline(f, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
                           Eval(s.angle));
             return;
         case Prep::RotRotated:
-            RotateRotated(st, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
+            RotateRotated(f, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
                           Eval(s.angle));
             return;
-        case Prep::Reflect: ReflectInto(st, st.Outline, s.x, s.y); return;
-        case Prep::ReflectRotated: ReflectInto(st, st.RotatedOutline, s.x, s.y); return;
+        case Prep::Reflect: ReflectInto(f, f.design.Outline, s.x, s.y); return;
+        case Prep::ReflectRotated: ReflectInto(f, f.RotatedOutline, s.x, s.y); return;
     }
 }
 
@@ -202,7 +202,7 @@ struct Symbols {
     Extended v[7];
 };
 
-Symbols SymbolsOf(const ProgramState& st) {
+Symbols SymbolsOf(const TileDesign& st) {
     const Extended H = st.RowHeight;
     const Extended p6 = static_cast<Extended>(kPiDouble) / 6;
     return Symbols{{H, 50 * std::tan(p6) + H, 50 / std::cos(p6), st.Type17Lattice.StepIX,
@@ -570,14 +570,14 @@ const TypeTable kTables[32] = {
 
 // The work for every copy of cell (i, j) of the table.
 void DrawCell(const TypeTable& table, FrameContext& f, i32 i, i32 j, i32 k) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const Symbols sy = SymbolsOf(st);
     for (const Copy& c : table.copies) {
         if (c.when == When::KEven && k % 2 != 0) continue;
         if (c.when == When::KOdd && k % 2 == 0) continue;
         // 1. prepare
-        Apply(st, c.first);
-        Apply(st, c.second);
+        Apply(f, c.first);
+        Apply(f, c.second);
         // 2. project
         const double dx = Eval(c.off.x, sy, i, j);
         const double dy = Eval(c.off.y, sy, i, j);

@@ -9,7 +9,7 @@
 namespace tilora {
 
 
-int OutlinePointCount(const ProgramState& st) {
+int OutlinePointCount(const TileDesign& st) {
     if (st.LastPointIndex < 0) return 0;
     return std::min<std::int32_t>(st.LastPointIndex, kOutlineCapacity - 1) + 1;
 }
@@ -57,8 +57,8 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
 }
 
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
-    const int count = OutlinePointCount(f.state);
-    const Extended s = f.state.DisplayScale;
+    const int count = OutlinePointCount(f.design);
+    const Extended s = f.view.DisplayScale;
     for (int k = 0; k < count; ++k) {
         f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<Extended>(src[k].x) + ox) + f.CentreX);
         f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<Extended>(src[k].y) + oy) + f.CentreY);
@@ -67,31 +67,29 @@ void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
 
 }  // namespace
 
-void RotateOutline(ProgramState& st, double cx, double cy, double angle) {
-    Rotate(st.Outline, st.RotatedOutline, OutlinePointCount(st), cx, cy, angle);
+void RotateOutline(FrameContext& f, double cx, double cy, double angle) {
+    Rotate(f.design.Outline, f.RotatedOutline, OutlinePointCount(f.design), cx, cy, angle);
 }
 
-void RotateRotated(ProgramState& st, double cx, double cy, double angle) {
-    Rotate(st.RotatedOutline, st.RotatedOutline, OutlinePointCount(st), cx, cy, angle);
+void RotateRotated(FrameContext& f, double cx, double cy, double angle) {
+    Rotate(f.RotatedOutline, f.RotatedOutline, OutlinePointCount(f.design), cx, cy, angle);
 }
 
-void ProjectOutline(FrameContext& f, double ox, double oy) { Project(f, f.state.Outline, ox, oy); }
+void ProjectOutline(FrameContext& f, double ox, double oy) { Project(f, f.design.Outline, ox, oy); }
 
-void ProjectRotated(FrameContext& f, double ox, double oy) {
-    Project(f, f.state.RotatedOutline, ox, oy);
-}
+void ProjectRotated(FrameContext& f, double ox, double oy) { Project(f, f.RotatedOutline, ox, oy); }
 
 bool NoPointWithinWidth(const FrameContext& f) {
-    const int count = OutlinePointCount(f.state);
+    const int count = OutlinePointCount(f.design);
     for (int k = 0; k < count; ++k)
-        if (f.ScreenPolygon[k].x > 0 && f.ScreenPolygon[k].x < f.settings.Width) return false;
+        if (f.ScreenPolygon[k].x > 0 && f.ScreenPolygon[k].x < f.view.Width) return false;
     return true;
 }
 
 bool NoPointWithinHeight(const FrameContext& f) {
-    const int count = OutlinePointCount(f.state);
+    const int count = OutlinePointCount(f.design);
     for (int k = 0; k < count; ++k)
-        if (f.ScreenPolygon[k].y > 0 && f.ScreenPolygon[k].y < f.settings.Height) return false;
+        if (f.ScreenPolygon[k].y > 0 && f.ScreenPolygon[k].y < f.view.Height) return false;
     return true;
 }
 
@@ -101,38 +99,38 @@ void UpdateVisibility(FrameContext& f) {
 }
 
 void DrawScreenPolygon(FrameContext& f) {
-    f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.state));
+    f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.design));
 }
 
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
-    switch (f.settings.Colouring) {
+    switch (f.view.Colouring) {
         case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
         case kGradient: f.canvas.SetBrushColor(GradientColor(a, b)); break;
         case kSingleColours:
-            f.canvas.SetBrushColor(f.state.TileColors[static_cast<std::size_t>(colourIndex & 3)]);
+            f.canvas.SetBrushColor(f.design.TileColors[static_cast<std::size_t>(colourIndex & 3)]);
             break;
         default: break;
     }
     DrawScreenPolygon(f);
 }
 
-IntPoint HandlePixel(const ProgramState& st, const FrameSettings& settings, int k) {
-    const Point& p = st.Outline[static_cast<std::size_t>(k)];
-    const Extended s = st.DisplayScale;
-    return IntPoint{RoundToPixel(s * p.x + settings.Width / 2),
-                    RoundToPixel(s * p.y + settings.Height / 2)};
+IntPoint HandlePixel(const TileDesign& design, const ViewSettings& view, int k) {
+    const Point& p = design.Outline[static_cast<std::size_t>(k)];
+    const Extended s = view.DisplayScale;
+    return IntPoint{RoundToPixel(s * p.x + view.Width / 2),
+                    RoundToPixel(s * p.y + view.Height / 2)};
 }
 
 void DrawHandle(FrameContext& f, int k) {
     if (k < 0 || k >= kOutlineCapacity) return;
-    const IntPoint c = HandlePixel(f.state, f.settings, k);
+    const IntPoint c = HandlePixel(f.design, f.view, k);
     // 64-bit sums: a handle far outside may sit near the int32 limits.
     const auto at = [](std::int32_t v, int d) { return static_cast<int>(static_cast<std::int64_t>(v) + d); };
     f.canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
 }
 
-void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas) {
-    FrameContext f(canvas, st, settings);
+void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
+    FrameContext f(canvas, design, settings);
     f.CentreX = settings.Width / 2;
     f.CentreY = settings.Height / 2;
     f.RowShift = 0;
@@ -150,7 +148,7 @@ void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas)
     canvas.SetPenColor(kBlack);
     if (settings.ShowHandles) {
         canvas.SetBrushColor(HandleColor);
-        ForEachHandleIndex(st.TileType, st.PointsPerSegment, [&](std::int32_t k) { DrawHandle(f, k); });
+        ForEachHandleIndex(design.TileType, design.PointsPerSegment, [&](std::int32_t k) { DrawHandle(f, k); });
     }
 }
 

@@ -26,7 +26,7 @@ struct Extent {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
-Extent OutlineExtent(const ProgramState& st) {
+Extent OutlineExtent(const TileDesign& st) {
     Extent e{};
     const int count = OutlinePointCount(st);
     bool any = false;
@@ -90,21 +90,21 @@ std::int32_t FloorMod(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 void PlaceSquareLattice(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const int type = st.TileType;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const Extended s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extent e = OutlineExtent(st);
     const double maxShift = type == 3 ? 50.0 : 0.0;
-    const Range ri = CellsReaching(100, 0, maxShift, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(100, 0, 0, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const Range ri = CellsReaching(100, 0, maxShift, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(100, 0, 0, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
     const std::int32_t i0 = std::min(Nearest(-static_cast<Extended>((2 * CX) / 100) / s) - 1, ri.lo);
     const std::int32_t j0 = std::min(Nearest(-static_cast<Extended>((2 * CY) / 100) / s) - 1, rj.lo);
     for (std::int32_t i = i0; CX > static_cast<Extended>(50 * i) * s || i <= ri.hi; ++i) {
         for (std::int32_t j = j0; CY > static_cast<Extended>(50 * j) * s || j <= rj.hi; ++j) {
             if (type == 3) f.RowShift = (j % 2 != 0) ? 50 : 0;
             ProjectOutline(f, static_cast<double>(100 * i + f.RowShift), static_cast<double>(100 * j));
-            switch (f.settings.Colouring) {
+            switch (f.view.Colouring) {
                 case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
                 case kGradient:
                     f.canvas.SetBrushColor(GradientColor((std::abs(i) + std::abs(j)) % 20, 14));
@@ -127,15 +127,15 @@ void PlaceSquareLattice(FrameContext& f) {
 }
 
 void PlaceHexagonColumns(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const Extended s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extended LH = st.RowHeight;
     const std::int32_t L = Nearest(LH);
     const Extent e = OutlineExtent(st);
-    const Range ri = CellsReaching(150, 0, 0, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
+    const Range ri = CellsReaching(150, 0, 0, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(st.RowHeight, -st.RowHeight, 0, e.y0, e.y1, CY,
-                                   f.settings.Height, st.DisplayScale);
+                                   f.view.Height, f.view.DisplayScale);
     const std::int32_t i0 =
         std::min(Nearest(-static_cast<Extended>((2 * CX) / 150) / s - 1), ri.lo);
     const std::int32_t j0Classic =
@@ -158,16 +158,16 @@ void PlaceHexagonColumns(FrameContext& f) {
 }
 
 void PlaceTriangleRows(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const Extended s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extended R = std::sqrt(static_cast<Extended>(3)) * 100;
     const std::int32_t L = Nearest(R);
     const double cy = static_cast<double>(50 - 50 * std::sqrt(static_cast<Extended>(3)));
     const Extent e = WithHalfTurn(OutlineExtent(st), 50, cy);
-    const Range ri = CellsReaching(200, 0, 200, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(static_cast<double>(R), 0, 0, e.y0, e.y1, CY, f.settings.Height,
-                                   st.DisplayScale);
+    const Range ri = CellsReaching(200, 0, 200, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(static_cast<double>(R), 0, 0, e.y0, e.y1, CY, f.view.Height,
+                                   f.view.DisplayScale);
     const std::int32_t i0 = std::min(Nearest(-static_cast<Extended>((2 * CX) / 200) / s) - 1, ri.lo);
     const std::int32_t j0 =
         std::min(Nearest(-static_cast<Extended>(static_cast<std::int64_t>(CY) / L) / s) - 1, rj.lo);
@@ -178,7 +178,7 @@ void PlaceTriangleRows(FrameContext& f) {
             const std::int32_t g = std::abs(i) + std::abs(j);
             ProjectOutline(f, static_cast<double>(200 * i + f.RowShift), y);
             FillCell(f, g, 15, 0);
-            RotateOutline(st, 50, cy, kPiDouble);
+            RotateOutline(f, 50, cy, kPiDouble);
             ProjectRotated(f, static_cast<double>(200 * i + 100 + f.RowShift), y);
             FillCell(f, g + 1, 15, 1);
         }
@@ -186,12 +186,12 @@ void PlaceTriangleRows(FrameContext& f) {
 }
 
 void PlaceHalfTurnedSquares(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const Extended s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extent e = WithHalfTurn(OutlineExtent(st), 0, 0);
-    const Range ri = CellsReaching(100, -100, 0, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(100, 0, 100, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const Range ri = CellsReaching(100, -100, 0, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(100, 0, 100, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
     const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
     const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
     for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; i += 2) {
@@ -201,7 +201,7 @@ void PlaceHalfTurnedSquares(FrameContext& f) {
             FillCell(f, g, 10, 1);
             ProjectOutline(f, 100.0 * i - 100, 100.0 * j + 100);
             FillCell(f, g, 10, 1);
-            RotateOutline(st, 0, 0, kPiDouble);
+            RotateOutline(f, 0, 0, kPiDouble);
             ProjectRotated(f, 100.0 * i, 100.0 * j + 100);
             FillCell(f, g + 1, 10, 0);
             ProjectRotated(f, 100.0 * i - 100, 100.0 * j);
@@ -211,12 +211,12 @@ void PlaceHalfTurnedSquares(FrameContext& f) {
 }
 
 void PlaceHalfTurnedParallelograms(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const Extended s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extent e = WithHalfTurn(OutlineExtent(st), 25, 0);
-    const Range ri = CellsReaching(100, -100, 200, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(100, -100, 100, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const Range ri = CellsReaching(100, -100, 200, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(100, -100, 100, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
     const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
     const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
     for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; i += 2) {
@@ -228,7 +228,7 @@ void PlaceHalfTurnedParallelograms(FrameContext& f) {
             FillCell(f, g, 10, 0);
             ProjectOutline(f, x, 100.0 * j + 100);
             FillCell(f, g + 1, 10, 1);
-            RotateOutline(st, 25, 0, kPiDouble);
+            RotateOutline(f, 25, 0, kPiDouble);
             ProjectRotated(f, x + 150.0, 100.0 * j);
             FillCell(f, g + 1, 10, 1);
             ProjectRotated(f, x + 200.0, 100.0 * j - 100);

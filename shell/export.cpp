@@ -51,7 +51,7 @@ ExportFormat ExportFormatOf(const QString& path) {
     return ExportFormat::Unknown;
 }
 
-QImage RenderFrameImage(ProgramState& st, const FrameSettings& settings) {
+QImage RenderFrameImage(const TileDesign& st, const ViewSettings& settings) {
     RasterCanvas canvas;
     canvas.Reset(settings.Width, settings.Height);
     PaintFrame(st, settings, canvas);
@@ -64,7 +64,7 @@ QString SavePng(const QImage& frame, const QString& path) {
     return WriteAtomically(path, [&](QSaveFile& file) { return frame.save(&file, "PNG"); });
 }
 
-QString SaveSvg(ProgramState& st, const FrameSettings& settings, const QString& path) {
+QString SaveSvg(const TileDesign& st, const ViewSettings& settings, const QString& path) {
     return WriteAtomically(path, [&](QSaveFile& file) {
         {
             SvgCanvas canvas(file, settings.Width, settings.Height);

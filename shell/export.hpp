@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QString>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 #include "render/frame.hpp"
 
 namespace tilora {
@@ -16,11 +16,11 @@ enum class ExportFormat { Png, Svg, Unknown };
 ExportFormat ExportFormatOf(const QString& path);
 
 // Draws one frame with the window's canvas into a new image.
-QImage RenderFrameImage(ProgramState& st, const FrameSettings& settings);
+QImage RenderFrameImage(const TileDesign& st, const ViewSettings& settings);
 
 // Each writes through a temporary file that replaces the target only when
 // everything was written. Returns an empty string, or a German message.
 QString SavePng(const QImage& frame, const QString& path);
-QString SaveSvg(ProgramState& st, const FrameSettings& settings, const QString& path);
+QString SaveSvg(const TileDesign& st, const ViewSettings& settings, const QString& path);
 
 }  // namespace tilora

@@ -295,7 +295,7 @@ void MainWindow::BindEvents() {
 
     tilingView->OnPaint = [this] {
         // The toolkit's own repaints (after a resize) get a full frame too.
-        if (activated_ && !State.PaintSuppressed && tilingView->Frame().size() != tilingView->size()) DrawFrame();
+        if (activated_ && !PaintSuppressed && tilingView->Frame().size() != tilingView->size()) DrawFrame();
     };
     tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
     tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
@@ -313,16 +313,17 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::activate() {
     typeList->SelectFromCode(0);
     SetPointsPerSegment(State, pointsPerSegmentSpin->value());
-    State.DisplayScale = 1.0;
+    DisplayScale = 1.0;
     for (int k = 0; k < 4; ++k) colourSwatches[k]->SetFillColor(State.TileColors[k]);
     InitLatticeConstants(State);
-    State.DragIndex = 0;
-    State.PaintSuppressed = false;
+    Editor.DragIndex = 0;
+    PaintSuppressed = false;
     typeSelected();
 }
 
 void MainWindow::typeSelected() {
     const QByteArray label = typeList->SelectedText().toUtf8();
+    Editor.DragIndex = 0;
     BuildInitialOutline(State, TypeLabelPosition(std::string_view(label.constData(), label.size())));
     paintTiling();
 }
@@ -333,7 +334,7 @@ void MainWindow::pointsPerSegmentChanged() {
 }
 
 void MainWindow::displaySizeChanged() {
-    State.DisplayScale = displaySizeSpin->value() * 0.2;
+    DisplayScale = DisplayScaleOf(displaySizeSpin->value());
     paintTiling();
 }
 
@@ -360,7 +361,7 @@ void MainWindow::SelectTypeEntry(int t) {
 
 void MainWindow::ApplyTile(const TileData& tile, bool letPendingEventsRun) {
     State.TileType = tile.TileType;
-    State.PaintSuppressed = true;
+    PaintSuppressed = true;
     if (letPendingEventsRun) QCoreApplication::processEvents();
     SelectTypeEntry(tile.TileType);
     // Runs pointsPerSegmentChanged (which rebuilds the outline) if the shown value
@@ -370,7 +371,7 @@ void MainWindow::ApplyTile(const TileData& tile, bool letPendingEventsRun) {
     pointsPerSegmentSpin->setValue(tile.PointsPerSegment);
     SetPointsPerSegment(State, pointsPerSegmentSpin->value());
     typeSelected();
-    State.PaintSuppressed = false;
+    PaintSuppressed = false;
     State.LastPointIndex = tile.LastPointIndex;
     const int count = std::min<int>({tile.LastPointIndex + 1, static_cast<int>(tile.Points.size()), kOutlineCapacity});
     for (int i = 0; i < count; ++i) State.Outline[static_cast<std::size_t>(i)] = tile.Points[static_cast<std::size_t>(i)];
@@ -414,10 +415,11 @@ void MainWindow::exportImage() {
 
 void MainWindow::exampleChanged() { ApplyTile(Example(exampleSpin->value()), true); }
 
-FrameSettings MainWindow::CurrentFrameSettings() const {
-    FrameSettings s;
+ViewSettings MainWindow::CurrentFrameSettings() const {
+    ViewSettings s;
     s.Width = tilingView->width();
     s.Height = tilingView->height();
+    s.DisplayScale = DisplayScale;
     s.Colouring = colouringButtons->checkedId();
     s.ShowHandles = showHandlesCheck->isChecked();
     s.ShowBaseOutline = showBaseOutlineCheck->isChecked();
@@ -427,7 +429,7 @@ FrameSettings MainWindow::CurrentFrameSettings() const {
 // One complete frame into the off-screen canvas the size of the drawing
 // area, which the drawing area then shows in one step.
 void MainWindow::DrawFrame() {
-    const FrameSettings settings = CurrentFrameSettings();
+    const ViewSettings settings = CurrentFrameSettings();
     frameCanvas_.Reset(settings.Width, settings.Height);
     PaintFrame(State, settings, frameCanvas_);
     uchar* bits = reinterpret_cast<uchar*>(frameCanvas_.Pixels());
@@ -441,7 +443,7 @@ void MainWindow::DrawFrame() {
 }
 
 void MainWindow::paintTiling() {
-    if (State.PaintSuppressed) return;
+    if (PaintSuppressed) return;
     DrawFrame();
     tilingView->repaint();
 }
@@ -453,15 +455,15 @@ Color MainWindow::PixelAt(int x, int y) const {
 }
 
 void MainWindow::mousePressed(int x, int y) {
-    HandlePress(State, x, y, tilingView->width(), tilingView->height(), PixelAt(x, y));
+    HandlePress(Editor, State, CurrentFrameSettings(), x, y, PixelAt(x, y));
 }
 
 void MainWindow::mouseMoved(int x, int y) {
-    if (DragStep(State, x, y, tilingView->width(), tilingView->height())) paintTiling();
+    if (DragStep(Editor, State, CurrentFrameSettings(), x, y)) paintTiling();
 }
 
 void MainWindow::mouseReleased() {
-    if (HandleRelease(State)) paintTiling();
+    if (HandleRelease(Editor)) paintTiling();
 }
 
 }  // namespace tilora

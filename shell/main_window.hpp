@@ -17,7 +17,8 @@
 #include <functional>
 #include <optional>
 
-#include "model/state.hpp"
+#include "edit/editing.hpp"
+#include "model/design.hpp"
 #include "render/frame.hpp"
 #include "raster/raster_canvas.hpp"
 #include "shell/widgets.hpp"
@@ -51,8 +52,12 @@ class MainWindow final : public QWidget {
 public:
     MainWindow();
 
-    // The program state; the window owns it and hands it to the core.
-    ProgramState State;
+    // The design, the display scale and the editor's state; the window owns
+    // them and hands them to the core.
+    TileDesign State;
+    double DisplayScale = 1.0;
+    EditorState Editor;
+    bool PaintSuppressed = false;
     WindowDialogs Dialogs = StandardDialogs();
 
     // Controls, named as in the window's design.
@@ -101,7 +106,7 @@ public:
     // The colour the colour picker opens with next.
     QColor lastPickedColour() const { return colorDialogColor_; }
     // The settings the next frame is drawn with.
-    FrameSettings CurrentFrameSettings() const;
+    ViewSettings CurrentFrameSettings() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

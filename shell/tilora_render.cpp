@@ -199,10 +199,9 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    ProgramState st;
+    TileDesign st;
     InitLatticeConstants(st);
     st.TileColors = o.colours;
-    st.DisplayScale = o.displaySize * 0.2;
     if (o.type != 0) {
         SetPointsPerSegment(st, o.pointsPerSegment.value_or(9));
         BuildInitialOutline(st, o.type - 1);
@@ -218,7 +217,8 @@ int main(int argc, char** argv) {
         ApplyTileData(st, tile);
     }
 
-    FrameSettings fs;
+    ViewSettings fs;
+    fs.DisplayScale = DisplayScaleOf(o.displaySize);
     fs.Width = o.width;
     fs.Height = o.height;
     fs.Colouring = o.colouring;

@@ -513,7 +513,7 @@ TileResult LoadTileFile(const std::string& path) {
     return r;
 }
 
-std::string FormatTile(const ProgramState& st) {
+std::string FormatTile(const TileDesign& st) {
     std::string out;
     AppendLine(out, FormatInteger(st.TileType));
     AppendLine(out, FormatInteger(st.PointsPerSegment));
@@ -527,7 +527,7 @@ std::string FormatTile(const ProgramState& st) {
     return out;
 }
 
-std::string CheckSavable(const ProgramState& st) {
+std::string CheckSavable(const TileDesign& st) {
     const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
     if (st.TileType < kMinTileType || st.TileType > kMaxTileType)
         return prefix + "Der Kacheltyp " + FormatInteger(st.TileType) +
@@ -550,7 +550,7 @@ std::string CheckSavable(const ProgramState& st) {
     return {};
 }
 
-std::string SaveTileFile(const std::string& path, const ProgramState& st) {
+std::string SaveTileFile(const std::string& path, const TileDesign& st) {
     if (std::string why = CheckSavable(st); !why.empty()) return why;
     const std::string failed = "Die Datei " + PathMessage(path) + " konnte nicht gespeichert werden: ";
     if (path.empty() || path.find('\0') != std::string::npos || path.back() == '/')

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace tilora {
 
@@ -42,7 +42,7 @@ TileResult ParseTile(std::string_view text);
 TileResult LoadTileFile(const std::string& path);
 
 // The text that saving writes: CR LF line ends, numbers in the file's forms.
-std::string FormatTile(const ProgramState& st);
+std::string FormatTile(const TileDesign& st);
 
 // Number forms of the file. FormatReal gives 15 significant digits with a
 // point whatever the locale; non-finite values have no file form (they come
@@ -51,11 +51,11 @@ std::string FormatInteger(std::int64_t v);
 std::string FormatReal(double v);
 
 // Why the state cannot be written as a file that reads back, or "".
-std::string CheckSavable(const ProgramState& st);
+std::string CheckSavable(const TileDesign& st);
 
 // Writes the current tile to path through a temporary file in the same folder.
 // Returns an empty string on success, else a German message; on failure any
 // earlier file at path is left as it was.
-std::string SaveTileFile(const std::string& path, const ProgramState& st);
+std::string SaveTileFile(const std::string& path, const TileDesign& st);
 
 }  // namespace tilora

@@ -15,7 +15,7 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
     ASSERT_EQ(form->PixelAt(kHandle5.x(), kHandle5.y()), HandleColor);
 
     QTest::mousePress(area, Qt::LeftButton, {}, kHandle5);
-    EXPECT_EQ(form->State.DragIndex, 5);
+    EXPECT_EQ(form->Editor.DragIndex, 5);
     EXPECT_EQ(form->State.Outline[5], (Point{0, 50})) << "a press alone moves nothing";
 
     auto frames = form->FramesDrawn();
@@ -33,7 +33,7 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
     QTest::mouseMove(area, QPoint(413, 380));
     frames = form->FramesDrawn();
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(413, 380));
-    EXPECT_EQ(form->State.DragIndex, 0);
+    EXPECT_EQ(form->Editor.DragIndex, 0);
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
     EXPECT_EQ(form->State.Outline[5], (Point{0, 54}));
     EXPECT_EQ(form->State.Outline[25], (Point{50, -46}));
@@ -50,9 +50,9 @@ TEST_F(WindowTest, AnyButtonPicks) {
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(b);
         QTest::mousePress(form->tilingView, b, Qt::ShiftModifier, kHandle5);
-        EXPECT_EQ(form->State.DragIndex, 5);
+        EXPECT_EQ(form->Editor.DragIndex, 5);
         QTest::mouseRelease(form->tilingView, b, Qt::ShiftModifier, kHandle5);
-        EXPECT_EQ(form->State.DragIndex, 0);
+        EXPECT_EQ(form->Editor.DragIndex, 0);
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(WindowTest, PressBesideAHandlePicksNothing) {
         SCOPED_TRACE(p.y());
         ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
         QTest::mousePress(form->tilingView, Qt::LeftButton, {}, p);
-        EXPECT_EQ(form->State.DragIndex, 0);
+        EXPECT_EQ(form->Editor.DragIndex, 0);
         QTest::mouseMove(form->tilingView, p + QPoint(20, 20));
         QTest::mouseRelease(form->tilingView, Qt::LeftButton, {}, p + QPoint(20, 20));
         EXPECT_EQ(form->State.Outline[5], (Point{0, 50}));

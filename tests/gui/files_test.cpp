@@ -28,17 +28,16 @@ protected:
     }
 
     void ExpectSquareLoaded(int shownN) {
-        const ProgramState& st = form->State;
+        const TileDesign& st = form->State;
         EXPECT_EQ(st.TileType, 1);
         EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Quadrat TT"));
         EXPECT_EQ(form->pointsPerSegmentSpin->value(), shownN);
         EXPECT_EQ(st.PointsPerSegment, shownN);
-        EXPECT_EQ(st.HalfSegment, shownN / 2);
         EXPECT_EQ(st.SegmentStride, shownN + 1);
         EXPECT_EQ(st.LastPointIndex, 31);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(st.Outline[i], (Point{double(i), double(-i)})) << i;
-        EXPECT_FALSE(st.PaintSuppressed);
-        EXPECT_EQ(st.DragIndex, 0);
+        EXPECT_FALSE(form->PaintSuppressed);
+        EXPECT_EQ(form->Editor.DragIndex, 0);
     }
 
     QTemporaryDir dir;
@@ -78,7 +77,7 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
     form->pointsPerSegmentSpin->setValue(11);
     form->State.Outline[4] = Point{3, 4};
     form->paintTiling();
-    const ProgramState before = form->State;
+    const TileDesign before = form->State;
     const QImage shown = form->tilingView->Frame();
     const auto frames = form->FramesDrawn();
 
@@ -101,12 +100,12 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
     form->loadTile();
     EXPECT_EQ(errors.size(), 1);
 
-    const ProgramState& st = form->State;
+    const TileDesign& st = form->State;
     EXPECT_EQ(st.TileType, before.TileType);
     EXPECT_EQ(st.Outline, before.Outline);
     EXPECT_EQ(st.LastPointIndex, before.LastPointIndex);
     EXPECT_EQ(st.PointsPerSegment, 11);
-    EXPECT_FALSE(st.PaintSuppressed);
+    EXPECT_FALSE(form->PaintSuppressed);
     EXPECT_EQ(form->pointsPerSegmentSpin->value(), 11);
     EXPECT_EQ(form->typeList->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
     EXPECT_EQ(form->FramesDrawn(), frames);
@@ -116,7 +115,7 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
 TEST_F(FileWindowTest, SavedTileLoadsBack) {
     form->State.Outline[3] = Point{-20.125, 47.1};
     form->State.Outline[27] = Point{30.125, -52.9};
-    const ProgramState saved = form->State;
+    const TileDesign saved = form->State;
     saveAnswer = dir.filePath("mine.tlr");
     QTest::mouseClick(form->saveButton, Qt::LeftButton);
     EXPECT_EQ(saveDialogs, 1);
@@ -145,7 +144,7 @@ TEST_F(FileWindowTest, FailedSaveIsReported) {
 }
 
 TEST_F(FileWindowTest, CancelledDialogsChangeNothing) {
-    const ProgramState before = form->State;
+    const TileDesign before = form->State;
     const auto frames = form->FramesDrawn();
     form->loadTile();
     form->saveTile();
@@ -185,7 +184,7 @@ TEST_F(FileWindowTest, Examples) {
     EXPECT_EQ(form->State.LastPointIndex, 63);
     EXPECT_EQ(form->State.Outline[16], (Point{50, 50}));
     EXPECT_EQ(form->State.Outline[1], (Point{-47.5, 47.9167}));
-    EXPECT_FALSE(form->State.PaintSuppressed);
+    EXPECT_FALSE(form->PaintSuppressed);
 }
 
 }  // namespace

@@ -141,25 +141,24 @@ TEST_F(WindowTest, TypeListIsSortedWithTheParallelogramSelected) {
 }
 
 TEST_F(WindowTest, StateAfterActivation) {
-    const ProgramState& st = form->State;
+    const TileDesign& st = form->State;
     EXPECT_EQ(st.TileType, 3);
     EXPECT_EQ(st.PointsPerSegment, 9);
-    EXPECT_EQ(st.HalfSegment, 4);
     EXPECT_EQ(st.SegmentStride, 10);
     EXPECT_EQ(st.LastPointIndex, 39);
     EXPECT_EQ(st.SlantOffset, 50);
-    EXPECT_EQ(st.DisplayScale, 1.0);
+    EXPECT_EQ(form->DisplayScale, 1.0);
     EXPECT_EQ(st.RowHeight, 86.60254037844386);
     EXPECT_EQ(st.Sin60, 0.8660254037844386);
-    EXPECT_EQ(st.DragIndex, 0);
-    EXPECT_FALSE(st.PaintSuppressed);
+    EXPECT_EQ(form->Editor.DragIndex, 0);
+    EXPECT_FALSE(form->PaintSuppressed);
     EXPECT_EQ(st.Outline[20], (Point{100, -50}));
 
     // A frame of the full drawing area is on screen, with the handles of the
     // parallelogram's first two segments.
     EXPECT_GE(form->FramesDrawn(), 1u);
     EXPECT_EQ(form->tilingView->Frame().size(), QSize(826, 653));
-    const FrameSettings fs = form->CurrentFrameSettings();
+    const ViewSettings fs = form->CurrentFrameSettings();
     for (int k : {1, 9, 11, 19}) {
         const IntPoint h = HandlePixel(st, fs, k);
         EXPECT_EQ(form->PixelAt(h.x, h.y), HandleColor) << "handle " << k;
@@ -216,7 +215,7 @@ TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
         SCOPED_TRACE(c.value);
         const auto frames = form->FramesDrawn();
         form->displaySizeSpin->setValue(c.value);
-        EXPECT_EQ(form->State.DisplayScale, c.scale);
+        EXPECT_EQ(form->DisplayScale, c.scale);
         EXPECT_EQ(form->FramesDrawn(), frames + 1);
         EXPECT_EQ(form->State.Outline, before);
         // The handles moved with the scale.
@@ -227,14 +226,13 @@ TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
 
 TEST_F(WindowTest, PointsPerSegmentRebuildsTheOutlineAndDiscardsEdits) {
     form->State.Outline[3] = Point{7, 7};
-    form->State.DragIndex = 3;
+    form->Editor.DragIndex = 3;
     form->pointsPerSegmentSpin->setValue(11);
-    const ProgramState& st = form->State;
+    const TileDesign& st = form->State;
     EXPECT_EQ(st.PointsPerSegment, 11);
-    EXPECT_EQ(st.HalfSegment, 5);
     EXPECT_EQ(st.SegmentStride, 12);
     EXPECT_EQ(st.LastPointIndex, 47);
-    EXPECT_EQ(st.DragIndex, 0);
+    EXPECT_EQ(form->Editor.DragIndex, 0);
     EXPECT_NEAR(st.Outline[3].x, -25, 1e-12);
     EXPECT_EQ(st.Outline[3].y, 50);
     EXPECT_EQ(st.Outline[24], (Point{100, -50}));
@@ -288,7 +286,7 @@ TEST_F(WindowTest, TypeSelection) {
 }
 
 TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
-    const FrameSettings fs = form->CurrentFrameSettings();
+    const ViewSettings fs = form->CurrentFrameSettings();
     const IntPoint handle = HandlePixel(form->State, fs, 5);
     // A pixel inside a tile copy well away from the base tile.
     const int tx = 30, ty = 30;

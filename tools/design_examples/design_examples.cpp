@@ -30,7 +30,7 @@
 namespace {
 
 using tilora::Point;
-using tilora::ProgramState;
+using tilora::TileDesign;
 
 constexpr int kWidth = 826;
 constexpr int kHeight = 653;
@@ -83,8 +83,8 @@ std::string FormatReal(double v) {
     return out;
 }
 
-ProgramState FreshState(int type, int N) {
-    ProgramState st;
+TileDesign FreshState(int type, int N) {
+    TileDesign st;
     tilora::InitLatticeConstants(st);
     tilora::SetPointsPerSegment(st, N);
     tilora::BuildInitialOutline(st, type - 1);
@@ -95,14 +95,14 @@ ProgramState FreshState(int type, int N) {
 // handle moved and its partners recomputed by the type's rules, one point at
 // a time in increasing index order.
 struct Built {
-    ProgramState state;
+    TileDesign state;
     std::vector<bool> isHandle;  // per index: a moved handle point
     std::string error;
 };
 
 Built Build(const design::Design& d) {
     Built b{FreshState(d.type, d.pointsPerSegment), {}, {}};
-    ProgramState& st = b.state;
+    TileDesign& st = b.state;
     b.isHandle.assign(static_cast<std::size_t>(st.LastPointIndex) + 1, false);
     const tilora::TypeHandles& h = tilora::HandlesOf(d.type);
     if (static_cast<int>(d.ranges.size()) > h.Count) {
@@ -135,7 +135,7 @@ Built Build(const design::Design& d) {
 // The example's items after its marker. Handle points and corners get at
 // most four decimals, partners the 15 significant digits of the tile file.
 std::vector<std::string> Items(const Built& b, int type) {
-    const ProgramState& st = b.state;
+    const TileDesign& st = b.state;
     std::vector<std::string> items = {std::to_string(type),
                                       std::to_string(st.PointsPerSegment),
                                       std::to_string(st.LastPointIndex)};
@@ -173,12 +173,12 @@ std::vector<std::string> AllItems() {
 }
 
 // The state of example k as loading it from the items gives.
-ProgramState Load(const std::vector<std::string>& all, int k) {
+TileDesign Load(const std::vector<std::string>& all, int k) {
     const std::string key = "[" + std::to_string(k);
     std::size_t c = std::find(all.begin(), all.end(), key) - all.begin() + 1;
     const int type = std::stoi(all[c++]);
     const int N = std::stoi(all[c++]);
-    ProgramState st = FreshState(type, N);
+    TileDesign st = FreshState(type, N);
     st.LastPointIndex = std::stoi(all[c++]);
     for (int i = 0; i <= st.LastPointIndex; ++i) {
         st.Outline[static_cast<std::size_t>(i)].x = std::strtod(all[c++].c_str(), nullptr);
@@ -217,7 +217,7 @@ struct Report {
     double area = 0;
 };
 
-Report Check(const ProgramState& loaded) {
+Report Check(const TileDesign& loaded) {
     Report r;
     const int n = loaded.LastPointIndex + 1;
     const auto& P = loaded.Outline;
@@ -238,7 +238,7 @@ Report Check(const ProgramState& loaded) {
     r.area = std::fabs(r.area) / 2;
     const int N = loaded.PointsPerSegment;
     tilora::ForEachHandleIndex(loaded.TileType, N, [&](int i) {
-        ProgramState copy = loaded;
+        TileDesign copy = loaded;
         tilora::ApplyPartnerRules(copy, i);
         for (int k = 0; k < n; ++k) {
             r.ruleError = std::max({r.ruleError, std::fabs(copy.Outline[k].x - P[k].x),
@@ -246,7 +246,7 @@ Report Check(const ProgramState& loaded) {
         }
     });
     for (int size : {5, 3}) {
-        ProgramState st = loaded;
+        TileDesign st = loaded;
         st.DisplayScale = size * 0.2;
         const auto cov = tilora::test::CheckFrameCoverage(st, kWidth, kHeight);
         (size == 5 ? r.coverage5 : r.coverage3) = cov.Ok() ? "ok" : cov.Describe();
@@ -257,14 +257,14 @@ Report Check(const ProgramState& loaded) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-QImage Frame(const ProgramState& loaded, int colouring, int displaySize, bool handles) {
-    ProgramState st = loaded;
+QImage Frame(const TileDesign& loaded, int colouring, int displaySize, bool handles) {
+    TileDesign st = loaded;
     st.DisplayScale = displaySize * 0.2;
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
     tilora::QPainterCanvas canvas(painter, kWidth, kHeight);
-    tilora::FrameSettings fs;
+    tilora::ViewSettings fs;
     fs.Width = kWidth;
     fs.Height = kHeight;
     fs.Colouring = colouring;
@@ -275,7 +275,7 @@ QImage Frame(const ProgramState& loaded, int colouring, int displaySize, bool ha
 }
 
 // The tile alone, large, with its point numbers: handles aqua, partners grey.
-QImage TileView(const ProgramState& st, const std::string& title) {
+QImage TileView(const TileDesign& st, const std::string& title) {
     const int size = 700;
     QImage img(size, size, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -292,7 +292,7 @@ QImage TileView(const ProgramState& st, const std::string& title) {
         return QPointF(40 + (q.x - x0) * s, 40 + (q.y - y0) * s);
     };
     // The initial outline, for reference.
-    ProgramState initial = FreshState(st.TileType, st.PointsPerSegment);
+    TileDesign initial = FreshState(st.TileType, st.PointsPerSegment);
     QPolygonF base, poly;
     for (int i = 0; i < n; ++i) base << map(initial.Outline[i]);
     for (int i = 0; i < n; ++i) poly << map(st.Outline[i]);
@@ -322,7 +322,7 @@ QImage TileView(const ProgramState& st, const std::string& title) {
 void Render(const std::vector<std::string>& all, const std::string& dir, const std::vector<int>& which) {
     std::vector<QImage> sheet5, sheet3;
     for (int k = 1; k <= 12; ++k) {
-        const ProgramState st = Load(all, k);
+        const TileDesign st = Load(all, k);
         std::string name = "Beispiel " + std::to_string(k);
         for (const auto& d : design::Designs())
             if (d.number == k && !d.name.empty()) name += ": " + d.name;
@@ -396,7 +396,7 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (int k = 1; k <= 12; ++k) {
-        const ProgramState st = Load(all, k);
+        const TileDesign st = Load(all, k);
         const Report r = Check(st);
         std::printf("example %2d type %2d N %2d n %3d: crossings %d, min gap %.2f (edges %d/%d), "
                     "area %.0f, rules %.1e, coverage %s / %s\n",

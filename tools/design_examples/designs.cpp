@@ -15,7 +15,7 @@ namespace {
 // position along the segment in percent (0 at its start corner, 100 at its
 // end), y the distance outwards from the tile, in model units.
 std::vector<Point> Along(int type, int segment, std::initializer_list<Point> local) {
-    tilora::ProgramState st;
+    tilora::TileDesign st;
     tilora::InitLatticeConstants(st);
     std::array<Point, 6> c{};
     const int m = tilora::InitialCorners(st, type, c);

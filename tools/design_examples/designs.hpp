@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace design {
 

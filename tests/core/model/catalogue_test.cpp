@@ -44,7 +44,7 @@ TEST(Catalogue, LabelsPositionsAndLayoutOfEveryType) {
         EXPECT_EQ(SortedLabels()[c.listPosition], c.label);
         EXPECT_EQ(TypeLabelPosition(c.label), c.type - 1);
         for (int N : {7, 9, 19}) {
-            ProgramState st = test::MakeState(c.type, N);
+            TileDesign st = InitialDesign(c.type, N);
             const int S = N + 1;
             EXPECT_EQ(st.TileType, c.type);
             EXPECT_EQ(st.SlantOffset, c.slant);
@@ -64,7 +64,7 @@ TEST(Catalogue, VisibleListIsSortedByText) {
 }
 
 TEST(InitialOutline, InteriorPointsAreEquallySpaced) {
-    ProgramState st = test::MakeState(1, 7);
+    TileDesign st = InitialDesign(1, 7);
     const double xs[] = {-37.5, -25, -12.5, 0, 12.5, 25, 37.5};
     for (int i = 1; i <= 7; ++i) {
         EXPECT_DOUBLE_EQ(st.Outline[i].x, xs[i - 1]);
@@ -74,22 +74,22 @@ TEST(InitialOutline, InteriorPointsAreEquallySpaced) {
 }
 
 TEST(InitialOutline, CornersOfTheComputedShapes) {
-    ProgramState st = test::MakeState(8, 9);
+    TileDesign st = InitialDesign(8, 9);
     EXPECT_NEAR(st.Outline[30].x, 100, 1e-12);
     EXPECT_NEAR(st.Outline[30].y, -36.6025403784, 1e-9);
     EXPECT_NEAR(st.Outline[40].y, -123.2050807569, 1e-9);
     EXPECT_NEAR(st.Outline[50].x, 0, 1e-13);
-    st = test::MakeState(16, 9);
+    st = InitialDesign(16, 9);
     EXPECT_NEAR(st.Outline[30].x, -78.8675134595, 1e-9);
-    st = test::MakeState(18, 9);
+    st = InitialDesign(18, 9);
     EXPECT_EQ(st.Outline[10], (Point{0, 0}));
     EXPECT_EQ(st.Outline[20], (Point{-50, -50}));
-    st = test::MakeState(20, 9);
+    st = InitialDesign(20, 9);
     EXPECT_EQ(st.Outline[40], (Point{-100, 0}));
 }
 
 TEST(InitialOutline, Type17LatticeIsKeptAcrossOtherSelections) {
-    ProgramState st = test::MakeState(17, 9);
+    TileDesign st = InitialDesign(17, 9);
     EXPECT_NEAR(st.Type17Lattice.StepJX, 86.6025403784, 1e-9);
     EXPECT_NEAR(st.Type17Lattice.StepJY, 223.2050807569, 1e-9);
     EXPECT_NEAR(st.Type17Lattice.StepIX, 150, 1e-9);
@@ -100,7 +100,7 @@ TEST(InitialOutline, Type17LatticeIsKeptAcrossOtherSelections) {
 }
 
 TEST(InitialOutline, SlantOffsetFollowsEverySelection) {
-    ProgramState st = test::MakeState(3, 9);
+    TileDesign st = InitialDesign(3, 9);
     EXPECT_EQ(st.SlantOffset, 50);
     BuildInitialOutline(st, 3);
     EXPECT_EQ(st.SlantOffset, 0);
@@ -109,7 +109,7 @@ TEST(InitialOutline, SlantOffsetFollowsEverySelection) {
 }
 
 TEST(InitialOutline, PointsBeyondTheClosingPointKeepOldValues) {
-    ProgramState st = test::MakeState(4, 9);  // hexagon: closing point at 60
+    TileDesign st = InitialDesign(4, 9);  // hexagon: closing point at 60
     const Point at45 = st.Outline[45];
     const Point at60 = st.Outline[60];
     BuildInitialOutline(st, 0);  // square: closing point at 40
@@ -121,18 +121,16 @@ TEST(InitialOutline, PointsBeyondTheClosingPointKeepOldValues) {
 
 TEST(InitialOutline, LargestOutlineFitsTheCapacity) {
     for (int type : {4, 8, 32}) {
-        ProgramState st = test::MakeState(type, 19);
+        TileDesign st = InitialDesign(type, 19);
         EXPECT_EQ(st.LastPointIndex, 119);
         EXPECT_EQ(st.Outline[120], (Point{-50, 50}));
     }
 }
 
-TEST(InitialOutline, UnknownSelectionOnlyClearsTheDrag) {
-    ProgramState st = test::MakeState(5, 9);
-    st.DragIndex = 7;
+TEST(InitialOutline, UnknownSelectionChangesNothing) {
+    TileDesign st = InitialDesign(5, 9);
     const OutlineArray before = st.Outline;
     BuildInitialOutline(st, -1);
-    EXPECT_EQ(st.DragIndex, 0);
     EXPECT_EQ(st.TileType, 5);
     EXPECT_EQ(st.Outline, before);
 }

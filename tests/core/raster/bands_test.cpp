@@ -38,10 +38,8 @@ void ExpectSamePictures(int w, int h, const std::function<void(RasterCanvas&)>& 
 
 TEST(RasterBands, FramesOfEveryTypeMatchOneThread) {
     for (int type = 1; type <= kTypeCount; ++type) {
-        ProgramState st = test::MakeState(type, 9, 4);
-        FrameSettings fs;
-        fs.Width = 1280;
-        fs.Height = 720;
+        const TileDesign st = InitialDesign(type, 9);
+        const ViewSettings fs = test::MakeView(4, 1280, 720);
         const std::string what = "type " + std::to_string(type);
         // several frames on the same canvases: the split between the bands
         // moves from frame to frame

@@ -37,8 +37,8 @@ TEST(RoundToPixel, TiesToEvenAndLow32Bits) {
 }
 
 struct FrameFixture : ::testing::Test {
-    ProgramState st = test::MakeState(1, 9);
-    FrameSettings fs{826, 653};
+    TileDesign st = InitialDesign(1, 9);
+    ViewSettings fs{826, 653};
     test::RecordingCanvas canvas;
     FrameContext f{canvas, st, fs};
     void SetUp() override {
@@ -49,7 +49,7 @@ struct FrameFixture : ::testing::Test {
 
 TEST_F(FrameFixture, HalfTurnAboutTheTileCentreThenProject) {
     st.Outline[0] = Point{0, 0};
-    RotateOutline(st, 25, 0, kPiDouble);
+    RotateOutline(f, 25, 0, kPiDouble);
     ProjectRotated(f, 0, 0);
     EXPECT_EQ(f.ScreenPolygon[0], (IntPoint{413 + 50, 326}));
 }
@@ -111,10 +111,10 @@ TEST_F(FrameFixture, FillCellFollowsTheColouringMode) {
 }
 
 TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
-    ProgramState st = test::MakeState(9, 9);
+    TileDesign st = InitialDesign(9, 9);
     st.Outline[1] = Point{0, 0};  // a handle at the model origin
     test::RecordingCanvas canvas;
-    FrameSettings fs{826, 653};
+    ViewSettings fs{826, 653};
     PaintFrame(st, fs, canvas);
     const test::RecordedPolygon& outline = canvas.polygons.back();
     EXPECT_EQ(outline.pen, kNavy);
@@ -136,9 +136,9 @@ TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
 }
 
 TEST(PaintFrame, CheckBoxesHideOutlineAndHandles) {
-    ProgramState st = test::MakeState(3, 9);
+    TileDesign st = InitialDesign(3, 9);
     test::RecordingCanvas canvas;
-    FrameSettings fs{826, 653};
+    ViewSettings fs{826, 653};
     fs.ShowHandles = false;
     fs.ShowBaseOutline = false;
     PaintFrame(st, fs, canvas);

@@ -45,8 +45,8 @@ constexpr std::array<ExampleRow, kExampleCount> kTable = {{
 
 // The state that loading example k leaves: the type's initial outline,
 // then the example's points written over it.
-ProgramState Loaded(const ExampleRow& row) {
-    ProgramState st = test::MakeState(row.type, row.N);
+TileDesign Loaded(const ExampleRow& row) {
+    TileDesign st = InitialDesign(row.type, row.N);
     const TileData tile = Example(row.k);
     st.LastPointIndex = tile.LastPointIndex;
     for (std::size_t i = 0; i < tile.Points.size(); ++i) st.Outline[i] = tile.Points[i];
@@ -142,7 +142,7 @@ TEST(Examples, FirstExampleHoldsExactlyTheGivenTexts) {
 TEST(Examples, CornersStayWhereTheTypePutsThem) {
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        const ProgramState initial = test::MakeState(row.type, row.N);
+        const TileDesign initial = InitialDesign(row.type, row.N);
         const TileData tile = Example(row.k);
         ASSERT_EQ(tile.Points.size(), static_cast<std::size_t>(row.n) + 1);
         EXPECT_EQ(tile.Points[0], (Point{-50, 50}));
@@ -161,11 +161,11 @@ TEST(Examples, EveryPartnerIsWhereTheTypesRulesPutIt) {
     // to rounding of the last bits.
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        const ProgramState st = Loaded(row);
+        const TileDesign st = Loaded(row);
         int handles = 0;
         ForEachHandleIndex(row.type, row.N, [&](std::int32_t d) {
             ++handles;
-            ProgramState copy = st;
+            TileDesign copy = st;
             ApplyPartnerRules(copy, d);
             for (int i = 0; i <= row.n; ++i) {
                 EXPECT_NEAR(copy.Outline[static_cast<std::size_t>(i)].x, st.Outline[static_cast<std::size_t>(i)].x, 1e-9)
@@ -183,7 +183,7 @@ TEST(Examples, EveryHandleRangeIsShaped) {
     // every handle range some point has left the initial outline.
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        const ProgramState initial = test::MakeState(row.type, row.N);
+        const TileDesign initial = InitialDesign(row.type, row.N);
         const TileData tile = Example(row.k);
         const TypeHandles& h = HandlesOf(row.type);
         for (int r = 0; r < h.Count; ++r) {
@@ -233,8 +233,8 @@ TEST(Examples, NoOutlineCrossesOrTouchesItself) {
 TEST(Examples, EveryExampleTilesTheDrawingAreaWithoutGapsOrOverlaps) {
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        ProgramState st = Loaded(row);
-        const test::CoverageReport report = test::CheckFrameCoverage(st, 826, 653);
+        TileDesign st = Loaded(row);
+        const test::CoverageReport report = test::CheckFrameCoverage(st, DisplayScaleOf(5), 826, 653);
         EXPECT_TRUE(report.Ok()) << report.Describe();
         EXPECT_GT(report.checked, 826 * 653 / 2);
     }

@@ -1,6 +1,7 @@
-// The program state: every value that the window, the renderer, the editor
-// and the file code share. One instance lives in the main window and is
-// passed explicitly to the core.
+// What a tile design is: the type, the outline and how it is laid out, the
+// colours of the single-colour shading and the lattice values derived from
+// the outline. The window, the renderer, the editor and the file code share
+// it; the renderer and the file code only read it.
 #pragma once
 
 #include <array>
@@ -37,29 +38,27 @@ struct Lattice17 {
     double StepIY = 0.0;
 };
 
-struct ProgramState {
+struct TileDesign {
     std::int32_t TileType = 0;
+    // Segment k of the outline runs from point k * SegmentStride to point
+    // (k + 1) * SegmentStride with PointsPerSegment points between; the last
+    // segment ends at LastPointIndex + 1, a copy of point 0.
     OutlineArray Outline{};
-    OutlineArray RotatedOutline{};
     std::int32_t LastPointIndex = 0;
     std::int32_t PointsPerSegment = 9;
-    std::int32_t HalfSegment = 4;
-    std::int32_t SegmentStride = 10;
-    double DisplayScale = 1.0;
+    std::int32_t SegmentStride = 10;  // PointsPerSegment + 1
     std::array<Color, 4> TileColors = kDefaultTileColors;
-    bool PaintSuppressed = false;
-    std::int32_t DragIndex = 0;
-    double RowHeight = 0.0;
-    double Sin60 = 0.0;
-    std::int32_t SlantOffset = 0;
+    std::int32_t SlantOffset = 0;  // row shift of the slanted types 3, 10 and 11
     Lattice17 Type17Lattice{};
+    // Lattice constants, set once by InitLatticeConstants.
+    double RowHeight = 0.0;  // 100 sin 60°
+    double Sin60 = 0.0;
 };
 
-// Sets PointsPerSegment and the two values that always go with it.
-inline void SetPointsPerSegment(ProgramState& st, std::int32_t n) {
-    st.PointsPerSegment = n;
-    st.HalfSegment = n / 2;
-    st.SegmentStride = n + 1;
+// Sets PointsPerSegment and the stride that always goes with it.
+inline void SetPointsPerSegment(TileDesign& design, std::int32_t n) {
+    design.PointsPerSegment = n;
+    design.SegmentStride = n + 1;
 }
 
 }  // namespace tilora
