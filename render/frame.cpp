@@ -148,7 +148,13 @@ void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& 
     canvas.SetPenColor(kBlack);
     if (settings.ShowHandles) {
         canvas.SetBrushColor(HandleColor);
-        ForEachHandleIndex(design.TileType, design.PointsPerSegment, [&](std::int32_t k) { DrawHandle(f, k); });
+        // Only handles within the outline: the press picks nothing beyond
+        // LastPointIndex, so a loaded outline whose layout does not fit its
+        // type shows no handle that cannot be picked.
+        const std::int32_t last = OutlinePointCount(design) - 1;
+        ForEachHandleIndex(design.TileType, design.PointsPerSegment, [&](std::int32_t k) {
+            if (k <= last) DrawHandle(f, k);
+        });
     }
 }
 

@@ -7,7 +7,9 @@
 #include "edit/editing.hpp"
 #include "model/numerics.hpp"
 #include "model/type_rules.hpp"
+#include "render/frame.hpp"
 #include "support/coverage.hpp"
+#include "support/recording_canvas.hpp"
 
 namespace tilora {
 namespace {
@@ -238,6 +240,37 @@ TEST(DragStep, ForeignLayoutWritesOnlyWithinTheOutline) {
     EditorState editor;
     HandlePress(editor, wide, kView, 0, 0, HandleColor);
     EXPECT_EQ(editor.DragIndex, 0);
+}
+
+// Every handle the frame draws can be picked by a press on its centre: for
+// the types' own layouts and for loaded outlines whose LastPointIndex does not
+// fit the type's layout (a hexagon cut short to a square's 40 points, a
+// square stretched over unused indices).
+TEST(HandlePress, EveryDrawnHandleIsPickable) {
+    struct Case {
+        const char* what;
+        int type;
+        std::int32_t lastPointIndex;  // 0: the type's own
+    };
+    const Case cases[] = {{"square", 1, 0},           {"hexagon", 4, 0},
+                          {"hexagon cut to 40 points", 4, 39}, {"pentagon cut to 25 points", 20, 24},
+                          {"square over 60 points", 1, 59}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileDesign design = InitialDesign(c.type, 9);
+        if (c.lastPointIndex > 0) design.LastPointIndex = c.lastPointIndex;
+        test::RecordingCanvas canvas;
+        PaintFrame(design, kView, canvas);
+        int handles = 0;
+        for (const test::RecordedEllipse& e : canvas.ellipses) {
+            if (e.brush != HandleColor) continue;
+            ++handles;
+            EditorState editor;
+            HandlePress(editor, design, kView, e.left + 4, e.top + 4, HandleColor);
+            EXPECT_GT(editor.DragIndex, 0) << "handle at pixel (" << e.left + 4 << ", " << e.top + 4 << ")";
+        }
+        EXPECT_GT(handles, 0);
+    }
 }
 
 TEST(RotatePoint, TurnsAboutTheCentre) {
