@@ -128,7 +128,7 @@ std::int64_t LoopBound(const FrameContext& f) {
 // classic ones. The direction of travel is the quadrant's: in every table a
 // step of +i moves the cells right and one of +j moves them down. An area
 // without pixels (width or height 0) keeps the classic rules.
-void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, CellRoutine cell,
+void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, int type,
                    Quadrant q, std::int64_t bound) {
     const std::int32_t colStep = q.right ? row.di : -row.di;
     const std::int32_t rowStep = q.down ? row.dj : -row.dj;
@@ -144,7 +144,7 @@ void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, Cel
             f.CellOutOfWidth = true;
             f.CellOutOfHeight = true;
             extent.Reset();
-            cell(f, i, j, k);
+            DrawCell(type, f, i, j, k);
             columnBeyond = columnBeyond && extent.BeyondHorizontally(q.right, f.view.Width);
             j += rowStep;
             if (rows >= bound) { cut = true; break; }
@@ -175,8 +175,7 @@ void TilingSweep(FrameContext& f) {
         case Scheme::HalfTurnParallelograms: PlaceHalfTurnedParallelograms(f); return;
         case Scheme::Cells: break;
     }
-    const CellRoutine cell = CellRoutineFor(type);
-    if (cell == nullptr) return;
+    if (!HasCellTable(type)) return;
     // The cells draw into a frame like f whose canvas notes their extent.
     CellExtent extent(f.canvas);
     FrameContext g(extent, f.design, f.view);
@@ -186,7 +185,7 @@ void TilingSweep(FrameContext& f) {
     const std::int64_t bound = LoopBound(f);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})
-        QuadrantSweep(g, extent, row, cell, q, bound);
+        QuadrantSweep(g, extent, row, type, q, bound);
     f.ScreenPolygon = g.ScreenPolygon;
     f.CellOutOfWidth = g.CellOutOfWidth;
     f.CellOutOfHeight = g.CellOutOfHeight;

@@ -114,8 +114,8 @@ Built Build(const design::Design& d) {
         const tilora::HandleRange& range = h.Ranges[r];
         const auto& pts = d.ranges[r];
         if (pts.empty()) continue;
-        const int first = range.First(N + 1);
-        const int last = range.Last(N);
+        const int first = static_cast<int>(range.First(N));
+        const int last = static_cast<int>(range.Last(N));
         if (static_cast<int>(pts.size()) != last - first + 1) {
             std::ostringstream os;
             os << "range " << r << " needs " << last - first + 1 << " points, has " << pts.size();

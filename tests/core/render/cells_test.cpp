@@ -46,9 +46,8 @@ struct CellFrame {
         canvas.polygons.clear();
         f.CellOutOfWidth = true;
         f.CellOutOfHeight = true;
-        const CellRoutine cell = CellRoutineFor(st.TileType);
-        EXPECT_NE(cell, nullptr);
-        if (cell != nullptr) cell(f, i, j, k);
+        EXPECT_TRUE(HasCellTable(st.TileType));
+        DrawCell(st.TileType, f, i, j, k);
         return canvas.polygons;
     }
     TileDesign st;
@@ -418,10 +417,10 @@ TEST_P(Contract, CopiesPerCellAndTheStepsFromCellToCell) {
         EXPECT_NEAR((bj.x - a.x) / 10.0, r.njx, 0.2) << "type " << r.type << " copy " << c + 1;
         EXPECT_NEAR((bj.y - a.y) / 10.0, r.njy, 0.2) << "type " << r.type << " copy " << c + 1;
     }
-    // the sweep's stop rules rely on this: a step in +i moves right, one in
-    // +j moves down
-    EXPECT_GT(r.nix, 0);
-    EXPECT_GT(r.njy, 0);
+    // the sweep's stop rules rely on this: a step in +i moves the cell's
+    // tiles right, one in +j moves them down
+    EXPECT_GT(nextI[0].points[0].x, base[0].points[0].x) << "type " << r.type;
+    EXPECT_GT(nextJ[0].points[0].y, base[0].points[0].y) << "type " << r.type;
 }
 
 TEST_P(Contract, FlagsRecordWhetherAnyCopyReachedIntoWidthAndHeight) {
@@ -466,17 +465,6 @@ INSTANTIATE_TEST_SUITE_P(Types, Contract, ::testing::ValuesIn(kLattice),
                          [](const ::testing::TestParamInfo<LatticeRow>& info) {
                              return "Type" + std::to_string(info.param.type);
                          });
-
-TEST(CellRoutines, Types5And19ShareOneRoutineAndTheInlineTypesHaveNone) {
-    EXPECT_EQ(CellRoutineFor(5), CellRoutineFor(19));
-    for (const int t : {1, 2, 3, 4, 7, 8, 9, 10, 0, 33}) EXPECT_EQ(CellRoutineFor(t), nullptr) << t;
-    std::set<CellRoutine> distinct;
-    for (const int t : kLatticeTypes) {
-        ASSERT_NE(CellRoutineFor(t), nullptr) << t;
-        distinct.insert(CellRoutineFor(t));
-    }
-    EXPECT_EQ(distinct.size(), 23u);
-}
 
 TEST(CellRoutines, Type14CellFillsTwoHexagonsAroundItsC3Corners) {
     // the twelve copies of cell (0, 0) fill the regular hexagons of side 100

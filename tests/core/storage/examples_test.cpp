@@ -189,7 +189,7 @@ TEST(Examples, EveryHandleRangeIsShaped) {
         for (int r = 0; r < h.Count; ++r) {
             const HandleRange& range = h.Ranges[static_cast<std::size_t>(r)];
             double moved = 0;
-            for (std::int32_t i = range.First(row.N + 1); i <= range.Last(row.N); ++i) {
+            for (std::int32_t i = static_cast<std::int32_t>(range.First(row.N)); i <= range.Last(row.N); ++i) {
                 const Point& p = tile.Points[static_cast<std::size_t>(i)];
                 const Point& q = initial.Outline[static_cast<std::size_t>(i)];
                 moved = std::max(moved, std::hypot(p.x - q.x, p.y - q.y));
