@@ -19,15 +19,15 @@ struct TileTypeInfo {
     std::int32_t SlantOffset; // 50 for types 3, 10 and 11
 };
 
-// Row t - 1 describes type t; the order is that of the hidden list Liste2.
+// Row t - 1 describes type t (type-number order).
 const std::array<TileTypeInfo, kTypeCount>& TileTypes();
 const TileTypeInfo& TypeInfo(int type);  // type in 1..32
 
-// The labels in type-number order (Liste2) and in the visible list's order.
+// The labels in type-number order and in the visible list's order.
 const std::array<std::string_view, kTypeCount>& TypeLabels();
 const std::array<std::string_view, kTypeCount>& SortedLabels();
 
-// 0-based position of the first Liste2 entry equal to label, or -1.
+// The type number - 1 of the label (its position in TypeLabels()), or -1.
 int TypeLabelPosition(std::string_view label);
 
 // Sets RowHeight and Sin60 (done once at start-up).

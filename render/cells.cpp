@@ -1,4 +1,4 @@
-// Cell routines of the lattice types 5, 6 and 11-32 (Parts 3.4 and 3.5).
+// The cells of the lattice types 5, 6 and 11-32.
 //
 // Every type is one row of data: the copies of a cell in drawing order, each
 // with its preparation steps, its offset, its shade order a and its colour
@@ -7,11 +7,12 @@
 // fold it into the visibility flags, fill it. Every copy is filled, visible
 // or not.
 //
-// The numbers are evaluated exactly as the Parts write them: integer parts of
-// offsets in 32-bit integer arithmetic converted to double, parts with H (or
-// W, 50 / cos(π/6), the type-17 steps) in extended precision in the order
-// written, centres and angles rounded to double when they are passed, mirror
-// expressions in extended precision and stored as doubles.
+// The numbers are evaluated in a fixed order (see model/numerics.hpp):
+// integer parts of offsets under the low-32-bit rule converted to double,
+// parts with H (or the type-16 step, 50 / cos(π/6), the type-17 steps) in
+// extended precision from left to right, centres and angles rounded to double
+// when they are passed, mirror expressions in extended precision and stored
+// as doubles. Another order would move pixels.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -33,7 +34,7 @@ constexpr double kTwoPiThirds = 2.0943951023931957;        // 2π/3 of types 6, 
 // A constant of a centre or a mirror line: c + h·H + s·sin(π/2), at most two
 // of the three parts non-zero, evaluated in extended precision. h is one of
 // ±1, ±1/2, ±3/2, so h·H is exact and c + h·H rounds once, like 50 − H,
-// −50 + H, 50 − H/2 and 50 − 3H/2 as written.
+// −50 + H, 50 − H/2 and 50 − 3H/2.
 struct Num {
     double c = 0;
     double h = 0;

@@ -42,7 +42,7 @@ void ProjectOutline(FrameContext& f, double ox, double oy);
 void ProjectRotated(FrameContext& f, double ox, double oy);
 bool NoPointWithinWidth(const FrameContext& f);
 bool NoPointWithinHeight(const FrameContext& f);
-// Step 3 of the work for one copy: fold the last projection into the flags.
+// Folds the last projection into the visibility flags of the cell.
 void UpdateVisibility(FrameContext& f);
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex);
 // Draws ScreenPolygon[0..n] with the canvas's current pen and brush.

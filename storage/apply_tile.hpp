@@ -8,7 +8,8 @@
 namespace tilora {
 
 // Builds the layout of the tile's type with its points per segment (limited
-// to 7..19 like the window's spin edit), then takes over the stored points.
+// to 7..19 like the window's points-per-segment box), then takes over the
+// stored points.
 // The state's lattice constants must be set.
 void ApplyTileData(TileDesign& st, const TileData& tile);
 

@@ -251,7 +251,7 @@ TEST(CellRoutines, Type18TurnsAboutExactlyTheOrigin) {
 }
 
 // The outline that the last copy of a cell leaves in RotatedOutline, computed
-// here from the expressions of the Parts.
+// here from the mirror and turn expressions of each type's last copy.
 struct LastCopyCase {
     int type;
     const char* what;
