@@ -25,6 +25,8 @@
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
 #include "shell/qpainter_canvas.hpp"
+#include "storage/examples.hpp"
+#include "storage/tile_file.hpp"
 #include "support/coverage.hpp"
 
 namespace {
@@ -51,45 +53,7 @@ std::string Format4(double v) {
     return s;
 }
 
-// A real as the tile file writes it: rounded to 15 significant digits, in the
-// shortest form, fixed notation for magnitudes from 0.0001 to below 1e15.
-std::string FormatReal(double v) {
-    if (v == 0.0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);  // d.dddddddddddddde±x
-    std::string s = buf;
-    const bool negative = s[0] == '-';
-    if (negative) s.erase(0, 1);
-    const std::size_t e = s.find('e');
-    const int exponent = std::stoi(s.substr(e + 1));
-    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string out = negative ? "-" : "";
-    const int count = static_cast<int>(digits.size());
-    if (exponent >= -4 && exponent < 15) {
-        if (exponent < 0) {
-            out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-        } else if (count <= exponent + 1) {
-            out += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
-        } else {
-            out += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                   digits.substr(static_cast<std::size_t>(exponent + 1));
-        }
-    } else {
-        out += digits.substr(0, 1);
-        if (count > 1) out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
-    }
-    return out;
-}
-
-TileDesign FreshState(int type, int N) {
-    TileDesign st;
-    tilora::InitLatticeConstants(st);
-    tilora::SetPointsPerSegment(st, N);
-    tilora::BuildInitialOutline(st, type - 1);
-    return st;
-}
+TileDesign FreshState(int type, int N) { return tilora::InitialDesign(type, N); }
 
 // The example's outline: the initial outline of its type with every designed
 // handle moved and its partners recomputed by the type's rules, one point at
@@ -149,7 +113,7 @@ std::vector<std::string> Items(const Built& b, int type) {
             const bool exact = short4 && RoundTo4(v) == v;
             // A partner that the rules put on 0 up to rounding is stored as 0.
             if (!short4 && std::fabs(v) < 1e-9) v = 0.0;
-            items.push_back(exact ? Format4(v) : FormatReal(v));
+            items.push_back(exact ? Format4(v) : tilora::FormatReal(v));
         }
     }
     return items;
@@ -246,9 +210,7 @@ Report Check(const TileDesign& loaded) {
         }
     });
     for (int size : {5, 3}) {
-        TileDesign st = loaded;
-        st.DisplayScale = size * 0.2;
-        const auto cov = tilora::test::CheckFrameCoverage(st, kWidth, kHeight);
+        const auto cov = tilora::test::CheckFrameCoverage(loaded, tilora::DisplayScaleOf(size), kWidth, kHeight);
         (size == 5 ? r.coverage5 : r.coverage3) = cov.Ok() ? "ok" : cov.Describe();
     }
     return r;
@@ -257,14 +219,13 @@ Report Check(const TileDesign& loaded) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-QImage Frame(const TileDesign& loaded, int colouring, int displaySize, bool handles) {
-    TileDesign st = loaded;
-    st.DisplayScale = displaySize * 0.2;
+QImage Frame(const TileDesign& st, int colouring, int displaySize, bool handles) {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
     tilora::QPainterCanvas canvas(painter, kWidth, kHeight);
     tilora::ViewSettings fs;
+    fs.DisplayScale = tilora::DisplayScaleOf(displaySize);
     fs.Width = kWidth;
     fs.Height = kHeight;
     fs.Colouring = colouring;
