@@ -19,6 +19,18 @@ struct Point {
 // A colour as 0x00BBGGRR (red in the low byte).
 using Color = std::uint32_t;
 
+// Colour conversions: from and to the channels, and from the 0xRRGGBB order
+// of Qt and the web (red in the high byte).
+constexpr Color ColorFromRgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return (red & 0xFFu) | (green & 0xFFu) << 8 | (blue & 0xFFu) << 16;
+}
+constexpr std::uint32_t RedOf(Color c) { return c & 0xFFu; }
+constexpr std::uint32_t GreenOf(Color c) { return (c >> 8) & 0xFFu; }
+constexpr std::uint32_t BlueOf(Color c) { return (c >> 16) & 0xFFu; }
+constexpr Color ColorFromRrggbb(std::uint32_t rrggbb) {
+    return ColorFromRgb(rrggbb >> 16, rrggbb >> 8, rrggbb);
+}
+
 inline constexpr int kOutlineCapacity = 251;  // indices 0..250
 using OutlineArray = std::array<Point, kOutlineCapacity>;
 

@@ -16,8 +16,8 @@ int OutlinePointCount(const TileDesign& st) {
 
 Color GradientColor(std::int32_t a, std::int32_t b) {
     const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(a) * b);
-    const Color c = static_cast<Color>(product & 0xFFu);
-    return c * 65536u + (255u - c) * 256u + (255u - c);
+    const std::uint32_t c = static_cast<std::uint32_t>(product & 0xFFu);
+    return ColorFromRgb(255u - c, 255u - c, c);
 }
 
 namespace {

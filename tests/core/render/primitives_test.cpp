@@ -24,6 +24,15 @@ TEST(GradientColor, ShadesRunFromYellowToBlueAndWrap) {
               GradientColor(static_cast<std::int32_t>((std::numeric_limits<std::int32_t>::max() * 15LL) & 0xFF), 1));
 }
 
+TEST(Colours, ChannelsAndTheRrggbbOrder) {
+    EXPECT_EQ(ColorFromRgb(0x12, 0x34, 0x56), 0x00563412u);
+    EXPECT_EQ(ColorFromRrggbb(0x123456), 0x00563412u);
+    const Color c = ColorFromRgb(1, 2, 3);
+    EXPECT_EQ(RedOf(c), 1u);
+    EXPECT_EQ(GreenOf(c), 2u);
+    EXPECT_EQ(BlueOf(c), 3u);
+}
+
 TEST(RoundToPixel, TiesToEvenAndLow32Bits) {
     EXPECT_EQ(RoundToPixel(12.5L), 12);
     EXPECT_EQ(RoundToPixel(13.5L), 14);
