@@ -87,24 +87,16 @@ private:
     int width_ = 1;
 };
 
-// The initial outline of a type at N points per segment and display size d.
-ProgramState MakeState(int type, int N, int d) {
-    ProgramState st;
-    InitLatticeConstants(st);
-    SetPointsPerSegment(st, N);
-    st.DisplayScale = d * 0.2;
-    BuildInitialOutline(st, type - 1);
-    return st;
-}
-
-FrameSettings Settings(int w, int h) {
-    FrameSettings fs;
+// A drawing area of w x h pixels at display size d.
+ViewSettings Settings(int w, int h, int d) {
+    ViewSettings fs;
     fs.Width = w;
     fs.Height = h;
+    fs.DisplayScale = DisplayScaleOf(d);
     return fs;  // colouring "Farbabstufung", handles and base outline shown
 }
 
-int TilesOf(ProgramState st, const FrameSettings& fs) {
+int TilesOf(const TileDesign& st, const ViewSettings& fs) {
     CountingCanvas c;
     PaintFrame(st, fs, c);
     return c.tiles;
@@ -130,8 +122,9 @@ void RasterFrame(benchmark::State& state, RasterCanvas::Threads threads, int poi
     const int type = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
-    ProgramState st = MakeState(type, pointsPerSegment, size);
-    const FrameSettings fs = Settings(w, h);
+    const TileDesign st = InitialDesign(type, pointsPerSegment);
+    const ViewSettings fs = Settings(w, h, size);
+
     RasterCanvas canvas;
     canvas.SetThreads(threads);
     for (auto _ : state) {
@@ -188,8 +181,8 @@ void BM_GeometryOnly(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
-    ProgramState st = MakeState(type, 9, size);
-    const FrameSettings fs = Settings(w, h);
+    const TileDesign st = InitialDesign(type, 9);
+    const ViewSettings fs = Settings(w, h, size);
     CountingCanvas canvas;
     for (auto _ : state) {
         PaintFrame(st, fs, canvas);
@@ -234,8 +227,8 @@ void BM_CanvasOnly(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
-    ProgramState st = MakeState(type, 9, size);
-    const FrameSettings fs = Settings(w, h);
+    const TileDesign st = InitialDesign(type, 9);
+    const ViewSettings fs = Settings(w, h, size);
     ReplayCanvas recorded;
     PaintFrame(st, fs, recorded);
     RasterCanvas canvas;
@@ -254,8 +247,8 @@ void BM_QPainterFrame(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
-    ProgramState st = MakeState(type, 9, size);
-    const FrameSettings fs = Settings(w, h);
+    const TileDesign st = InitialDesign(type, 9);
+    const ViewSettings fs = Settings(w, h, size);
     QImage image(w, h, QImage::Format_RGB32);
     for (auto _ : state) {
         image.fill(Qt::white);
@@ -277,19 +270,19 @@ void BM_DragFrame(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const bool drag = state.range(1) != 0;
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
-    ProgramState st = MakeState(type, 9, 3);
-    const FrameSettings fs = Settings(w, h);
+    TileDesign st = InitialDesign(type, 9);
+    const ViewSettings fs = Settings(w, h, 3);
     std::int32_t handle = -1;
     ForEachHandleIndex(type, st.PointsPerSegment, [&](std::int32_t k) {
         if (handle < 0) handle = k;
     });
     const IntPoint at = HandlePixel(st, fs, handle);
-    st.DragIndex = handle;
+    const EditorState editor{handle};
     RasterCanvas canvas;
     canvas.SetParallel(state.range(4) != 0);
     int step = 0;
     const auto frame = [&] {
-        if (drag) DragStep(st, at.x + (step++ & 1), at.y, w, h);
+        if (drag) DragStep(editor, st, fs, at.x + (step++ & 1), at.y);
         canvas.Reset(w, h);
         PaintFrame(st, fs, canvas);
         benchmark::DoNotOptimize(canvas.Pixels());
@@ -325,12 +318,12 @@ void BM_WindowDragStep(benchmark::State& state) {
     emit typeList->UserSelectionChanged();  // as a click in the list would
     window.findChild<StepSpinBox*>(QStringLiteral("displaySizeSpin"))->setValue(3);
     QCoreApplication::processEvents();
-    const FrameSettings fs = window.CurrentFrameSettings();
+    const ViewSettings fs = window.CurrentFrameSettings();
     std::int32_t handle = -1;
-    ForEachHandleIndex(type, window.state().PointsPerSegment, [&](std::int32_t k) {
+    ForEachHandleIndex(type, window.design().PointsPerSegment, [&](std::int32_t k) {
         if (handle < 0) handle = k;
     });
-    const IntPoint at = HandlePixel(window.state(), fs, handle);
+    const IntPoint at = HandlePixel(window.design(), fs, handle);
     const QPointF press(at.x + 0.5, at.y + 0.5);
     QMouseEvent down(QEvent::MouseButtonPress, press, window.tilingView()->mapToGlobal(press), Qt::LeftButton,
                      Qt::LeftButton, Qt::NoModifier);

@@ -3,46 +3,46 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/numerics.hpp"
 #include "model/type_rules.hpp"
 
 namespace tilora {
 
 namespace {
 
-using ext = long double;
 
 bool WithinCapacity(std::int64_t i) { return i >= 0 && i < kOutlineCapacity; }
 
 // The highest index that belongs to the outline and fits the array.
-std::int64_t LastUsableIndex(const ProgramState& st) {
+std::int64_t LastUsableIndex(const TileDesign& st) {
     return std::min<std::int64_t>(st.LastPointIndex, kOutlineCapacity - 1);
 }
 
 // Pixel to model units, unrounded.
-ext ToModel(int pixel, int centre, double scale) {
-    return (static_cast<ext>(pixel) - static_cast<ext>(centre)) / static_cast<ext>(scale);
+Extended ToModel(int pixel, int centre, double scale) {
+    return (static_cast<Extended>(pixel) - static_cast<Extended>(centre)) / static_cast<Extended>(scale);
 }
 
-ext Pick(Coord c, const Point& p) {
+Extended Pick(Coord c, const Point& p) {
     switch (c) {
         case Coord::X: return p.x;
         case Coord::Y: return p.y;
-        case Coord::MinusX: return -static_cast<ext>(p.x);
-        case Coord::MinusY: return -static_cast<ext>(p.y);
+        case Coord::MinusX: return -static_cast<Extended>(p.x);
+        case Coord::MinusY: return -static_cast<Extended>(p.y);
     }
     return 0;
 }
 
 // A coordinate of a direct formula: the source coordinate (copied exactly
 // when nothing is added) plus the offset.
-double DirectCoordinate(Coord from, const Point& src, const RuleLength& offset, ext slant,
-                        const ProgramState& st) {
-    const ext base = Pick(from, src);
+double DirectCoordinate(Coord from, const Point& src, const RuleLength& offset, Extended slant,
+                        const TileDesign& st) {
+    const Extended base = Pick(from, src);
     if (offset.IsZero() && slant == 0) return static_cast<double>(base);
     return static_cast<double>(base + EvaluateLength(offset, st.RowHeight, st.Sin60) + slant);
 }
 
-void ApplyRule(ProgramState& st, const PartnerRule& r, std::size_t dst, std::size_t src) {
+void ApplyRule(TileDesign& st, const PartnerRule& r, std::size_t dst, std::size_t src) {
     const double a = static_cast<double>(EvaluateLength(r.A, st.RowHeight, st.Sin60));
     const double b = static_cast<double>(EvaluateLength(r.B, st.RowHeight, st.Sin60));
     const auto d = static_cast<std::int32_t>(dst);
@@ -50,7 +50,7 @@ void ApplyRule(ProgramState& st, const PartnerRule& r, std::size_t dst, std::siz
     switch (r.Kind) {
         case PartnerKind::Direct: {
             const Point p = st.Outline[src];
-            const ext slant = r.AddSlant ? static_cast<ext>(st.SlantOffset) : 0;
+            const Extended slant = r.AddSlant ? static_cast<Extended>(st.SlantOffset) : 0;
             st.Outline[dst] = Point{DirectCoordinate(r.XFrom, p, r.A, slant, st),
                                     DirectCoordinate(r.YFrom, p, r.B, 0, st)};
             break;
@@ -63,45 +63,42 @@ void ApplyRule(ProgramState& st, const PartnerRule& r, std::size_t dst, std::siz
 
 }  // namespace
 
-void HandlePress(ProgramState& st, int X, int Y, int width, int height, Color pixel) {
-    const int cx = width / 2;
-    const int cy = height / 2;
+void HandlePress(EditorState& editor, const TileDesign& design, const ViewSettings& view, int X, int Y,
+                 Color pixel) {
     if (pixel != HandleColor) return;
-    st.DragIndex = 0;
-    const ext mx = ToModel(X, cx, st.DisplayScale);
-    const ext my = ToModel(Y, cy, st.DisplayScale);
-    const std::int64_t n = LastUsableIndex(st);
+    editor.DragIndex = 0;
+    const Extended mx = ToModel(X, view.Width / 2, view.DisplayScale);
+    const Extended my = ToModel(Y, view.Height / 2, view.DisplayScale);
+    const std::int64_t n = LastUsableIndex(design);
     for (std::int64_t i = 1; i <= n; ++i) {
-        const Point& p = st.Outline[static_cast<std::size_t>(i)];
+        const Point& p = design.Outline[static_cast<std::size_t>(i)];
         if (std::fabs(mx - p.x) < PickTolerance && std::fabs(my - p.y) < PickTolerance &&
-            IsSelectable(st.TileType, static_cast<std::int32_t>(i), st.PointsPerSegment)) {
-            st.DragIndex = static_cast<std::int32_t>(i);
+            IsSelectable(design.TileType, static_cast<std::int32_t>(i), design.PointsPerSegment)) {
+            editor.DragIndex = static_cast<std::int32_t>(i);
             return;
         }
     }
 }
 
-bool HandleRelease(ProgramState& st) {
-    if (st.DragIndex <= 0) return false;
-    st.DragIndex = 0;
+bool HandleRelease(EditorState& editor) {
+    if (editor.DragIndex <= 0) return false;
+    editor.DragIndex = 0;
     return true;
 }
 
-bool DragStep(ProgramState& st, int X, int Y, int width, int height) {
-    const int cx = width / 2;
-    const int cy = height / 2;
-    if (st.DragIndex < 1) return false;
-    const std::int32_t d = st.DragIndex;
+bool DragStep(const EditorState& editor, TileDesign& design, const ViewSettings& view, int X, int Y) {
+    if (editor.DragIndex < 1) return false;
+    const std::int32_t d = editor.DragIndex;
     if (WithinCapacity(d)) {
-        st.Outline[static_cast<std::size_t>(d)] =
-            Point{static_cast<double>(ToModel(X, cx, st.DisplayScale)),
-                  static_cast<double>(ToModel(Y, cy, st.DisplayScale))};
-        ApplyPartnerRules(st, d);
+        design.Outline[static_cast<std::size_t>(d)] =
+            Point{static_cast<double>(ToModel(X, view.Width / 2, view.DisplayScale)),
+                  static_cast<double>(ToModel(Y, view.Height / 2, view.DisplayScale))};
+        ApplyPartnerRules(design, d);
     }
     return true;
 }
 
-void ApplyPartnerRules(ProgramState& st, std::int32_t d) {
+void ApplyPartnerRules(TileDesign& st, std::int32_t d) {
     const HandleRange* range = RangeContaining(st.TileType, d, st.PointsPerSegment);
     if (range == nullptr) return;
     const std::int64_t S = static_cast<std::int64_t>(st.PointsPerSegment) + 1;
@@ -115,29 +112,29 @@ void ApplyPartnerRules(ProgramState& st, std::int32_t d) {
     }
 }
 
-void RotatePoint(ProgramState& st, std::int32_t dst, std::int32_t src, double cx, double cy, double angle) {
+void RotatePoint(TileDesign& st, std::int32_t dst, std::int32_t src, double cx, double cy, double angle) {
     if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
     const Point p = st.Outline[static_cast<std::size_t>(src)];
-    const ext dx = static_cast<ext>(p.x) - cx;
-    const ext dy = static_cast<ext>(p.y) - cy;
-    const ext c = std::cos(static_cast<ext>(angle));
-    const ext s = std::sin(static_cast<ext>(angle));
+    const Extended dx = static_cast<Extended>(p.x) - cx;
+    const Extended dy = static_cast<Extended>(p.y) - cy;
+    const Extended c = std::cos(static_cast<Extended>(angle));
+    const Extended s = std::sin(static_cast<Extended>(angle));
     st.Outline[static_cast<std::size_t>(dst)] =
         Point{static_cast<double>(cx + c * dx + s * dy), static_cast<double>(cy - s * dx + c * dy)};
 }
 
-void GlideVertical(ProgramState& st, std::int32_t dst, std::int32_t src, double a, double s) {
+void GlideVertical(TileDesign& st, std::int32_t dst, std::int32_t src, double a, double s) {
     if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
     const Point p = st.Outline[static_cast<std::size_t>(src)];
     st.Outline[static_cast<std::size_t>(dst)] =
-        Point{static_cast<double>(2 * static_cast<ext>(a) - p.x), static_cast<double>(static_cast<ext>(p.y) - s)};
+        Point{static_cast<double>(2 * static_cast<Extended>(a) - p.x), static_cast<double>(static_cast<Extended>(p.y) - s)};
 }
 
-void GlideHorizontal(ProgramState& st, std::int32_t dst, std::int32_t src, double a, double s) {
+void GlideHorizontal(TileDesign& st, std::int32_t dst, std::int32_t src, double a, double s) {
     if (!WithinCapacity(dst) || !WithinCapacity(src)) return;
     const Point p = st.Outline[static_cast<std::size_t>(src)];
     st.Outline[static_cast<std::size_t>(dst)] =
-        Point{static_cast<double>(static_cast<ext>(p.x) - s), static_cast<double>(2 * static_cast<ext>(a) - p.y)};
+        Point{static_cast<double>(static_cast<Extended>(p.x) - s), static_cast<double>(2 * static_cast<Extended>(a) - p.y)};
 }
 
 }  // namespace tilora

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
+#include "model/view.hpp"
 
 namespace tilora {
 
@@ -12,38 +13,44 @@ namespace tilora {
 // (in model units) to the cursor.
 inline constexpr double PickTolerance = 5.0;
 
-// Mouse press at pixel (X, Y) of a drawing area of the given size; pixel is
-// the colour (0x00BBGGRR) that the drawing area shows there. A press on a
-// pixel that is not the handle colour leaves DragIndex as it was; otherwise
-// DragIndex becomes the lowest selectable index near the cursor, or 0.
-// Never repaints and never moves a point.
-void HandlePress(ProgramState& st, int X, int Y, int width, int height, Color pixel);
+// The editor's transient state: the outline point held by the mouse.
+struct EditorState {
+    std::int32_t DragIndex = 0;  // 0: no point held
+};
+
+// Mouse press at pixel (X, Y) of the drawing area of view; pixel is the
+// colour (0x00BBGGRR) that the drawing area shows there. A press on a pixel
+// that is not the handle colour leaves DragIndex as it was; otherwise
+// DragIndex becomes the lowest handle index near the cursor, or 0. Never
+// repaints and never moves a point.
+void HandlePress(EditorState& editor, const TileDesign& design, const ViewSettings& view, int X, int Y,
+                 Color pixel);
 
 // Mouse release. Returns true if a drag ended (the caller repaints).
-bool HandleRelease(ProgramState& st);
+bool HandleRelease(EditorState& editor);
 
 // Mouse move to pixel (X, Y), which may lie outside the area. While a point
 // is held, puts it at the cursor (in model units, unrounded), recomputes its
 // partners and returns true: the caller then redraws the frame. Returns
 // false and changes nothing while no point is held.
-bool DragStep(ProgramState& st, int X, int Y, int width, int height);
+bool DragStep(const EditorState& editor, TileDesign& design, const ViewSettings& view, int X, int Y);
 
 // Recomputes the partners of outline point d from its current position by
 // the rules of the current type (what a drag step does after moving d).
 // Writes only indices within 1..LastPointIndex: a rule whose partner or
 // source lies outside (an outline whose layout does not fit its type) is
 // skipped.
-void ApplyPartnerRules(ProgramState& st, std::int32_t d);
+void ApplyPartnerRules(TileDesign& design, std::int32_t d);
 
 // The three point routines of the partner rules: each reads Outline[src]
 // and writes Outline[dst] (indices outside the outline's capacity are
 // ignored).
 // Turn about (cx, cy) by angle (counter-clockwise on the screen when
 // positive); cosine and sine are computed on every call.
-void RotatePoint(ProgramState& st, std::int32_t dst, std::int32_t src, double cx, double cy, double angle);
+void RotatePoint(TileDesign& design, std::int32_t dst, std::int32_t src, double cx, double cy, double angle);
 // (2a - x, y - s): mirror in the line x = a, then move by -s along y.
-void GlideVertical(ProgramState& st, std::int32_t dst, std::int32_t src, double a, double s);
+void GlideVertical(TileDesign& design, std::int32_t dst, std::int32_t src, double a, double s);
 // (x - s, 2a - y): mirror in the line y = a, then move by -s along x.
-void GlideHorizontal(ProgramState& st, std::int32_t dst, std::int32_t src, double a, double s);
+void GlideHorizontal(TileDesign& design, std::int32_t dst, std::int32_t src, double a, double s);
 
 }  // namespace tilora

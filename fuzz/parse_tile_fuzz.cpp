@@ -78,13 +78,13 @@ void DrawSmall(const tilora::TileData& tile) {
         if (std::fabs(p.x) > kMaxDrawnReach || std::fabs(p.y) > kMaxDrawnReach) return;
     static RasterCanvas canvas;
     canvas.SetParallel(false);
-    ProgramState st;
+    TileDesign st;
     InitLatticeConstants(st);
     ApplyTileData(st, tile);
     const DesignSection design = tile.Design.value_or(DesignSection{});
     st.TileColors = design.TileColors;
-    st.DisplayScale = design.DisplaySize * 0.2;
-    FrameSettings settings;
+    ViewSettings settings;
+    settings.DisplayScale = DisplayScaleOf(design.DisplaySize);
     settings.Width = 64;
     settings.Height = 48;
     settings.Colouring = design.Colouring;
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DrawSmall(tile);
 
     // Written again, the tile reads back as the same numbers to 15 digits.
-    ProgramState st;
+    TileDesign st;
     st.TileType = tile.TileType;
     st.PointsPerSegment = tile.PointsPerSegment;
     st.LastPointIndex = tile.LastPointIndex;

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "model/numerics.hpp"
+
 namespace tilora {
 
 namespace {
 
-using ext = long double;
-constexpr ext kPi = 3.141592653589793238462643383279502884L;
 
 enum class Corners {
     Square, Parallelogram, Hexagon, Rhombus, LargeTriangle, PointedSquare,
@@ -55,7 +55,7 @@ constexpr std::array<Row, kTypeCount> kRows = {{
     {{"28: Rechteck 2xCG1G2", 31, 6, 0}, Corners::Rectangle},
 }};
 
-Point P(ext x, ext y) { return Point{static_cast<double>(x), static_cast<double>(y)}; }
+Point P(Extended x, Extended y) { return Point{static_cast<double>(x), static_cast<double>(y)}; }
 
 }  // namespace
 
@@ -94,18 +94,18 @@ int TypeLabelPosition(std::string_view label) {
     return -1;
 }
 
-void InitLatticeConstants(ProgramState& st) {
-    const ext s = std::sin(kPi / 3);
+void InitLatticeConstants(TileDesign& st) {
+    const Extended s = std::sin(kPi / 3);
     st.RowHeight = static_cast<double>(s * 100);
     st.Sin60 = static_cast<double>(s);
 }
 
-int InitialCorners(const ProgramState& st, int type, std::array<Point, 6>& c) {
-    const ext H = st.RowHeight;
-    const ext cos60 = std::cos(kPi / 3), sin60 = std::sin(kPi / 3);
-    const ext tan30 = std::tan(kPi / 6), cos30 = std::cos(kPi / 6);
-    const ext sin90 = std::sin(kPi / 2);
-    const ext sqrt3 = std::sqrt(static_cast<ext>(3));
+int InitialCorners(const TileDesign& st, int type, std::array<Point, 6>& c) {
+    const Extended H = st.RowHeight;
+    const Extended cos60 = std::cos(kPi / 3), sin60 = std::sin(kPi / 3);
+    const Extended tan30 = std::tan(kPi / 6), cos30 = std::cos(kPi / 6);
+    const Extended sin90 = std::sin(kPi / 2);
+    const Extended sqrt3 = std::sqrt(static_cast<Extended>(3));
     c = {};
     c[0] = P(-50, 50);
     switch (kRows.at(static_cast<std::size_t>(type - 1)).corners) {
@@ -165,43 +165,42 @@ int InitialCorners(const ProgramState& st, int type, std::array<Point, 6>& c) {
     return 0;
 }
 
-void FillSegment(ProgramState& st, std::int32_t k, double x, double y) {
+void FillSegment(TileDesign& st, std::int32_t k, double x, double y) {
     const std::int32_t S = st.SegmentStride;
     const std::int32_t a = k * S;
     const Point start = st.Outline[static_cast<std::size_t>(a)];
     st.Outline[static_cast<std::size_t>(a + S)] = Point{x, y};
-    const double dx = static_cast<double>((static_cast<ext>(x) - start.x) / S);
-    const double dy = static_cast<double>((static_cast<ext>(y) - start.y) / S);
+    const double dx = static_cast<double>((static_cast<Extended>(x) - start.x) / S);
+    const double dy = static_cast<double>((static_cast<Extended>(y) - start.y) / S);
     for (std::int32_t i = 1; i <= st.PointsPerSegment; ++i) {
         st.Outline[static_cast<std::size_t>(a + i)] =
-            P(static_cast<ext>(start.x) + static_cast<ext>(i) * dx,
-              static_cast<ext>(start.y) + static_cast<ext>(i) * dy);
+            P(static_cast<Extended>(start.x) + static_cast<Extended>(i) * dx,
+              static_cast<Extended>(start.y) + static_cast<Extended>(i) * dy);
     }
 }
 
 namespace {
 
-void ComputeType17Lattice(ProgramState& st) {
+void ComputeType17Lattice(TileDesign& st) {
     const Point p0 = st.Outline[0];
     const Point p3 = st.Outline[static_cast<std::size_t>(3 * st.SegmentStride)];
-    const ext s = st.Sin60;
-    const ext A = 0.5L * (p3.x - 50.0L) - s * (p3.y - 50.0L) + 50;
-    const ext B = s * (p3.x - 50.0L) + 0.5L * (p3.y - 50.0L) + 50;
-    const ext C = 0.5L * (p0.x - 50.0L) + s * (p0.y - 50.0L) + 50;
-    const ext D = -s * (p0.x - 50.0L) + 0.5L * (p0.y - 50.0L) + 50;
+    const Extended s = st.Sin60;
+    const Extended A = 0.5L * (p3.x - 50.0L) - s * (p3.y - 50.0L) + 50;
+    const Extended B = s * (p3.x - 50.0L) + 0.5L * (p3.y - 50.0L) + 50;
+    const Extended C = 0.5L * (p0.x - 50.0L) + s * (p0.y - 50.0L) + 50;
+    const Extended D = -s * (p0.x - 50.0L) + 0.5L * (p0.y - 50.0L) + 50;
     st.Type17Lattice.StepJX = static_cast<double>(std::fabs(A - C));
     st.Type17Lattice.StepJY = static_cast<double>(std::fabs(B - D));
-    const ext cos120 = std::cos(2 * kPi / 3), sin120 = std::sin(2 * kPi / 3);
-    const ext C2 = cos120 * (p0.x - 50.0L) + sin120 * (p0.y - 50.0L) + 50;
-    const ext D2 = -sin120 * (p0.x - 50.0L) + cos120 * (p0.y - 50.0L) + 50;
+    const Extended cos120 = std::cos(2 * kPi / 3), sin120 = std::sin(2 * kPi / 3);
+    const Extended C2 = cos120 * (p0.x - 50.0L) + sin120 * (p0.y - 50.0L) + 50;
+    const Extended D2 = -sin120 * (p0.x - 50.0L) + cos120 * (p0.y - 50.0L) + 50;
     st.Type17Lattice.StepIX = static_cast<double>(std::fabs(p3.x - C2));
     st.Type17Lattice.StepIY = static_cast<double>(std::fabs(p3.y - D2));
 }
 
 }  // namespace
 
-void BuildInitialOutline(ProgramState& st, int p) {
-    st.DragIndex = 0;
+void BuildInitialOutline(TileDesign& st, int p) {
     if (p + 1 <= 0) return;
     st.Outline[0] = Point{-50, 50};
     st.TileType = p + 1;
@@ -216,6 +215,14 @@ void BuildInitialOutline(ProgramState& st, int p) {
     }
     st.LastPointIndex = m * st.SegmentStride - 1;
     if (st.TileType == 17) ComputeType17Lattice(st);
+}
+
+TileDesign InitialDesign(int type, std::int32_t pointsPerSegment) {
+    TileDesign design;
+    InitLatticeConstants(design);
+    SetPointsPerSegment(design, pointsPerSegment);
+    BuildInitialOutline(design, type - 1);
+    return design;
 }
 
 }  // namespace tilora

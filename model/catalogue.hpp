@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace tilora {
 
@@ -19,32 +19,36 @@ struct TileTypeInfo {
     std::int32_t SlantOffset; // 50 for types 3, 10 and 11
 };
 
-// Row t - 1 describes type t; the order is that of the hidden list Liste2.
+// Row t - 1 describes type t (type-number order).
 const std::array<TileTypeInfo, kTypeCount>& TileTypes();
 const TileTypeInfo& TypeInfo(int type);  // type in 1..32
 
-// The labels in type-number order (Liste2) and in the visible list's order.
+// The labels in type-number order and in the visible list's order.
 const std::array<std::string_view, kTypeCount>& TypeLabels();
 const std::array<std::string_view, kTypeCount>& SortedLabels();
 
-// 0-based position of the first Liste2 entry equal to label, or -1.
+// The type number - 1 of the label (its position in TypeLabels()), or -1.
 int TypeLabelPosition(std::string_view label);
 
 // Sets RowHeight and Sin60 (done once at start-up).
-void InitLatticeConstants(ProgramState& st);
+void InitLatticeConstants(TileDesign& design);
 
 // Stores (x, y) as the end point of segment k and fills its interior points
 // from the start point Outline[k * S], which must be in place.
-void FillSegment(ProgramState& st, std::int32_t k, double x, double y);
+void FillSegment(TileDesign& design, std::int32_t k, double x, double y);
 
-// The body of the type selection: given the 0-based Liste2 position p of the
-// selected label (-1 if none), clears DragIndex and builds the initial outline
-// of type p + 1 with SlantOffset, LastPointIndex, the closing point and, for
+// The body of the type selection: given the 0-based position p of the
+// selected label in TypeLabels() (-1 if none), builds the initial outline of
+// type p + 1 with SlantOffset, LastPointIndex, the closing point and, for
 // type 17, Type17Lattice. Points above the closing point are left untouched.
-void BuildInitialOutline(ProgramState& st, int p);
+void BuildInitialOutline(TileDesign& design, int p);
+
+// A design with the lattice constants set and the initial outline of the
+// type (1..32) at the given points per segment.
+TileDesign InitialDesign(int type, std::int32_t pointsPerSegment);
 
 // The corners of a type's initial outline, computed from the state's
 // RowHeight. Returns the number of corners (= segments).
-int InitialCorners(const ProgramState& st, int type, std::array<Point, 6>& corners);
+int InitialCorners(const TileDesign& design, int type, std::array<Point, 6>& corners);
 
 }  // namespace tilora

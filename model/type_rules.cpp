@@ -2,14 +2,13 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <numbers>
+
+#include "model/numerics.hpp"
 
 namespace tilora {
 
 namespace {
 
-using ext = long double;
-constexpr ext kPi = std::numbers::pi_v<long double>;
 
 // The turning angles as double constants.
 constexpr double kHalfTurn = static_cast<double>(kPi);
@@ -20,15 +19,16 @@ constexpr double kThirdCcw = static_cast<double>(2 * kPi / 3);
 constexpr double kThirdCw = static_cast<double>(-2 * kPi / 3);
 
 // Lengths.
-constexpr RuleLength K(double c) { return RuleLength{c, 0.0, Basis::One}; }
-constexpr RuleLength LH(double c, double k) { return RuleLength{c, k, Basis::RowHeight}; }
-constexpr RuleLength Sin60(double c, double k) { return RuleLength{c, k, Basis::Sin60}; }
-constexpr RuleLength Tan30(double c, double k) { return RuleLength{c, k, Basis::TanPi6}; }
+constexpr RuleLength Units(double c) { return RuleLength{c, 0.0, Basis::One}; }
+constexpr RuleLength UnitsAndRowHeights(double c, double k) { return RuleLength{c, k, Basis::RowHeight}; }
+constexpr RuleLength UnitsAndSin60(double c, double k) { return RuleLength{c, k, Basis::Sin60}; }
+constexpr RuleLength UnitsAndTan30(double c, double k) { return RuleLength{c, k, Basis::TanPi6}; }
 constexpr RuleLength kPentagonMidY{0.0, 1.0, Basis::PentagonMidY};
 
-// Partner indices: m*S - d (backwards) and m*S + d (same direction).
-constexpr IndexFormula Rev(int m) { return IndexFormula{static_cast<std::int8_t>(m), -1}; }
-constexpr IndexFormula Fwd(int m) { return IndexFormula{static_cast<std::int8_t>(m), 1}; }
+// Partner indices: m*S - d (through segment m - 1 backwards) and m*S + d
+// (the same direction).
+constexpr IndexFormula Backwards(int m) { return IndexFormula{static_cast<std::int8_t>(m), -1}; }
+constexpr IndexFormula Forwards(int m) { return IndexFormula{static_cast<std::int8_t>(m), 1}; }
 constexpr IndexFormula kDragged{0, 1};
 
 // Rules.
@@ -88,10 +88,10 @@ constexpr HandleRange Range(int k, bool half, std::initializer_list<PartnerRule>
     for (const PartnerRule& r : rules) h.Rules[static_cast<std::size_t>(h.RuleCount++)] = r;
     return h;
 }
-constexpr HandleRange W(int k, std::initializer_list<PartnerRule> rules) { return Range(k, false, rules); }
-constexpr HandleRange F(int k, std::initializer_list<PartnerRule> rules) { return Range(k, true, rules); }
+constexpr HandleRange WholeSegment(int k, std::initializer_list<PartnerRule> rules) { return Range(k, false, rules); }
+constexpr HandleRange FirstHalfOfSegment(int k, std::initializer_list<PartnerRule> rules) { return Range(k, true, rules); }
 
-constexpr TypeHandles Row(std::initializer_list<HandleRange> ranges) {
+constexpr TypeHandles TypeRow(std::initializer_list<HandleRange> ranges) {
     TypeHandles t;
     for (const HandleRange& r : ranges) t.Ranges[static_cast<std::size_t>(t.Count++)] = r;
     return t;
@@ -100,131 +100,131 @@ constexpr TypeHandles Row(std::initializer_list<HandleRange> ranges) {
 constexpr Coord X = Coord::X, Y = Coord::Y, NX = Coord::MinusX, NY = Coord::MinusY;
 
 // A half-turn about (cx, cy).
-constexpr PartnerRule C(IndexFormula p, RuleLength cx, RuleLength cy) { return Turn(p, cx, cy, kHalfTurn); }
+constexpr PartnerRule HalfTurn(IndexFormula p, RuleLength cx, RuleLength cy) { return Turn(p, cx, cy, kHalfTurn); }
 
 constexpr std::array<TypeHandles, 32> kTable = {{
     // 1  01: Quadrat TT
-    Row({W(0, {Move(Rev(3), K(0), K(-100))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(3), Units(0), Units(-100))})}),
     // 2  01: Quadrat TTTT
-    Row({W(0, {MoveSlanted(Rev(3), K(0), K(-100))}),
-         W(1, {Move(Rev(5), K(-100), K(0))})}),
+    TypeRow({WholeSegment(0, {MoveSlanted(Backwards(3), Units(0), Units(-100))}),
+         WholeSegment(1, {Move(Backwards(5), Units(-100), Units(0))})}),
     // 3  01: Parallelogramm TTTT (SlantOffset 50)
-    Row({W(0, {MoveSlanted(Rev(3), K(0), K(-100))}),
-         W(1, {Move(Rev(5), K(-100), K(0))})}),
+    TypeRow({WholeSegment(0, {MoveSlanted(Backwards(3), Units(0), Units(-100))}),
+         WholeSegment(1, {Move(Backwards(5), Units(-100), Units(0))})}),
     // 4  02: Sechseck 6xT
-    Row({W(0, {Move(Rev(4), K(0), LH(0, -2))}),
-         W(1, {Move(Rev(6), K(-150), LH(0, -1))}),
-         W(2, {Move(Rev(8), K(-150), LH(0, 1))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(4), Units(0), UnitsAndRowHeights(0, -2))}),
+         WholeSegment(1, {Move(Backwards(6), Units(-150), UnitsAndRowHeights(0, -1))}),
+         WholeSegment(2, {Move(Backwards(8), Units(-150), UnitsAndRowHeights(0, 1))})}),
     // 5  15: Quadrat C4C4: (-x, -y), (100 - y, x), (y - 100, -x)
-    Row({W(0, {Direct(Fwd(2), NX, K(0), NY, K(0)),
-               Direct(Rev(2), NY, K(100), X, K(0)),
-               Direct(Rev(4), Y, K(-100), NX, K(0))})}),
+    TypeRow({WholeSegment(0, {Direct(Forwards(2), NX, Units(0), NY, Units(0)),
+               Direct(Backwards(2), NY, Units(100), X, Units(0)),
+               Direct(Backwards(4), Y, Units(-100), NX, Units(0))})}),
     // 6  15: Rhombus C3C3C3C3; segment 2 is turned from segment 1
-    Row({W(0, {Turn(Rev(2), K(0), LH(50, -1), kThirdCw),
-               Turn(Rev(4), K(-50), K(50), kSixthCcw),
-               Turn(Fwd(2), K(-50), LH(50, -2), kSixthCw, Rev(2))})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(0), UnitsAndRowHeights(50, -1), kThirdCw),
+               Turn(Backwards(4), Units(-50), Units(50), kSixthCcw),
+               Turn(Forwards(2), Units(-50), UnitsAndRowHeights(50, -2), kSixthCw, Backwards(2))})}),
     // 7  09: Sechseck 6xC3; segments 2 and 4 are turned from 1 and 5
-    Row({W(0, {Turn(Rev(2), K(50), K(50), kThirdCw),
-               Turn(Fwd(2), K(100), LH(50, -1), kThirdCw, Rev(2)),
-               Turn(Rev(6), K(-50), K(50), kThirdCcw),
-               Turn(Fwd(4), K(-100), LH(50, -1), kThirdCcw, Rev(6)),
-               Move(Rev(4), K(0), LH(0, -2))})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(50), Units(50), kThirdCw),
+               Turn(Forwards(2), Units(100), UnitsAndRowHeights(50, -1), kThirdCw, Backwards(2)),
+               Turn(Backwards(6), Units(-50), Units(50), kThirdCcw),
+               Turn(Forwards(4), Units(-100), UnitsAndRowHeights(50, -1), kThirdCcw, Backwards(6)),
+               Move(Backwards(4), Units(0), UnitsAndRowHeights(0, -2))})}),
     // 8  03: Dreieck CCC
-    Row({W(0, {C(Rev(2), K(50), K(50))}),
-         W(2, {C(Rev(6), K(100), LH(50, -1))}),
-         W(4, {C(Rev(10), K(0), LH(50, -1))})}),
+    TypeRow({WholeSegment(0, {HalfTurn(Backwards(2), Units(50), Units(50))}),
+         WholeSegment(2, {HalfTurn(Backwards(6), Units(100), UnitsAndRowHeights(50, -1))}),
+         WholeSegment(4, {HalfTurn(Backwards(10), Units(0), UnitsAndRowHeights(50, -1))})}),
     // 9  04: Quadrat CCCC
-    Row({F(0, {C(Rev(1), K(0), K(50))}),
-         F(1, {C(Rev(3), K(50), K(0))}),
-         F(2, {C(Rev(5), K(0), K(-50))}),
-         F(3, {C(Rev(7), K(-50), K(0))})}),
+    TypeRow({FirstHalfOfSegment(0, {HalfTurn(Backwards(1), Units(0), Units(50))}),
+         FirstHalfOfSegment(1, {HalfTurn(Backwards(3), Units(50), Units(0))}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(0), Units(-50))}),
+         FirstHalfOfSegment(3, {HalfTurn(Backwards(7), Units(-50), Units(0))})}),
     // 10 05: Parallelogramm TC (SlantOffset 50)
-    Row({W(0, {MoveSlanted(Rev(3), K(0), K(-100))}),
-         F(1, {C(Rev(3), K(75), K(0))}),
-         F(3, {C(Rev(7), K(-25), K(0))})}),
+    TypeRow({WholeSegment(0, {MoveSlanted(Backwards(3), Units(0), Units(-100))}),
+         FirstHalfOfSegment(1, {HalfTurn(Backwards(3), Units(75), Units(0))}),
+         FirstHalfOfSegment(3, {HalfTurn(Backwards(7), Units(-25), Units(0))})}),
     // 11 06: Fünfeck TCTCC
-    Row({W(0, {Move(Rev(4), K(0), K(-100))}),
-         F(1, {C(Rev(3), K(100), K(25))}),
-         F(2, {C(Rev(5), K(100), K(-25))}),
-         F(4, {C(Rev(9), K(-50), K(0))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(4), Units(0), Units(-100))}),
+         FirstHalfOfSegment(1, {HalfTurn(Backwards(3), Units(100), Units(25))}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(100), Units(-25))}),
+         FirstHalfOfSegment(4, {HalfTurn(Backwards(9), Units(-50), Units(0))})}),
     // 12 07: Sechseck TCCTCC
-    Row({W(0, {Move(Rev(4), K(0), LH(0, -2))}),
-         F(1, {C(Rev(3), K(75), Sin60(50, -50))}),
-         F(2, {C(Rev(5), K(75), Sin60(50, -150))}),
-         F(4, {C(Rev(9), K(-75), Sin60(50, -150))}),
-         F(5, {C(Rev(11), K(-75), Sin60(50, -50))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(4), Units(0), UnitsAndRowHeights(0, -2))}),
+         FirstHalfOfSegment(1, {HalfTurn(Backwards(3), Units(75), UnitsAndSin60(50, -50))}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(75), UnitsAndSin60(50, -150))}),
+         FirstHalfOfSegment(4, {HalfTurn(Backwards(9), Units(-75), UnitsAndSin60(50, -150))}),
+         FirstHalfOfSegment(5, {HalfTurn(Backwards(11), Units(-75), UnitsAndSin60(50, -50))})}),
     // 13 08: Rhombus C3C3C3
-    Row({W(0, {Turn(Rev(2), K(0), LH(50, -1), kThirdCw)}),
-         W(2, {Turn(Rev(6), K(-100), LH(50, -1), kThirdCw)})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(0), UnitsAndRowHeights(50, -1), kThirdCw)}),
+         WholeSegment(2, {Turn(Backwards(6), Units(-100), UnitsAndRowHeights(50, -1), kThirdCw)})}),
     // 14 10: Dreieck CC3C3
-    Row({W(0, {Turn(Rev(2), K(0), LH(50, -1), kThirdCw)}),
-         W(2, {C(Rev(6), K(-50), LH(50, -1))})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(0), UnitsAndRowHeights(50, -1), kThirdCw)}),
+         WholeSegment(2, {HalfTurn(Backwards(6), Units(-50), UnitsAndRowHeights(50, -1))})}),
     // 15 11: Dreieck CC6C6
-    Row({W(0, {Turn(Rev(2), LH(-50, 1), K(0), kSixthCw)}),
-         F(2, {C(Rev(5), K(-50), K(0))})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), UnitsAndRowHeights(-50, 1), Units(0), kSixthCw)}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(-50), Units(0))})}),
     // 16 12: Viereck C3C3C6C6
-    Row({W(0, {Turn(Rev(2), LH(-50, 1), K(0), kSixthCw)}),
-         W(2, {Turn(Rev(6), Tan30(-50, -50), K(0), kThirdCw)})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), UnitsAndRowHeights(-50, 1), Units(0), kSixthCw)}),
+         WholeSegment(2, {Turn(Backwards(6), UnitsAndTan30(-50, -50), Units(0), kThirdCw)})}),
     // 17 13: Fünfeck CC3C3C6C6
-    Row({W(0, {Turn(Rev(2), K(50), K(50), kSixthCw)}),
-         F(2, {C(Rev(5), K(-25), kPentagonMidY)}),
-         W(3, {Turn(Rev(8), Tan30(-50, -50), K(0), kThirdCw)})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(50), Units(50), kSixthCw)}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(-25), kPentagonMidY)}),
+         WholeSegment(3, {Turn(Backwards(8), UnitsAndTan30(-50, -50), Units(0), kThirdCw)})}),
     // 18 14: Dreieck CC4C4; centres 50 sin(π/2) - 50 etc. are exactly these
-    Row({W(0, {Turn(Rev(2), K(0), K(0), kQuarterCw)}),
-         F(2, {C(Rev(5), K(-50), K(0))})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(0), Units(0), kQuarterCw)}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(-50), Units(0))})}),
     // 19 15: Quadrat C4C4C4C4
-    Row({W(0, {Turn(Rev(2), K(50), K(50), kQuarterCw)}),
-         W(2, {Turn(Rev(6), K(-50), K(-50), kQuarterCw)})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(50), Units(50), kQuarterCw)}),
+         WholeSegment(2, {Turn(Backwards(6), Units(-50), Units(-50), kQuarterCw)})}),
     // 20 16: Fünfeck CC4C4C4C4
-    Row({W(0, {Turn(Rev(2), K(50), K(50), kQuarterCw)}),
-         F(2, {C(Rev(5), K(0), K(-50))}),
-         W(3, {Turn(Rev(8), K(-100), K(0), kQuarterCw)})}),
+    TypeRow({WholeSegment(0, {Turn(Backwards(2), Units(50), Units(50), kQuarterCw)}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(0), Units(-50))}),
+         WholeSegment(3, {Turn(Backwards(8), Units(-100), Units(0), kQuarterCw)})}),
     // 21 17: Rhombus G1G1G2G2
-    Row({W(0, {GlideV(Fwd(3), K(0), K(50))}),
-         W(1, {GlideV(Fwd(1), K(100), K(50))})}),
+    TypeRow({WholeSegment(0, {GlideV(Forwards(3), Units(0), Units(50))}),
+         WholeSegment(1, {GlideV(Forwards(1), Units(100), Units(50))})}),
     // 22 18: Sechseck TG1G1TG2G2
-    Row({W(0, {Move(Rev(4), K(0), LH(0, -2))}),
-         W(1, {GlideV(Fwd(1), K(75), LH(0, 1))}),
-         W(4, {GlideV(Fwd(1), K(-75), LH(0, -1))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(4), Units(0), UnitsAndRowHeights(0, -2))}),
+         WholeSegment(1, {GlideV(Forwards(1), Units(75), UnitsAndRowHeights(0, 1))}),
+         WholeSegment(4, {GlideV(Forwards(1), Units(-75), UnitsAndRowHeights(0, -1))})}),
     // 23 19: Quadrat TGTG
-    Row({W(0, {Move(Rev(3), K(0), K(-100))}),
-         W(1, {GlideH(Fwd(2), K(0), K(100))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(3), Units(0), Units(-100))}),
+         WholeSegment(1, {GlideH(Forwards(2), Units(0), Units(100))})}),
     // 24 20: Sechseck TG1G2TG1G2
-    Row({W(0, {Move(Rev(4), K(0), LH(0, -2))}),
-         W(1, {GlideH(Fwd(4), LH(50, -0.5), K(150))}),
-         W(2, {GlideH(Fwd(2), LH(50, -1.5), K(150))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(4), Units(0), UnitsAndRowHeights(0, -2))}),
+         WholeSegment(1, {GlideH(Forwards(4), UnitsAndRowHeights(50, -0.5), Units(150))}),
+         WholeSegment(2, {GlideH(Forwards(2), UnitsAndRowHeights(50, -1.5), Units(150))})}),
     // 25 21: Dreieck CGG
-    Row({W(0, {GlideV(Fwd(1), K(-25), LH(0, 1))}),
-         W(2, {C(Rev(6), K(-50), LH(50, -1))})}),
+    TypeRow({WholeSegment(0, {GlideV(Forwards(1), Units(-25), UnitsAndRowHeights(0, 1))}),
+         WholeSegment(2, {HalfTurn(Backwards(6), Units(-50), UnitsAndRowHeights(50, -1))})}),
     // 26 22: Rhombus CCGG
-    Row({W(0, {GlideV(Fwd(1), K(-25), LH(0, 1))}),
-         F(2, {C(Rev(5), K(-75), LH(50, -1.5))}),
-         F(3, {C(Rev(7), K(-75), LH(50, -0.5))})}),
+    TypeRow({WholeSegment(0, {GlideV(Forwards(1), Units(-25), UnitsAndRowHeights(0, 1))}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(-75), UnitsAndRowHeights(50, -1.5))}),
+         FirstHalfOfSegment(3, {HalfTurn(Backwards(7), Units(-75), UnitsAndRowHeights(50, -0.5))})}),
     // 27 23: Fünfeck TCTGG
-    Row({W(0, {Move(Rev(3), K(0), K(-100))}),
-         F(1, {C(Rev(3), K(50), K(0))}),
-         W(3, {GlideV(Fwd(1), K(-75), K(-50))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(3), Units(0), Units(-100))}),
+         FirstHalfOfSegment(1, {HalfTurn(Backwards(3), Units(50), Units(0))}),
+         WholeSegment(3, {GlideV(Forwards(1), Units(-75), Units(-50))})}),
     // 28 24: Sechseck TCCTGG
-    Row({W(0, {Move(Rev(4), K(0), LH(0, -2))}),
-         W(1, {GlideV(Fwd(1), K(75), LH(0, 1))}),
-         F(4, {C(Rev(9), K(-75), LH(50, -1.5))}),
-         F(5, {C(Rev(11), K(-75), LH(50, -0.5))})}),
+    TypeRow({WholeSegment(0, {Move(Backwards(4), Units(0), UnitsAndRowHeights(0, -2))}),
+         WholeSegment(1, {GlideV(Forwards(1), Units(75), UnitsAndRowHeights(0, 1))}),
+         FirstHalfOfSegment(4, {HalfTurn(Backwards(9), Units(-75), UnitsAndRowHeights(50, -1.5))}),
+         FirstHalfOfSegment(5, {HalfTurn(Backwards(11), Units(-75), UnitsAndRowHeights(50, -0.5))})}),
     // 29 25: Quadrat CGCG
-    Row({F(0, {C(Rev(1), K(0), K(50))}),
-         W(1, {GlideH(Fwd(2), K(0), K(100))}),
-         F(2, {C(Rev(5), K(0), K(-50))})}),
+    TypeRow({FirstHalfOfSegment(0, {HalfTurn(Backwards(1), Units(0), Units(50))}),
+         WholeSegment(1, {GlideH(Forwards(2), Units(0), Units(100))}),
+         FirstHalfOfSegment(2, {HalfTurn(Backwards(5), Units(0), Units(-50))})}),
     // 30 26: Quadrat G1G2G1G2
-    Row({W(0, {GlideV(Fwd(2), K(0), K(100))}),
-         W(1, {GlideH(Fwd(2), K(0), K(100))})}),
+    TypeRow({WholeSegment(0, {GlideV(Forwards(2), Units(0), Units(100))}),
+         WholeSegment(1, {GlideH(Forwards(2), Units(0), Units(100))})}),
     // 31 27: Parellelogramm C2xG1G2
-    Row({W(0, {GlideV(Fwd(2), K(25), LH(0, 1))}),
-         W(1, {GlideH(Fwd(3), LH(50, -0.5), K(150))}),
-         F(3, {C(Rev(7), K(-50), LH(50, -1))})}),
+    TypeRow({WholeSegment(0, {GlideV(Forwards(2), Units(25), UnitsAndRowHeights(0, 1))}),
+         WholeSegment(1, {GlideH(Forwards(3), UnitsAndRowHeights(50, -0.5), Units(150))}),
+         FirstHalfOfSegment(3, {HalfTurn(Backwards(7), Units(-50), UnitsAndRowHeights(50, -1))})}),
     // 32 28: Rechteck 2xCG1G2
-    Row({F(0, {C(Rev(1), K(0), K(50))}),
-         W(1, {GlideV(Fwd(2), K(100), K(100))}),
-         W(2, {GlideH(Fwd(3), K(0), K(200))}),
-         F(4, {C(Rev(9), K(0), K(-50))})}),
+    TypeRow({FirstHalfOfSegment(0, {HalfTurn(Backwards(1), Units(0), Units(50))}),
+         WholeSegment(1, {GlideV(Forwards(2), Units(100), Units(100))}),
+         WholeSegment(2, {GlideH(Forwards(3), Units(0), Units(200))}),
+         FirstHalfOfSegment(4, {HalfTurn(Backwards(9), Units(0), Units(-50))})}),
 }};
 
 }  // namespace
@@ -251,7 +251,7 @@ bool IsSelectable(int type, std::int32_t index, std::int32_t N) {
 }
 
 long double EvaluateLength(const RuleLength& v, double rowHeight, double sin60) {
-    ext basis = 1;
+    Extended basis = 1;
     switch (v.On) {
         case Basis::One: basis = 1; break;
         case Basis::RowHeight: basis = rowHeight; break;
@@ -260,13 +260,13 @@ long double EvaluateLength(const RuleLength& v, double rowHeight, double sin60) 
         case Basis::PentagonMidY: {
             // the midpoint of the pentagon's segment 2, in the form the
             // corner list builds that segment's ends from
-            const ext c = std::cos(kPi / 6);
+            const Extended c = std::cos(kPi / 6);
             basis = (50 - 100 * c) - (100 - 100 * c) / 10 * 5;
             break;
         }
     }
-    if (v.On == Basis::One) return static_cast<ext>(v.Const) + v.Coef;
-    return static_cast<ext>(v.Const) + static_cast<ext>(v.Coef) * basis;
+    if (v.On == Basis::One) return static_cast<Extended>(v.Const) + v.Coef;
+    return static_cast<Extended>(v.Const) + static_cast<Extended>(v.Coef) * basis;
 }
 
 }  // namespace tilora

@@ -71,7 +71,7 @@ struct PartnerRule {
 inline constexpr int kMaxRulesPerRange = 5;
 
 // A range of interior points of one segment: the whole segment
-// (k*S+1 .. k*S+N) or its first half (k*S+1 .. k*S+H), with the partner
+// (k*S+1 .. k*S+N) or its first half (k*S+1 .. k*S+N/2), with the partner
 // rules that a drag of any of its points applies, in order.
 struct HandleRange {
     std::int8_t Segment = 0;
@@ -79,18 +79,13 @@ struct HandleRange {
     std::int8_t RuleCount = 0;
     std::array<PartnerRule, kMaxRulesPerRange> Rules{};
 
-    std::int32_t First(std::int32_t S) const { return Segment * S + 1; }
-    std::int32_t Last(std::int32_t N) const {
-        const std::int32_t S = N + 1;
-        return Segment * S + (FirstHalf ? N / 2 : N);
+    // The first and last index of the range for N points per segment (64-bit
+    // so that no count read from a file can overflow).
+    std::int64_t First(std::int32_t N) const { return Segment * (static_cast<std::int64_t>(N) + 1) + 1; }
+    std::int64_t Last(std::int32_t N) const {
+        return Segment * (static_cast<std::int64_t>(N) + 1) + (FirstHalf ? N / 2 : N);
     }
-    bool Contains(std::int32_t index, std::int32_t N) const {
-        // 64-bit so that no stride read from a file can overflow
-        const std::int64_t S = static_cast<std::int64_t>(N) + 1;
-        const std::int64_t first = Segment * S + 1;
-        const std::int64_t last = Segment * S + (FirstHalf ? N / 2 : N);
-        return index >= first && index <= last;
-    }
+    bool Contains(std::int32_t index, std::int32_t N) const { return index >= First(N) && index <= Last(N); }
 };
 
 inline constexpr int kMaxHandleRanges = 5;
@@ -120,7 +115,7 @@ void ForEachHandleIndex(int type, std::int32_t N, Fn&& fn) {
     const TypeHandles& h = HandlesOf(type);
     for (int r = 0; r < h.Count; ++r) {
         const HandleRange& range = h.Ranges[static_cast<std::size_t>(r)];
-        for (std::int32_t i = range.First(N + 1); i <= range.Last(N); ++i) fn(i);
+        for (std::int64_t i = range.First(N); i <= range.Last(N); ++i) fn(static_cast<std::int32_t>(i));
     }
 }
 

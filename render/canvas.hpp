@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace tilora {
 

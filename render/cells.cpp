@@ -1,4 +1,4 @@
-// Cell routines of the lattice types 5, 6 and 11-32 (Parts 3.4 and 3.5).
+// The cells of the lattice types 5, 6 and 11-32.
 //
 // Every type is one row of data: the copies of a cell in drawing order, each
 // with its preparation steps, its offset, its shade order a and its colour
@@ -7,17 +7,17 @@
 // fold it into the visibility flags, fill it. Every copy is filled, visible
 // or not.
 //
-// The numbers are evaluated exactly as the Parts write them: integer parts of
-// offsets in 32-bit integer arithmetic converted to double, parts with H (or
-// W, 50 / cos(π/6), the type-17 steps) in extended precision in the order
-// written, centres and angles rounded to double when they are passed, mirror
-// expressions in extended precision and stored as doubles.
+// The numbers are evaluated in a fixed order (see model/numerics.hpp):
+// integer parts of offsets under the low-32-bit rule converted to double,
+// parts with H (or the type-16 step, 50 / cos(π/6), the type-17 steps) in
+// extended precision from left to right, centres and angles rounded to double
+// when they are passed, mirror expressions in extended precision and stored
+// as doubles. Another order would move pixels.
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
-#include <utility>
 
 #include "render/sweep.hpp"
 
@@ -25,10 +25,8 @@ namespace tilora {
 
 namespace {
 
-using ext = long double;
 using i32 = std::int32_t;
 
-constexpr double kPi = 3.141592653589793;                  // π as the double
 constexpr double kTwoPiThirds = 2.0943951023931957;        // 2π/3 of types 6, 13, 14
 
 // --- Numbers of the tables ------------------------------------------------
@@ -36,22 +34,22 @@ constexpr double kTwoPiThirds = 2.0943951023931957;        // 2π/3 of types 6, 
 // A constant of a centre or a mirror line: c + h·H + s·sin(π/2), at most two
 // of the three parts non-zero, evaluated in extended precision. h is one of
 // ±1, ±1/2, ±3/2, so h·H is exact and c + h·H rounds once, like 50 − H,
-// −50 + H, 50 − H/2 and 50 − 3H/2 as written.
+// −50 + H, 50 − H/2 and 50 − 3H/2.
 struct Num {
     double c = 0;
     double h = 0;
     double s90 = 0;  // coefficient of sin(π/2) (type 18's centre)
 };
 
-ext Eval(const Num& n, ext H) {
-    ext v = n.c;
+Extended Eval(const Num& n, Extended H) {
+    Extended v = n.c;
     if (n.h != 0) v = v + n.h * H;
-    if (n.s90 != 0) v = v + n.s90 * std::sin(static_cast<ext>(kPi) / 2);
+    if (n.s90 != 0) v = v + n.s90 * std::sin(static_cast<Extended>(kPiDouble) / 2);
     return v;
 }
 
-constexpr Num K(double c) { return Num{c, 0, 0}; }
-constexpr Num KH(double c, double h) { return Num{c, h, 0}; }
+constexpr Num Units(double c) { return Num{c, 0, 0}; }
+constexpr Num UnitsAndRowHeights(double c, double h) { return Num{c, h, 0}; }
 
 // An angle: num × π / den formed in extended precision and passed as a
 // double, or a literal double (den = 0).
@@ -63,14 +61,14 @@ struct Angle {
 
 double Eval(const Angle& a) {
     if (a.den == 0) return a.literal;
-    return static_cast<double>(static_cast<ext>(a.num) * kPi / a.den);
+    return static_cast<double>(static_cast<Extended>(a.num) * kPiDouble / a.den);
 }
 
-constexpr Angle KPi(int num, int den) { return Angle{num, den, 0}; }  // num × π / den
-constexpr Angle Lit(double v) { return Angle{0, 0, v}; }
-constexpr Angle kPiTurn = Lit(kPi);
-constexpr Angle kC3Plus = Lit(kTwoPiThirds);
-constexpr Angle kC3Minus = Lit(-kTwoPiThirds);
+constexpr Angle PiFraction(int num, int den) { return Angle{num, den, 0}; }  // num × π / den
+constexpr Angle LiteralAngle(double v) { return Angle{0, 0, v}; }
+constexpr Angle kPiTurn = LiteralAngle(kPiDouble);
+constexpr Angle kC3Plus = LiteralAngle(kTwoPiThirds);
+constexpr Angle kC3Minus = LiteralAngle(-kTwoPiThirds);
 
 // One coordinate of a mirror or glide step: a form applied to the old
 // coordinate v, then up to two addends, left to right:
@@ -84,14 +82,14 @@ struct Axis {
     Num add[2]{};
 };
 
-ext Eval(const Axis& a, double v, ext H) {
-    ext r = v;
+Extended Eval(const Axis& a, double v, Extended H) {
+    Extended r = v;
     switch (a.form) {
         case Form::Same: break;
         case Form::Neg: r = -r; break;
         case Form::Sub: r = Eval(a.k, H) - r; break;
         case Form::Mirror: {
-            const ext m = Eval(a.k, H);
+            const Extended m = Eval(a.k, H);
             r = m + (m - r);
             break;
         }
@@ -136,31 +134,31 @@ constexpr Step ReflectRot(Axis x, Axis y) { return Step{Prep::ReflectRotated, {}
 
 // Maps src[0..n] into RotatedOutline; src may be RotatedOutline itself, each
 // point is read before it is overwritten.
-void ReflectInto(ProgramState& st, const OutlineArray& src, const Axis& ax, const Axis& ay) {
-    const int count = OutlinePointCount(st);
-    const ext H = st.RowHeight;
+void ReflectInto(FrameContext& f, const OutlineArray& src, const Axis& ax, const Axis& ay) {
+    const int count = OutlinePointCount(f.design);
+    const Extended H = f.design.RowHeight;
     for (int k = 0; k < count; ++k) {
         const Point p = src[static_cast<std::size_t>(k)];
-        st.RotatedOutline[static_cast<std::size_t>(k)] =
+        f.RotatedOutline[static_cast<std::size_t>(k)] =
             Point{static_cast<double>(Eval(ax, p.x, H)), static_cast<double>(Eval(ay, p.y, H))};
     }
 }
 
-void Apply(ProgramState& st, const Step& s) {
-    const ext H = st.RowHeight;
+void Apply(FrameContext& f, const Step& s) {
+    const Extended H = f.design.RowHeight;
     switch (s.kind) {
         case Prep::None:
         case Prep::Reuse: return;
         case Prep::Rot:
-            RotateOutline(st, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
+            RotateOutline(f, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
                           Eval(s.angle));
             return;
         case Prep::RotRotated:
-            RotateRotated(st, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
+            RotateRotated(f, static_cast<double>(Eval(s.cx, H)), static_cast<double>(Eval(s.cy, H)),
                           Eval(s.angle));
             return;
-        case Prep::Reflect: ReflectInto(st, st.Outline, s.x, s.y); return;
-        case Prep::ReflectRotated: ReflectInto(st, st.RotatedOutline, s.x, s.y); return;
+        case Prep::Reflect: ReflectInto(f, f.design.Outline, s.x, s.y); return;
+        case Prep::ReflectRotated: ReflectInto(f, f.RotatedOutline, s.x, s.y); return;
     }
 }
 
@@ -168,15 +166,15 @@ void Apply(ProgramState& st, const Step& s) {
 
 // The real factors of offsets.
 enum class Sym : std::uint8_t {
-    H,    // RowHeight
-    W,    // 50 × tan(π/6) + H (type 16)
-    C16,  // 50 / cos(π/6) (type 16)
-    SIX, SIY, SJX, SJY,  // Type17Lattice
+    RowHeight,
+    Type16Step,  // 50 × tan(π/6) + H
+    Type16Gap,   // 50 / cos(π/6)
+    Type17StepIX, Type17StepIY, Type17StepJX, Type17StepJY,  // Type17Lattice
 };
 enum class By : std::uint8_t { I, J, One };
 
 struct Term {
-    Sym sym = Sym::H;
+    Sym sym = Sym::RowHeight;
     By by = By::One;
     int sign = 1;
 };
@@ -201,89 +199,89 @@ constexpr Term Plus(Sym s, By b = By::One) { return Term{s, b, 1}; }
 constexpr Term Minus(Sym s, By b = By::One) { return Term{s, b, -1}; }
 
 struct Symbols {
-    ext v[7];
+    Extended v[7];
 };
 
-Symbols SymbolsOf(const ProgramState& st) {
-    const ext H = st.RowHeight;
-    const ext p6 = static_cast<ext>(kPi) / 6;
+Symbols SymbolsOf(const TileDesign& st) {
+    const Extended H = st.RowHeight;
+    const Extended p6 = static_cast<Extended>(kPiDouble) / 6;
     return Symbols{{H, 50 * std::tan(p6) + H, 50 / std::cos(p6), st.Type17Lattice.StepIX,
                     st.Type17Lattice.StepIY, st.Type17Lattice.StepJX, st.Type17Lattice.StepJY}};
 }
 
 double Eval(const Coord& c, const Symbols& sy, i32 i, i32 j) {
-    // 32-bit integer arithmetic (wrapping, as the original's integers do)
+    // the integer part under the low-32-bit rule
     const std::int64_t lin = static_cast<std::int64_t>(c.ci) * i + static_cast<std::int64_t>(c.cj) * j +
                              static_cast<std::int64_t>(c.cd) * (j / 3) + c.c0;
-    const i32 n = static_cast<i32>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(lin)));
+    const i32 n = Low32Bits(lin);
     if (c.terms == 0) return static_cast<double>(n);
-    ext acc = 0;
+    Extended acc = 0;
     for (int t = 0; t < c.terms; ++t) {
         const Term& term = c.t[t];
-        ext v = sy.v[static_cast<int>(term.sym)];
+        Extended v = sy.v[static_cast<int>(term.sym)];
         if (term.by == By::I) v = v * i;
         if (term.by == By::J) v = v * j;
         acc = t == 0 ? (term.sign > 0 ? v : -v) : (term.sign > 0 ? acc + v : acc - v);
     }
-    if (n != 0) acc = static_cast<ext>(n) + acc;
+    if (n != 0) acc = static_cast<Extended>(n) + acc;
     return static_cast<double>(acc);
 }
 
 // --- Fill arguments -------------------------------------------------------
 
 enum class ShadeForm : std::uint8_t {
-    S,     // s = |i| + |j|, plus the increment
-    E,     // type 12: |i| + (|j| mod 20)
-    G4,    // type 15: |i| + |j div 4|
-    G3,    // type 20: |i| + |j div 3|
-    G2,    // glide types: |i div 2| + |j|
-    Q,     // type 32: |q + increment|, q = (i div 4) + (j div 2)
+    Sum,            // |i| + |j|, plus the increment
+    SumRowsMod20,   // type 12: |i| + (|j| mod 20)
+    QuarterRows,    // type 15: |i| + |j div 4|
+    ThirdRows,      // type 20: |i| + |j div 3|
+    HalfColumns,    // glide types: |i div 2| + |j|
+    Lattice32,      // type 32: |q + increment|, q = (i div 4) + (j div 2)
 };
 
 struct Shade {
-    ShadeForm form = ShadeForm::S;
+    ShadeForm form = ShadeForm::Sum;
     int inc = 0;
 };
 
 enum class ColourForm : std::uint8_t {
-    Const,  // the value itself
-    F,      // type 12: (|j| + k) mod 4
-    U,      // (|i + j| + value) mod 4
-    P,      // (|j| + value) mod 2: p for 0, p′ for 1
+    Fixed,         // the value itself
+    ColumnAndRow,  // type 12: (|j| + k) mod 4
+    Diagonal,      // (|i + j| + value) mod 4
+    RowParity,     // (|j| + value) mod 2
 };
 
 struct Colour {
-    ColourForm form = ColourForm::Const;
+    ColourForm form = ColourForm::Fixed;
     int v = 0;
 };
 
 i32 ShadeOrder(const Shade& a, i32 i, i32 j) {
     switch (a.form) {
-        case ShadeForm::S: return std::abs(i) + std::abs(j) + a.inc;
-        case ShadeForm::E: return std::abs(i) + std::abs(j) % 20 + a.inc;
-        case ShadeForm::G4: return std::abs(i) + std::abs(j / 4) + a.inc;
-        case ShadeForm::G3: return std::abs(i) + std::abs(j / 3) + a.inc;
-        case ShadeForm::G2: return std::abs(i / 2) + std::abs(j) + a.inc;
-        case ShadeForm::Q: return std::abs(i / 4 + j / 2 + a.inc);
+        case ShadeForm::Sum: return std::abs(i) + std::abs(j) + a.inc;
+        case ShadeForm::SumRowsMod20: return std::abs(i) + std::abs(j) % 20 + a.inc;
+        case ShadeForm::QuarterRows: return std::abs(i) + std::abs(j / 4) + a.inc;
+        case ShadeForm::ThirdRows: return std::abs(i) + std::abs(j / 3) + a.inc;
+        case ShadeForm::HalfColumns: return std::abs(i / 2) + std::abs(j) + a.inc;
+        case ShadeForm::Lattice32: return std::abs(i / 4 + j / 2 + a.inc);
     }
     return 0;
 }
 
 i32 ColourIndex(const Colour& c, i32 i, i32 j, i32 k) {
     switch (c.form) {
-        case ColourForm::Const: return c.v;
-        case ColourForm::F: return (std::abs(j) + k) % 4;
-        case ColourForm::U: return (std::abs(i + j) + c.v) % 4;
-        case ColourForm::P: return (std::abs(j) + c.v) % 2;
+        case ColourForm::Fixed: return c.v;
+        case ColourForm::ColumnAndRow: return (std::abs(j) + k) % 4;
+        case ColourForm::Diagonal: return (std::abs(i + j) + c.v) % 4;
+        case ColourForm::RowParity: return (std::abs(j) + c.v) % 2;
     }
     return 0;
 }
 
-constexpr Shade S(int inc) { return Shade{ShadeForm::S, inc}; }
-constexpr Shade G(int inc) { return Shade{ShadeForm::G2, inc}; }
-constexpr Colour C(int v) { return Colour{ColourForm::Const, v}; }
-constexpr Colour U(int v) { return Colour{ColourForm::U, v}; }
-constexpr Colour P(int v) { return Colour{ColourForm::P, v}; }
+constexpr Shade ShadeSum(int inc) { return Shade{ShadeForm::Sum, inc}; }
+constexpr Shade ShadeHalfColumns(int inc) { return Shade{ShadeForm::HalfColumns, inc}; }
+constexpr Colour FixedColour(int v) { return Colour{ColourForm::Fixed, v}; }
+constexpr Colour ColourDiagonal(int v) { return Colour{ColourForm::Diagonal, v}; }
+constexpr Colour ColourRowParity(int v) { return Colour{ColourForm::RowParity, v}; }
 
 // --- Copies and types -----------------------------------------------------
 
@@ -309,201 +307,205 @@ struct TypeTable {
 };
 
 // Frequently used numbers.
-constexpr Num k50mH = KH(50, -1);        // 50 − H
-constexpr Num kC3x = K(-50.0 + 50.0);    // centre x of the C3 turns, −50 + 50
+constexpr Num k50mH = UnitsAndRowHeights(50, -1);        // 50 − H
+constexpr Num kC3x = Units(-50.0 + 50.0);    // centre x of the C3 turns, −50 + 50
 constexpr Coord k100i = Int(100, 0);
 constexpr Coord k100j = Int(0, 100);
-constexpr Coord kHj = Real(Plus(Sym::H, By::J));
-constexpr Coord kHjH = Real(Plus(Sym::H, By::J), Plus(Sym::H));  // H j + H
+constexpr Coord kHj = Real(Plus(Sym::RowHeight, By::J));
+constexpr Coord kHjH = Real(Plus(Sym::RowHeight, By::J), Plus(Sym::RowHeight));  // H j + H
 constexpr Offset kSquare{k100i, k100j};                           // (100 i, 100 j)
 constexpr Offset kHexRow{k100i, kHj};                             // (100 i, H j)
 
 // Types 5 and 19 ("15: Quadrat C4C4", "15: Quadrat C4C4C4C4").
 constexpr Copy kType5[] = {
-    Plain(kSquare, S(0), C(0)),
-    Drawn(Rot(K(50), K(50), KPi(-1, 2)), kSquare, S(1), C(1)),
-    Drawn(Rot(K(50), K(50), KPi(-2, 2)), kSquare, S(1), C(2)),
-    Drawn(Rot(K(50), K(50), KPi(-3, 2)), kSquare, S(1), C(3)),
+    Plain(kSquare, ShadeSum(0), FixedColour(0)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(-1, 2)), kSquare, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(-2, 2)), kSquare, ShadeSum(1), FixedColour(2)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(-3, 2)), kSquare, ShadeSum(1), FixedColour(3)),
 };
 
 // Type 6 ("15: Rhombus C3C3C3C3"): T1 = (100 i, H j), T2 = (100 i + 150, H j + H).
 constexpr Offset kT6b{Int(100, 0, 150), kHjH};
 constexpr Copy kType6[] = {
-    Plain(kHexRow, S(0), C(0)),
-    Plain(kT6b, S(0), C(0)),
-    Drawn(Rot(K(0), k50mH, kC3Plus), kHexRow, S(1), C(1)),
-    Again(kT6b, S(1), C(1)),
-    Drawn(Rot(K(0), k50mH, kC3Minus), kHexRow, S(2), C(2)),
-    Again(kT6b, S(2), C(2)),
+    Plain(kHexRow, ShadeSum(0), FixedColour(0)),
+    Plain(kT6b, ShadeSum(0), FixedColour(0)),
+    Drawn(Rot(Units(0), k50mH, kC3Plus), kHexRow, ShadeSum(1), FixedColour(1)),
+    Again(kT6b, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(Units(0), k50mH, kC3Minus), kHexRow, ShadeSum(2), FixedColour(2)),
+    Again(kT6b, ShadeSum(2), FixedColour(2)),
 };
 
 // Type 11 ("06: Fünfeck TCTCC").
 constexpr Offset kT11a{Int(200, 0), k100j};
 constexpr Copy kType11[] = {
-    Plain(kT11a, S(0), C(0)),
-    Plain({Int(200, 0, 300), Int(0, 100, 50)}, S(1), C(0)),
-    Drawn(Rot(K(-50), K(0), kPiTurn), kT11a, S(1), C(1)),
-    Again({Int(200, 0, 300), Int(0, 100, -50)}, S(0), C(1)),
+    Plain(kT11a, ShadeSum(0), FixedColour(0)),
+    Plain({Int(200, 0, 300), Int(0, 100, 50)}, ShadeSum(1), FixedColour(0)),
+    Drawn(Rot(Units(-50), Units(0), kPiTurn), kT11a, ShadeSum(1), FixedColour(1)),
+    Again({Int(200, 0, 300), Int(0, 100, -50)}, ShadeSum(0), FixedColour(1)),
 };
 
 // Type 12 ("07: Sechseck TCCTCC"): one copy, chosen by the parity of k = |i|.
 constexpr Copy kType12[] = {
-    Copy{{}, {}, {Int(150, 0), kHj}, {ShadeForm::E, 0}, {ColourForm::F, 0}, When::KEven},
-    Copy{Rot(K(0), K(50), kPiTurn), {}, {Int(150, 0), Real(Plus(Sym::H, By::J), Minus(Sym::H))},
-         {ShadeForm::E, 0}, {ColourForm::F, 0}, When::KOdd},
+    Copy{{}, {}, {Int(150, 0), kHj}, {ShadeForm::SumRowsMod20, 0}, {ColourForm::ColumnAndRow, 0}, When::KEven},
+    Copy{Rot(Units(0), Units(50), kPiTurn), {}, {Int(150, 0), Real(Plus(Sym::RowHeight, By::J), Minus(Sym::RowHeight))},
+         {ShadeForm::SumRowsMod20, 0}, {ColourForm::ColumnAndRow, 0}, When::KOdd},
 };
 
-// Type 13 ("08: Rhombus C3C3C3"): type 6 with T2 = (100 i − 150, H j + H).
+// Types 13 ("08: Rhombus C3C3C3") and 14 ("10: Dreieck CC3C3") share the
+// cell of type 13: T1 = (100 i, H j), T2 = (100 i − 150, H j + H), each tile
+// with its two turns about the C3 corner. Type 14 adds the half-turned
+// copies of these six.
 constexpr Offset kT2Left{Int(100, 0, -150), kHjH};
-constexpr Copy kType13[] = {
-    Plain(kHexRow, S(0), C(0)),
-    Plain(kT2Left, S(0), C(0)),
-    Drawn(Rot(kC3x, k50mH, kC3Plus), kHexRow, S(1), C(1)),
-    Again(kT2Left, S(1), C(1)),
-    Drawn(Rot(kC3x, k50mH, kC3Minus), kHexRow, S(2), C(2)),
-    Again(kT2Left, S(2), C(2)),
-};
+constexpr std::array<Copy, 6> kType13 = {{
+    Plain(kHexRow, ShadeSum(0), FixedColour(0)),
+    Plain(kT2Left, ShadeSum(0), FixedColour(0)),
+    Drawn(Rot(kC3x, k50mH, kC3Plus), kHexRow, ShadeSum(1), FixedColour(1)),
+    Again(kT2Left, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(kC3x, k50mH, kC3Minus), kHexRow, ShadeSum(2), FixedColour(2)),
+    Again(kT2Left, ShadeSum(2), FixedColour(2)),
+}};
+constexpr std::array<Copy, 6> kType14HalfTurned = {{
+    Drawn(Rot(Units(-50), k50mH, kPiTurn), kHexRow, ShadeSum(2), FixedColour(2)),
+    Again(kT2Left, ShadeSum(2), FixedColour(2)),
+    Drawn(Rot(Units(-50), k50mH, kPiTurn), RotRot(kC3x, k50mH, kC3Minus), kHexRow, ShadeSum(1), FixedColour(1)),
+    Again(kT2Left, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(Units(-50), k50mH, kPiTurn), RotRot(kC3x, k50mH, kC3Plus), kHexRow, ShadeSum(0), FixedColour(0)),
+    Again(kT2Left, ShadeSum(0), FixedColour(0)),
+}};
 
-// Type 14 ("10: Dreieck CC3C3"): T1 = (100 i, H j), T2 = (100 i − 150, H j + H).
-constexpr Copy kType14[] = {
-    Plain(kHexRow, S(0), C(0)),
-    Plain(kT2Left, S(0), C(0)),
-    Drawn(Rot(kC3x, k50mH, kC3Plus), kHexRow, S(1), C(1)),
-    Again(kT2Left, S(1), C(1)),
-    Drawn(Rot(kC3x, k50mH, kC3Minus), kHexRow, S(2), C(2)),
-    Again(kT2Left, S(2), C(2)),
-    Drawn(Rot(K(-50), k50mH, kPiTurn), kHexRow, S(2), C(2)),
-    Again(kT2Left, S(2), C(2)),
-    Drawn(Rot(K(-50), k50mH, kPiTurn), RotRot(kC3x, k50mH, kC3Minus), kHexRow, S(1), C(1)),
-    Again(kT2Left, S(1), C(1)),
-    Drawn(Rot(K(-50), k50mH, kPiTurn), RotRot(kC3x, k50mH, kC3Plus), kHexRow, S(0), C(0)),
-    Again(kT2Left, S(0), C(0)),
-};
+template <std::size_t A, std::size_t B>
+constexpr std::array<Copy, A + B> Joined(const std::array<Copy, A>& a, const std::array<Copy, B>& b) {
+    std::array<Copy, A + B> r{};
+    for (std::size_t n = 0; n < A; ++n) r[n] = a[n];
+    for (std::size_t n = 0; n < B; ++n) r[A + n] = b[n];
+    return r;
+}
+constexpr auto kType14 = Joined(kType13, kType14HalfTurned);
 
 // Type 15 ("11: Dreieck CC6C6"): T1 = (H i, 50 j), T2 = (H i − H, 50 j + 150),
 // turns about (−50 + H, 50 − 50) by k π/3, g = |i| + |j div 4|.
-constexpr Offset kT15a{Real(Plus(Sym::H, By::I)), Int(0, 50)};
-constexpr Offset kT15b{Real(Plus(Sym::H, By::I), Minus(Sym::H)), Int(0, 50, 150)};
-constexpr Num kC6x15 = KH(-50, 1);
-constexpr Num kC6y15 = K(50.0 - 50.0);
-constexpr Shade G15(int inc) { return Shade{ShadeForm::G4, inc}; }
+constexpr Offset kT15a{Real(Plus(Sym::RowHeight, By::I)), Int(0, 50)};
+constexpr Offset kT15b{Real(Plus(Sym::RowHeight, By::I), Minus(Sym::RowHeight)), Int(0, 50, 150)};
+constexpr Num kC6x15 = UnitsAndRowHeights(-50, 1);
+constexpr Num kC6y15 = Units(50.0 - 50.0);
+constexpr Shade ShadeQuarterRows(int inc) { return Shade{ShadeForm::QuarterRows, inc}; }
 constexpr Copy kType15[] = {
-    Plain(kT15a, G15(0), C(0)),
-    Plain(kT15b, G15(0), C(0)),
-    Drawn(Rot(kC6x15, kC6y15, KPi(1, 3)), kT15a, G15(1), C(1)), Again(kT15b, G15(1), C(1)),
-    Drawn(Rot(kC6x15, kC6y15, KPi(2, 3)), kT15a, G15(1), C(2)), Again(kT15b, G15(1), C(2)),
-    Drawn(Rot(kC6x15, kC6y15, KPi(3, 3)), kT15a, G15(1), C(3)), Again(kT15b, G15(1), C(3)),
-    Drawn(Rot(kC6x15, kC6y15, KPi(4, 3)), kT15a, G15(1), C(0)), Again(kT15b, G15(1), C(0)),
-    Drawn(Rot(kC6x15, kC6y15, KPi(5, 3)), kT15a, G15(1), C(1)), Again(kT15b, G15(1), C(1)),
+    Plain(kT15a, ShadeQuarterRows(0), FixedColour(0)),
+    Plain(kT15b, ShadeQuarterRows(0), FixedColour(0)),
+    Drawn(Rot(kC6x15, kC6y15, PiFraction(1, 3)), kT15a, ShadeQuarterRows(1), FixedColour(1)), Again(kT15b, ShadeQuarterRows(1), FixedColour(1)),
+    Drawn(Rot(kC6x15, kC6y15, PiFraction(2, 3)), kT15a, ShadeQuarterRows(1), FixedColour(2)), Again(kT15b, ShadeQuarterRows(1), FixedColour(2)),
+    Drawn(Rot(kC6x15, kC6y15, PiFraction(3, 3)), kT15a, ShadeQuarterRows(1), FixedColour(3)), Again(kT15b, ShadeQuarterRows(1), FixedColour(3)),
+    Drawn(Rot(kC6x15, kC6y15, PiFraction(4, 3)), kT15a, ShadeQuarterRows(1), FixedColour(0)), Again(kT15b, ShadeQuarterRows(1), FixedColour(0)),
+    Drawn(Rot(kC6x15, kC6y15, PiFraction(5, 3)), kT15a, ShadeQuarterRows(1), FixedColour(1)), Again(kT15b, ShadeQuarterRows(1), FixedColour(1)),
 };
 
 // Type 16 ("12: Viereck C3C3C6C6"): W = 50 × tan(π/6) + H, T1 = (W i, 100 j),
 // T2 = (W i − W − 50 / cos(π/6), 100 j + 100), turns about (H − 50, 0).
-constexpr Offset kT16a{Real(Plus(Sym::W, By::I)), k100j};
-constexpr Offset kT16b{Real(Plus(Sym::W, By::I), Minus(Sym::W), Minus(Sym::C16)), Int(0, 100, 100)};
-constexpr Num kC6x16 = KH(-50, 1);
+constexpr Offset kT16a{Real(Plus(Sym::Type16Step, By::I)), k100j};
+constexpr Offset kT16b{Real(Plus(Sym::Type16Step, By::I), Minus(Sym::Type16Step), Minus(Sym::Type16Gap)), Int(0, 100, 100)};
+constexpr Num kC6x16 = UnitsAndRowHeights(-50, 1);
 constexpr Copy kType16[] = {
-    Plain(kT16a, S(0), C(0)),
-    Plain(kT16b, S(0), C(0)),
-    Drawn(Rot(kC6x16, K(0), KPi(1, 3)), kT16a, S(1), C(1)), Again(kT16b, S(1), C(1)),
-    Drawn(Rot(kC6x16, K(0), KPi(2, 3)), kT16a, S(1), C(2)), Again(kT16b, S(1), C(2)),
-    Drawn(Rot(kC6x16, K(0), KPi(3, 3)), kT16a, S(1), C(0)), Again(kT16b, S(1), C(0)),
-    Drawn(Rot(kC6x16, K(0), KPi(4, 3)), kT16a, S(1), C(1)), Again(kT16b, S(1), C(1)),
-    Drawn(Rot(kC6x16, K(0), KPi(5, 3)), kT16a, S(1), C(2)), Again(kT16b, S(1), C(2)),
+    Plain(kT16a, ShadeSum(0), FixedColour(0)),
+    Plain(kT16b, ShadeSum(0), FixedColour(0)),
+    Drawn(Rot(kC6x16, Units(0), PiFraction(1, 3)), kT16a, ShadeSum(1), FixedColour(1)), Again(kT16b, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(kC6x16, Units(0), PiFraction(2, 3)), kT16a, ShadeSum(1), FixedColour(2)), Again(kT16b, ShadeSum(1), FixedColour(2)),
+    Drawn(Rot(kC6x16, Units(0), PiFraction(3, 3)), kT16a, ShadeSum(1), FixedColour(0)), Again(kT16b, ShadeSum(1), FixedColour(0)),
+    Drawn(Rot(kC6x16, Units(0), PiFraction(4, 3)), kT16a, ShadeSum(1), FixedColour(1)), Again(kT16b, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(kC6x16, Units(0), PiFraction(5, 3)), kT16a, ShadeSum(1), FixedColour(2)), Again(kT16b, ShadeSum(1), FixedColour(2)),
 };
 
 // Type 17 ("13: Fünfeck CC3C3C6C6"):
 // T = (StepIX × i − StepJX × j, StepJY × j + StepIY × i).
-constexpr Offset kT17{Real(Plus(Sym::SIX, By::I), Minus(Sym::SJX, By::J)),
-                      Real(Plus(Sym::SJY, By::J), Plus(Sym::SIY, By::I))};
+constexpr Offset kT17{Real(Plus(Sym::Type17StepIX, By::I), Minus(Sym::Type17StepJX, By::J)),
+                      Real(Plus(Sym::Type17StepJY, By::J), Plus(Sym::Type17StepIY, By::I))};
 constexpr Copy kType17[] = {
-    Plain(kT17, S(0), C(0)),
-    Drawn(Rot(K(50), K(50), KPi(1, 3)), kT17, S(1), C(1)),
-    Drawn(Rot(K(50), K(50), KPi(2, 3)), kT17, S(1), C(2)),
-    Drawn(Rot(K(50), K(50), KPi(3, 3)), kT17, S(1), C(0)),
-    Drawn(Rot(K(50), K(50), KPi(4, 3)), kT17, S(1), C(1)),
-    Drawn(Rot(K(50), K(50), KPi(5, 3)), kT17, S(1), C(2)),
+    Plain(kT17, ShadeSum(0), FixedColour(0)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(1, 3)), kT17, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(2, 3)), kT17, ShadeSum(1), FixedColour(2)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(3, 3)), kT17, ShadeSum(1), FixedColour(0)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(4, 3)), kT17, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(5, 3)), kT17, ShadeSum(1), FixedColour(2)),
 };
 
 // Type 18 ("14: Dreieck CC4C4"): centre (50 × sin(π/2) − 50, 50 − 50 × sin(π/2)).
 constexpr Num kC4x18{-50, 0, 50};
 constexpr Num kC4y18{50, 0, -50};
 constexpr Copy kType18[] = {
-    Plain(kSquare, S(0), C(0)),
-    Drawn(Rot(kC4x18, kC4y18, KPi(-1, 2)), kSquare, S(1), C(1)),
-    Drawn(Rot(kC4x18, kC4y18, KPi(-2, 2)), kSquare, S(1), C(2)),
-    Drawn(Rot(kC4x18, kC4y18, KPi(-3, 2)), kSquare, S(1), C(3)),
+    Plain(kSquare, ShadeSum(0), FixedColour(0)),
+    Drawn(Rot(kC4x18, kC4y18, PiFraction(-1, 2)), kSquare, ShadeSum(1), FixedColour(1)),
+    Drawn(Rot(kC4x18, kC4y18, PiFraction(-2, 2)), kSquare, ShadeSum(1), FixedColour(2)),
+    Drawn(Rot(kC4x18, kC4y18, PiFraction(-3, 2)), kSquare, ShadeSum(1), FixedColour(3)),
 };
 
 // Type 20 ("16: Fünfeck CC4C4C4C4"): T = (100 i − 100 × (j div 3), 100 j − 50 i),
 // g = |i| + |j div 3|.
 constexpr Offset kT20{Int(100, 0, 0, -100), Int(-50, 100)};
-constexpr Shade G20(int inc) { return Shade{ShadeForm::G3, inc}; }
+constexpr Shade ShadeThirdRows(int inc) { return Shade{ShadeForm::ThirdRows, inc}; }
 constexpr Copy kType20[] = {
-    Plain(kT20, G20(0), C(0)),
-    Drawn(Rot(K(50), K(50), KPi(1, 2)), kT20, G20(1), C(1)),
-    Drawn(Rot(K(50), K(50), KPi(2, 2)), kT20, G20(1), C(2)),
-    Drawn(Rot(K(50), K(50), KPi(3, 2)), kT20, G20(1), C(3)),
+    Plain(kT20, ShadeThirdRows(0), FixedColour(0)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(1, 2)), kT20, ShadeThirdRows(1), FixedColour(1)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(2, 2)), kT20, ShadeThirdRows(1), FixedColour(2)),
+    Drawn(Rot(Units(50), Units(50), PiFraction(3, 2)), kT20, ShadeThirdRows(1), FixedColour(3)),
 };
 
 // Type 21 ("17: Rhombus G1G1G2G2").
 constexpr Copy kType21[] = {
-    Plain(kSquare, S(0), C(0)),
-    Drawn(Reflect(Sub(K(100)), Keep()), {Int(100, 0, 100), Int(0, 100, 50)}, S(1), C(1)),
+    Plain(kSquare, ShadeSum(0), FixedColour(0)),
+    Drawn(Reflect(Sub(Units(100)), Keep()), {Int(100, 0, 100), Int(0, 100, 50)}, ShadeSum(1), FixedColour(1)),
 };
 
 // Type 22 ("18: Sechseck TG1G1TG2G2").
 constexpr Offset kRight150{Int(100, 0, 150), kHjH};  // (100 i + 150, H j + H)
 constexpr Copy kType22[] = {
-    Plain(kHexRow, S(0), U(0)),
-    Drawn(Reflect(Sub(K(0)), Keep()), kRight150, S(1), U(1)),
+    Plain(kHexRow, ShadeSum(0), ColourDiagonal(0)),
+    Drawn(Reflect(Sub(Units(0)), Keep()), kRight150, ShadeSum(1), ColourDiagonal(1)),
 };
 
 // Type 23 ("19: Quadrat TGTG").
 constexpr Copy kType23[] = {
-    Plain(kSquare, S(0), P(0)),
-    Drawn(Reflect(Keep(), Neg()), {Int(100, 0, 100), k100j}, S(1), P(1)),
+    Plain(kSquare, ShadeSum(0), ColourRowParity(0)),
+    Drawn(Reflect(Keep(), Neg()), {Int(100, 0, 100), k100j}, ShadeSum(1), ColourRowParity(1)),
 };
 
 // Type 24 ("20: Sechseck TG1G2TG1G2").
 constexpr Copy kType24[] = {
-    Plain(kHexRow, S(0), P(0)),
-    Drawn(Reflect(Keep(), MirrorAt(k50mH)), kRight150, S(1), P(1)),
+    Plain(kHexRow, ShadeSum(0), ColourRowParity(0)),
+    Drawn(Reflect(Keep(), MirrorAt(k50mH)), kRight150, ShadeSum(1), ColourRowParity(1)),
 };
 
 // Type 25 ("21: Dreieck CGG"), every copy at (100 i, H j); the glide along
 // y = 50 − H/2 by 50: x′ = x + 50, y′ = ((50 − H) + ((50 − H) − y)) + H.
-constexpr Step kGlide25 = Reflect(Shift(K(50)), MirrorAt(k50mH, KH(0, 1)));
-constexpr Step kGlide25Rot = ReflectRot(Shift(K(50)), MirrorAt(k50mH, KH(0, 1)));
+constexpr Step kGlide25 = Reflect(Shift(Units(50)), MirrorAt(k50mH, UnitsAndRowHeights(0, 1)));
+constexpr Step kGlide25Rot = ReflectRot(Shift(Units(50)), MirrorAt(k50mH, UnitsAndRowHeights(0, 1)));
 constexpr Copy kType25[] = {
-    Plain(kHexRow, G(0), C(0)),
-    Drawn(kGlide25, kHexRow, G(0), C(0)),
-    Drawn(Rot(K(-50), k50mH, kPiTurn), kHexRow, G(1), C(1)),
-    Drawn(Reuse(), kGlide25Rot, kHexRow, G(1), C(1)),
+    Plain(kHexRow, ShadeHalfColumns(0), FixedColour(0)),
+    Drawn(kGlide25, kHexRow, ShadeHalfColumns(0), FixedColour(0)),
+    Drawn(Rot(Units(-50), k50mH, kPiTurn), kHexRow, ShadeHalfColumns(1), FixedColour(1)),
+    Drawn(Reuse(), kGlide25Rot, kHexRow, ShadeHalfColumns(1), FixedColour(1)),
 };
 
 // Type 26 ("22: Rhombus CCGG").
 constexpr Copy kType26[] = {
-    Plain(kHexRow, G(0), C(0)),
-    Drawn(Reflect(Sub(K(-50), K(-50), K(50)), Shift(KH(0, 1))), kHexRow, G(1), C(1)),
-    Drawn(Rot(K(0), k50mH, kPiTurn), {Int(100, 0, 50), kHjH}, G(1), C(1)),
-    Drawn(Reuse(), ReflectRot(Sub(K(50), K(50)), Keep()), kHexRow, G(0), C(0)),
+    Plain(kHexRow, ShadeHalfColumns(0), FixedColour(0)),
+    Drawn(Reflect(Sub(Units(-50), Units(-50), Units(50)), Shift(UnitsAndRowHeights(0, 1))), kHexRow, ShadeHalfColumns(1), FixedColour(1)),
+    Drawn(Rot(Units(0), k50mH, kPiTurn), {Int(100, 0, 50), kHjH}, ShadeHalfColumns(1), FixedColour(1)),
+    Drawn(Reuse(), ReflectRot(Sub(Units(50), Units(50)), Keep()), kHexRow, ShadeHalfColumns(0), FixedColour(0)),
 };
 
 // Type 27 ("23: Fünfeck TCTGG"), every copy at (100 i, 100 j).
 constexpr Copy kType27[] = {
-    Plain(kSquare, G(0), C(0)),
-    Drawn(Rot(K(50), K(0), kPiTurn), kSquare, G(1), C(1)),
-    Drawn(Reflect(Shift(K(250)), NegShift(K(-50))), kSquare, G(0), C(0)),
-    Drawn(Reuse(), RotRot(K(50), K(-50), kPiTurn), kSquare, G(1), C(1)),
+    Plain(kSquare, ShadeHalfColumns(0), FixedColour(0)),
+    Drawn(Rot(Units(50), Units(0), kPiTurn), kSquare, ShadeHalfColumns(1), FixedColour(1)),
+    Drawn(Reflect(Shift(Units(250)), NegShift(Units(-50))), kSquare, ShadeHalfColumns(0), FixedColour(0)),
+    Drawn(Reuse(), RotRot(Units(50), Units(-50), kPiTurn), kSquare, ShadeHalfColumns(1), FixedColour(1)),
 };
 
 // Type 28 ("24: Sechseck TCCTGG").
 constexpr Copy kType28[] = {
-    Plain(kHexRow, S(0), U(0)),
-    Drawn(Reflect(Sub(K(0)), Keep()), kRight150, S(1), U(1)),
-    Drawn(Reflect(Keep(), MirrorAt(k50mH)), {Int(100, 0, 300), kHj}, S(2), U(2)),
-    Drawn(Reuse(), ReflectRot(Neg(), Keep()), {Int(100, 0, -150), kHjH}, S(3), U(3)),
+    Plain(kHexRow, ShadeSum(0), ColourDiagonal(0)),
+    Drawn(Reflect(Sub(Units(0)), Keep()), kRight150, ShadeSum(1), ColourDiagonal(1)),
+    Drawn(Reflect(Keep(), MirrorAt(k50mH)), {Int(100, 0, 300), kHj}, ShadeSum(2), ColourDiagonal(2)),
+    Drawn(Reuse(), ReflectRot(Neg(), Keep()), {Int(100, 0, -150), kHjH}, ShadeSum(3), ColourDiagonal(3)),
 };
 
 // Types 29 ("25: Quadrat CGCG") and 30 ("26: Quadrat G1G2G1G2").
@@ -511,33 +513,33 @@ constexpr Offset kSquareRight{Int(100, 0, 100), k100j};
 constexpr Offset kSquareDown{k100i, Int(0, 100, 100)};
 constexpr Offset kSquareDiag{Int(100, 0, 100), Int(0, 100, 100)};
 constexpr Copy kType29[] = {
-    Plain(kSquare, S(0), P(0)),
-    Drawn(Reflect(Keep(), Neg()), kSquareRight, S(1), P(1)),
-    Drawn(Reuse(), ReflectRot(Neg(), Keep()), kSquareDown, S(1), P(1)),
-    Drawn(Reflect(Neg(), Keep()), kSquareDiag, S(0), P(0)),
+    Plain(kSquare, ShadeSum(0), ColourRowParity(0)),
+    Drawn(Reflect(Keep(), Neg()), kSquareRight, ShadeSum(1), ColourRowParity(1)),
+    Drawn(Reuse(), ReflectRot(Neg(), Keep()), kSquareDown, ShadeSum(1), ColourRowParity(1)),
+    Drawn(Reflect(Neg(), Keep()), kSquareDiag, ShadeSum(0), ColourRowParity(0)),
 };
 constexpr Copy kType30[] = {
-    Plain(kSquare, S(0), P(0)),
-    Drawn(Reflect(Keep(), Neg()), kSquareRight, S(1), P(1)),
-    Drawn(Reuse(), ReflectRot(Neg(), Keep()), kSquareDiag, S(0), P(0)),
-    Drawn(Reflect(Neg(), Keep()), kSquareDown, S(1), P(1)),
+    Plain(kSquare, ShadeSum(0), ColourRowParity(0)),
+    Drawn(Reflect(Keep(), Neg()), kSquareRight, ShadeSum(1), ColourRowParity(1)),
+    Drawn(Reuse(), ReflectRot(Neg(), Keep()), kSquareDiag, ShadeSum(0), ColourRowParity(0)),
+    Drawn(Reflect(Neg(), Keep()), kSquareDown, ShadeSum(1), ColourRowParity(1)),
 };
 
 // Type 31 ("27: Parellelogramm C2xG1G2").
 constexpr Copy kType31[] = {
-    Plain(kHexRow, S(0), P(0)),
-    Drawn(Reflect(Keep(), MirrorAt(KH(50, -0.5))), {Int(100, 0, 150), kHj}, S(1), P(1)),
-    Drawn(Rot(K(100), k50mH, kPiTurn), kHexRow, G(0), P(0)),
-    Drawn(Reuse(), ReflectRot(Keep(), MirrorAt(KH(50, -1.5))), {Int(100, 0, -150), kHj}, S(1), P(1)),
+    Plain(kHexRow, ShadeSum(0), ColourRowParity(0)),
+    Drawn(Reflect(Keep(), MirrorAt(UnitsAndRowHeights(50, -0.5))), {Int(100, 0, 150), kHj}, ShadeSum(1), ColourRowParity(1)),
+    Drawn(Rot(Units(100), k50mH, kPiTurn), kHexRow, ShadeHalfColumns(0), ColourRowParity(0)),
+    Drawn(Reuse(), ReflectRot(Keep(), MirrorAt(UnitsAndRowHeights(50, -1.5))), {Int(100, 0, -150), kHj}, ShadeSum(1), ColourRowParity(1)),
 };
 
 // Type 32 ("28: Rechteck 2xCG1G2"): shade orders |q + 0..3|.
-constexpr Shade Q(int inc) { return Shade{ShadeForm::Q, inc}; }
+constexpr Shade ShadeOfType32(int inc) { return Shade{ShadeForm::Lattice32, inc}; }
 constexpr Copy kType32[] = {
-    Plain(kSquare, Q(0), C(0)),
-    Drawn(Reflect(Keep(), Neg()), {Int(100, 0, 200), k100j}, Q(1), C(1)),
-    Drawn(Reflect(Sub(K(50), K(50)), Keep()), {Int(100, 0, 100), Int(0, 100, -100)}, Q(2), C(2)),
-    Drawn(Reuse(), ReflectRot(Keep(), Neg()), {Int(100, 0, -100), Int(0, 100, -100)}, Q(3), C(3)),
+    Plain(kSquare, ShadeOfType32(0), FixedColour(0)),
+    Drawn(Reflect(Keep(), Neg()), {Int(100, 0, 200), k100j}, ShadeOfType32(1), FixedColour(1)),
+    Drawn(Reflect(Sub(Units(50), Units(50)), Keep()), {Int(100, 0, 100), Int(0, 100, -100)}, ShadeOfType32(2), FixedColour(2)),
+    Drawn(Reuse(), ReflectRot(Keep(), Neg()), {Int(100, 0, -100), Int(0, 100, -100)}, ShadeOfType32(3), FixedColour(3)),
 };
 
 // Row t - 1 is type t; empty rows are the inline types.
@@ -554,7 +556,7 @@ const TypeTable kTables[32] = {
     {10, kType16},  // 16
     {10, kType17},  // 17
     {10, kType18},  // 18
-    {10, kType5},   // 19 (shares the routine of type 5)
+    {10, kType5},   // 19: the copies of type 5
     {10, kType20},  // 20
     {10, kType21},  // 21
     {10, kType22},  // 22
@@ -571,15 +573,15 @@ const TypeTable kTables[32] = {
 };
 
 // The work for every copy of cell (i, j) of the table.
-void DrawCell(const TypeTable& table, FrameContext& f, i32 i, i32 j, i32 k) {
-    ProgramState& st = f.state;
+void DrawCellCopies(const TypeTable& table, FrameContext& f, i32 i, i32 j, i32 k) {
+    const TileDesign& st = f.design;
     const Symbols sy = SymbolsOf(st);
     for (const Copy& c : table.copies) {
         if (c.when == When::KEven && k % 2 != 0) continue;
         if (c.when == When::KOdd && k % 2 == 0) continue;
         // 1. prepare
-        Apply(st, c.first);
-        Apply(st, c.second);
+        Apply(f, c.first);
+        Apply(f, c.second);
         // 2. project
         const double dx = Eval(c.off.x, sy, i, j);
         const double dy = Eval(c.off.y, sy, i, j);
@@ -592,27 +594,12 @@ void DrawCell(const TypeTable& table, FrameContext& f, i32 i, i32 j, i32 k) {
     }
 }
 
-template <int Type>
-void Cell(FrameContext& f, i32 i, i32 j, i32 k) {
-    DrawCell(kTables[Type - 1], f, i, j, k);
-}
-
-template <int... T>
-std::array<CellRoutine, 32> MakeRoutines(std::integer_sequence<int, T...>) {
-    return {{(kTables[T].copies.empty() ? nullptr : &Cell<T + 1>)...}};
-}
-
 }  // namespace
 
-CellRoutine CellRoutineFor(int type) {
-    // One routine per type; types 5 and 19 share the routine of type 5.
-    static const std::array<CellRoutine, 32> routines = [] {
-        std::array<CellRoutine, 32> r = MakeRoutines(std::make_integer_sequence<int, 32>{});
-        r[18] = r[4];
-        return r;
-    }();
-    if (type < 1 || type > 32) return nullptr;
-    return routines[static_cast<std::size_t>(type - 1)];
+bool HasCellTable(int type) { return type >= 1 && type <= 32 && !kTables[type - 1].copies.empty(); }
+
+void DrawCell(int type, FrameContext& f, i32 i, i32 j, i32 k) {
+    if (HasCellTable(type)) DrawCellCopies(kTables[type - 1], f, i, j, k);
 }
 
 }  // namespace tilora

@@ -8,34 +8,16 @@
 
 namespace tilora {
 
-namespace {
-using ext = long double;
-}
 
-int OutlinePointCount(const ProgramState& st) {
+int OutlinePointCount(const TileDesign& st) {
     if (st.LastPointIndex < 0) return 0;
     return std::min<std::int32_t>(st.LastPointIndex, kOutlineCapacity - 1) + 1;
 }
 
-std::int32_t RoundToPixel(long double v) {
-    // 2^63: the first magnitude that no signed 64-bit integer holds.
-    constexpr long double kLimit = 9223372036854775808.0L;
-    if (!(v > -kLimit && v < kLimit)) return 0;  // NaN, infinities, too large
-#if defined(__GNUC__) && defined(__x86_64__)
-    // The x87 store rounds by the current mode (to nearest, ties to even) like
-    // llrint, without a library call per coordinate.
-    long long r;
-    __asm__("fistpll %0" : "=m"(r) : "t"(v) : "st");
-#else
-    const long long r = std::llrint(v);
-#endif
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(r)));
-}
-
 Color GradientColor(std::int32_t a, std::int32_t b) {
     const auto product = static_cast<std::uint64_t>(static_cast<std::int64_t>(a) * b);
-    const Color c = static_cast<Color>(product & 0xFFu);
-    return c * 65536u + (255u - c) * 256u + (255u - c);
+    const std::uint32_t c = static_cast<std::uint32_t>(product & 0xFFu);
+    return ColorFromRgb(255u - c, 255u - c, c);
 }
 
 namespace {
@@ -47,12 +29,12 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
     struct Turn {
         bool used;
         double angle;
-        ext c, s;
+        Extended c, s;
     };
     constexpr unsigned kKept = 16;
     thread_local Turn recent[kKept] = {};
     thread_local unsigned next = 0;
-    ext ca, sa;
+    Extended ca, sa;
     Turn* hit = nullptr;
     for (Turn& t : recent)
         if (t.used && t.angle == angle) hit = &t;
@@ -60,56 +42,54 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
         ca = hit->c;
         sa = hit->s;
     } else {
-        ca = std::cos(static_cast<ext>(angle));
-        sa = std::sin(static_cast<ext>(angle));
+        ca = std::cos(static_cast<Extended>(angle));
+        sa = std::sin(static_cast<Extended>(angle));
         recent[next++ % kKept] = Turn{true, angle, ca, sa};
     }
     for (int k = 0; k < count; ++k) {
-        const double dx = static_cast<double>(static_cast<ext>(src[k].x) - cx);
-        const double dy = static_cast<double>(static_cast<ext>(src[k].y) - cy);
+        const double dx = static_cast<double>(static_cast<Extended>(src[k].x) - cx);
+        const double dy = static_cast<double>(static_cast<Extended>(src[k].y) - cy);
         const double rx = static_cast<double>(ca * dx + sa * dy);
         const double ry = static_cast<double>(-sa * dx + ca * dy);
-        dst[k] = Point{static_cast<double>(static_cast<ext>(rx) + cx),
-                       static_cast<double>(static_cast<ext>(ry) + cy)};
+        dst[k] = Point{static_cast<double>(static_cast<Extended>(rx) + cx),
+                       static_cast<double>(static_cast<Extended>(ry) + cy)};
     }
 }
 
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
-    const int count = OutlinePointCount(f.state);
-    const ext s = f.state.DisplayScale;
+    const int count = OutlinePointCount(f.design);
+    const Extended s = f.view.DisplayScale;
     for (int k = 0; k < count; ++k) {
-        f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<ext>(src[k].x) + ox) + f.CentreX);
-        f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<ext>(src[k].y) + oy) + f.CentreY);
+        f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<Extended>(src[k].x) + ox) + f.CentreX);
+        f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<Extended>(src[k].y) + oy) + f.CentreY);
     }
 }
 
 }  // namespace
 
-void RotateOutline(ProgramState& st, double cx, double cy, double angle) {
-    Rotate(st.Outline, st.RotatedOutline, OutlinePointCount(st), cx, cy, angle);
+void RotateOutline(FrameContext& f, double cx, double cy, double angle) {
+    Rotate(f.design.Outline, f.RotatedOutline, OutlinePointCount(f.design), cx, cy, angle);
 }
 
-void RotateRotated(ProgramState& st, double cx, double cy, double angle) {
-    Rotate(st.RotatedOutline, st.RotatedOutline, OutlinePointCount(st), cx, cy, angle);
+void RotateRotated(FrameContext& f, double cx, double cy, double angle) {
+    Rotate(f.RotatedOutline, f.RotatedOutline, OutlinePointCount(f.design), cx, cy, angle);
 }
 
-void ProjectOutline(FrameContext& f, double ox, double oy) { Project(f, f.state.Outline, ox, oy); }
+void ProjectOutline(FrameContext& f, double ox, double oy) { Project(f, f.design.Outline, ox, oy); }
 
-void ProjectRotated(FrameContext& f, double ox, double oy) {
-    Project(f, f.state.RotatedOutline, ox, oy);
-}
+void ProjectRotated(FrameContext& f, double ox, double oy) { Project(f, f.RotatedOutline, ox, oy); }
 
 bool NoPointWithinWidth(const FrameContext& f) {
-    const int count = OutlinePointCount(f.state);
+    const int count = OutlinePointCount(f.design);
     for (int k = 0; k < count; ++k)
-        if (f.ScreenPolygon[k].x > 0 && f.ScreenPolygon[k].x < f.settings.Width) return false;
+        if (f.ScreenPolygon[k].x > 0 && f.ScreenPolygon[k].x < f.view.Width) return false;
     return true;
 }
 
 bool NoPointWithinHeight(const FrameContext& f) {
-    const int count = OutlinePointCount(f.state);
+    const int count = OutlinePointCount(f.design);
     for (int k = 0; k < count; ++k)
-        if (f.ScreenPolygon[k].y > 0 && f.ScreenPolygon[k].y < f.settings.Height) return false;
+        if (f.ScreenPolygon[k].y > 0 && f.ScreenPolygon[k].y < f.view.Height) return false;
     return true;
 }
 
@@ -119,38 +99,38 @@ void UpdateVisibility(FrameContext& f) {
 }
 
 void DrawScreenPolygon(FrameContext& f) {
-    f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.state));
+    f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.design));
 }
 
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
-    switch (f.settings.Colouring) {
+    switch (f.view.Colouring) {
         case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
         case kGradient: f.canvas.SetBrushColor(GradientColor(a, b)); break;
         case kSingleColours:
-            f.canvas.SetBrushColor(f.state.TileColors[static_cast<std::size_t>(colourIndex & 3)]);
+            f.canvas.SetBrushColor(f.design.TileColors[static_cast<std::size_t>(colourIndex & 3)]);
             break;
         default: break;
     }
     DrawScreenPolygon(f);
 }
 
-IntPoint HandlePixel(const ProgramState& st, const FrameSettings& settings, int k) {
-    const Point& p = st.Outline[static_cast<std::size_t>(k)];
-    const ext s = st.DisplayScale;
-    return IntPoint{RoundToPixel(s * p.x + settings.Width / 2),
-                    RoundToPixel(s * p.y + settings.Height / 2)};
+IntPoint HandlePixel(const TileDesign& design, const ViewSettings& view, int k) {
+    const Point& p = design.Outline[static_cast<std::size_t>(k)];
+    const Extended s = view.DisplayScale;
+    return IntPoint{RoundToPixel(s * p.x + view.Width / 2),
+                    RoundToPixel(s * p.y + view.Height / 2)};
 }
 
 void DrawHandle(FrameContext& f, int k) {
     if (k < 0 || k >= kOutlineCapacity) return;
-    const IntPoint c = HandlePixel(f.state, f.settings, k);
+    const IntPoint c = HandlePixel(f.design, f.view, k);
     // 64-bit sums: a handle far outside may sit near the int32 limits.
     const auto at = [](std::int32_t v, int d) { return static_cast<int>(static_cast<std::int64_t>(v) + d); };
     f.canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
 }
 
-void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas) {
-    FrameContext f(canvas, st, settings);
+void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
+    FrameContext f(canvas, design, settings);
     f.CentreX = settings.Width / 2;
     f.CentreY = settings.Height / 2;
     f.RowShift = 0;
@@ -168,7 +148,13 @@ void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas)
     canvas.SetPenColor(kBlack);
     if (settings.ShowHandles) {
         canvas.SetBrushColor(HandleColor);
-        ForEachHandleIndex(st.TileType, st.PointsPerSegment, [&](std::int32_t k) { DrawHandle(f, k); });
+        // Only handles within the outline: the press picks nothing beyond
+        // LastPointIndex, so a loaded outline whose layout does not fit its
+        // type shows no handle that cannot be picked.
+        const std::int32_t last = OutlinePointCount(design) - 1;
+        ForEachHandleIndex(design.TileType, design.PointsPerSegment, [&](std::int32_t k) {
+            if (k <= last) DrawHandle(f, k);
+        });
     }
 }
 

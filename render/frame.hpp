@@ -5,31 +5,25 @@
 #include <array>
 #include <cstdint>
 
-#include "model/state.hpp"
+#include "model/numerics.hpp"
+#include "model/design.hpp"
+#include "model/view.hpp"
 #include "render/canvas.hpp"
 
 namespace tilora {
 
-enum ColouringMode : int { kNoColouring = 0, kGradient = 1, kSingleColours = 2 };
-
-// What the frame needs to know about the window besides the program state.
-struct FrameSettings {
-    std::int32_t Width = 0;   // drawing area in pixels
-    std::int32_t Height = 0;
-    int Colouring = kGradient;   // selected item of the "Färbung" group
-    bool ShowHandles = true;     // "Hilfspunkte anzeigen"
-    bool ShowBaseOutline = true; // "Anfangsmasche anzeigen"
-};
-
 struct FrameContext {
-    FrameContext(Canvas& c, ProgramState& s, const FrameSettings& f)
-        : canvas(c), state(s), settings(f) {}
+    FrameContext(Canvas& c, const TileDesign& d, const ViewSettings& v)
+        : canvas(c), design(d), view(v) {}
 
     Canvas& canvas;
-    ProgramState& state;
-    const FrameSettings& settings;
+    const TileDesign& design;
+    const ViewSettings& view;
     std::int32_t CentreX = 0;
     std::int32_t CentreY = 0;
+    // The renderer's scratch buffers: the turned or mirrored copy of the
+    // outline being placed, and its pixels.
+    OutlineArray RotatedOutline{};
     std::array<IntPoint, kOutlineCapacity> ScreenPolygon{};
     bool CellOutOfWidth = true;
     bool CellOutOfHeight = true;
@@ -37,35 +31,32 @@ struct FrameContext {
 };
 
 // Number of outline points in use (LastPointIndex + 1, within the capacity).
-int OutlinePointCount(const ProgramState& st);
-
-// Rounds to the nearest integer (ties to even) as a 64-bit integer and keeps
-// its low 32 bits; values that fit no 64-bit integer (and NaN) give 0.
-std::int32_t RoundToPixel(long double v);
+int OutlinePointCount(const TileDesign& design);
 
 Color GradientColor(std::int32_t a, std::int32_t b);
 
-void RotateOutline(ProgramState& st, double cx, double cy, double angle);
-void RotateRotated(ProgramState& st, double cx, double cy, double angle);
+// Turn the design's outline (or the turned copy itself) into RotatedOutline.
+void RotateOutline(FrameContext& f, double cx, double cy, double angle);
+void RotateRotated(FrameContext& f, double cx, double cy, double angle);
 void ProjectOutline(FrameContext& f, double ox, double oy);
 void ProjectRotated(FrameContext& f, double ox, double oy);
 bool NoPointWithinWidth(const FrameContext& f);
 bool NoPointWithinHeight(const FrameContext& f);
-// Step 3 of the work for one copy: fold the last projection into the flags.
+// Folds the last projection into the visibility flags of the cell.
 void UpdateVisibility(FrameContext& f);
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex);
 // Draws ScreenPolygon[0..n] with the canvas's current pen and brush.
 void DrawScreenPolygon(FrameContext& f);
 
 // Draws a complete frame (tiling, base outline, handles) onto the canvas,
-// which must be at least settings.Width x settings.Height.
-void PaintFrame(ProgramState& st, const FrameSettings& settings, Canvas& canvas);
+// which must be at least view.Width x view.Height.
+void PaintFrame(const TileDesign& design, const ViewSettings& view, Canvas& canvas);
 
 // Draws the handle of outline point k (a 9-pixel disc centred on its pixel)
 // with the canvas's current pen and brush.
 void DrawHandle(FrameContext& f, int k);
 
 // The pixel at which the base tile puts outline point k.
-IntPoint HandlePixel(const ProgramState& st, const FrameSettings& settings, int k);
+IntPoint HandlePixel(const TileDesign& design, const ViewSettings& view, int k);
 
 }  // namespace tilora

@@ -17,8 +17,6 @@ namespace tilora {
 
 namespace {
 
-using ext = long double;
-constexpr double kPi = 3.141592653589793;
 
 // Outline extents beyond this many model units are not followed: a point
 // dragged far out should not make a frame draw thousands of cells.
@@ -28,7 +26,7 @@ struct Extent {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
 };
 
-Extent OutlineExtent(const ProgramState& st) {
+Extent OutlineExtent(const TileDesign& st) {
     Extent e{};
     const int count = OutlinePointCount(st);
     bool any = false;
@@ -82,7 +80,7 @@ std::int32_t StartAtOrBelow(std::int32_t start, std::int32_t lo, std::int32_t st
     return start - steps * step;
 }
 
-std::int32_t Nearest(ext v) { return RoundToPixel(v); }
+std::int32_t Nearest(Extended v) { return RoundToPixel(v); }
 
 std::int32_t FloorMod(std::int32_t a, std::int32_t b) {
     const std::int32_t r = a % b;
@@ -92,21 +90,21 @@ std::int32_t FloorMod(std::int32_t a, std::int32_t b) {
 }  // namespace
 
 void PlaceSquareLattice(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const int type = st.TileType;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const ext s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extent e = OutlineExtent(st);
     const double maxShift = type == 3 ? 50.0 : 0.0;
-    const Range ri = CellsReaching(100, 0, maxShift, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(100, 0, 0, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
-    const std::int32_t i0 = std::min(Nearest(-static_cast<ext>((2 * CX) / 100) / s) - 1, ri.lo);
-    const std::int32_t j0 = std::min(Nearest(-static_cast<ext>((2 * CY) / 100) / s) - 1, rj.lo);
-    for (std::int32_t i = i0; CX > static_cast<ext>(50 * i) * s || i <= ri.hi; ++i) {
-        for (std::int32_t j = j0; CY > static_cast<ext>(50 * j) * s || j <= rj.hi; ++j) {
+    const Range ri = CellsReaching(100, 0, maxShift, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(100, 0, 0, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
+    const std::int32_t i0 = std::min(Nearest(-static_cast<Extended>((2 * CX) / 100) / s) - 1, ri.lo);
+    const std::int32_t j0 = std::min(Nearest(-static_cast<Extended>((2 * CY) / 100) / s) - 1, rj.lo);
+    for (std::int32_t i = i0; CX > static_cast<Extended>(50 * i) * s || i <= ri.hi; ++i) {
+        for (std::int32_t j = j0; CY > static_cast<Extended>(50 * j) * s || j <= rj.hi; ++j) {
             if (type == 3) f.RowShift = (j % 2 != 0) ? 50 : 0;
             ProjectOutline(f, static_cast<double>(100 * i + f.RowShift), static_cast<double>(100 * j));
-            switch (f.settings.Colouring) {
+            switch (f.view.Colouring) {
                 case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
                 case kGradient:
                     f.canvas.SetBrushColor(GradientColor((std::abs(i) + std::abs(j)) % 20, 14));
@@ -129,28 +127,28 @@ void PlaceSquareLattice(FrameContext& f) {
 }
 
 void PlaceHexagonColumns(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const ext s = st.DisplayScale;
-    const ext LH = st.RowHeight;
+    const Extended s = f.view.DisplayScale;
+    const Extended LH = st.RowHeight;
     const std::int32_t L = Nearest(LH);
     const Extent e = OutlineExtent(st);
-    const Range ri = CellsReaching(150, 0, 0, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
+    const Range ri = CellsReaching(150, 0, 0, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(st.RowHeight, -st.RowHeight, 0, e.y0, e.y1, CY,
-                                   f.settings.Height, st.DisplayScale);
+                                   f.view.Height, f.view.DisplayScale);
     const std::int32_t i0 =
-        std::min(Nearest(-static_cast<ext>((2 * CX) / 150) / s - 1), ri.lo);
+        std::min(Nearest(-static_cast<Extended>((2 * CX) / 150) / s - 1), ri.lo);
     const std::int32_t j0Classic =
-        Nearest(-static_cast<ext>(L == 0 ? 0 : (2 * static_cast<std::int64_t>(CY)) / L) / s) - 1;
+        Nearest(-static_cast<Extended>(L == 0 ? 0 : (2 * static_cast<std::int64_t>(CY)) / L) / s) - 1;
     const std::int32_t j0 = StartAtOrBelow(j0Classic, rj.lo, 2);
     std::int32_t c = ((std::abs(i0) + std::abs(j0)) % 2 != 0) ? 1 : 0;
     const int count = OutlinePointCount(st);
-    for (std::int32_t i = i0; 2 * CX > static_cast<ext>(150 * i) * s || i <= ri.hi; ++i) {
+    for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(150 * i) * s || i <= ri.hi; ++i) {
         for (std::int32_t j = j0; 2 * CY + 2 * LH > j * LH * s || j <= rj.hi; j += 2) {
             for (int k = 0; k < count; ++k) {
                 const Point& p = st.Outline[static_cast<std::size_t>(k)];
-                f.ScreenPolygon[k].x = Nearest((static_cast<ext>(150 * i) + p.x) * s + CX);
-                const ext y = (c % 2 != 0) ? (j * LH + p.y - LH) : (j * LH + p.y);
+                f.ScreenPolygon[k].x = Nearest((static_cast<Extended>(150 * i) + p.x) * s + CX);
+                const Extended y = (c % 2 != 0) ? (j * LH + p.y - LH) : (j * LH + p.y);
                 f.ScreenPolygon[k].y = Nearest(y * s + CY);
             }
             FillCell(f, std::abs(i) + (std::abs(j) % 20), 14, (std::abs(j) + c) % 4);
@@ -160,27 +158,27 @@ void PlaceHexagonColumns(FrameContext& f) {
 }
 
 void PlaceTriangleRows(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const ext s = st.DisplayScale;
-    const ext R = std::sqrt(static_cast<ext>(3)) * 100;
+    const Extended s = f.view.DisplayScale;
+    const Extended R = std::sqrt(static_cast<Extended>(3)) * 100;
     const std::int32_t L = Nearest(R);
-    const double cy = static_cast<double>(50 - 50 * std::sqrt(static_cast<ext>(3)));
+    const double cy = static_cast<double>(50 - 50 * std::sqrt(static_cast<Extended>(3)));
     const Extent e = WithHalfTurn(OutlineExtent(st), 50, cy);
-    const Range ri = CellsReaching(200, 0, 200, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(static_cast<double>(R), 0, 0, e.y0, e.y1, CY, f.settings.Height,
-                                   st.DisplayScale);
-    const std::int32_t i0 = std::min(Nearest(-static_cast<ext>((2 * CX) / 200) / s) - 1, ri.lo);
+    const Range ri = CellsReaching(200, 0, 200, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(static_cast<double>(R), 0, 0, e.y0, e.y1, CY, f.view.Height,
+                                   f.view.DisplayScale);
+    const std::int32_t i0 = std::min(Nearest(-static_cast<Extended>((2 * CX) / 200) / s) - 1, ri.lo);
     const std::int32_t j0 =
-        std::min(Nearest(-static_cast<ext>(static_cast<std::int64_t>(CY) / L) / s) - 1, rj.lo);
-    for (std::int32_t i = i0; CX > static_cast<ext>(100 * i) * s || i <= ri.hi; ++i) {
+        std::min(Nearest(-static_cast<Extended>(static_cast<std::int64_t>(CY) / L) / s) - 1, rj.lo);
+    for (std::int32_t i = i0; CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; ++i) {
         for (std::int32_t j = j0; 2 * CY > j * R * s || j <= rj.hi; ++j) {
             f.RowShift = (j % 2 == 0) ? 0 : 100;
             const double y = static_cast<double>(j * R);
             const std::int32_t g = std::abs(i) + std::abs(j);
             ProjectOutline(f, static_cast<double>(200 * i + f.RowShift), y);
             FillCell(f, g, 15, 0);
-            RotateOutline(st, 50, cy, kPi);
+            RotateOutline(f, 50, cy, kPiDouble);
             ProjectRotated(f, static_cast<double>(200 * i + 100 + f.RowShift), y);
             FillCell(f, g + 1, 15, 1);
         }
@@ -188,22 +186,22 @@ void PlaceTriangleRows(FrameContext& f) {
 }
 
 void PlaceHalfTurnedSquares(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const ext s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extent e = WithHalfTurn(OutlineExtent(st), 0, 0);
-    const Range ri = CellsReaching(100, -100, 0, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(100, 0, 100, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const Range ri = CellsReaching(100, -100, 0, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(100, 0, 100, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
     const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
     const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
-    for (std::int32_t i = i0; 2 * CX > static_cast<ext>(100 * i) * s || i <= ri.hi; i += 2) {
-        for (std::int32_t j = j0; 2 * CY > static_cast<ext>(100 * j) * s || j <= rj.hi; j += 2) {
+    for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; i += 2) {
+        for (std::int32_t j = j0; 2 * CY > static_cast<Extended>(100 * j) * s || j <= rj.hi; j += 2) {
             const std::int32_t g = std::abs(i) + std::abs(j);
             ProjectOutline(f, 100.0 * i, 100.0 * j);
             FillCell(f, g, 10, 1);
             ProjectOutline(f, 100.0 * i - 100, 100.0 * j + 100);
             FillCell(f, g, 10, 1);
-            RotateOutline(st, 0, 0, kPi);
+            RotateOutline(f, 0, 0, kPiDouble);
             ProjectRotated(f, 100.0 * i, 100.0 * j + 100);
             FillCell(f, g + 1, 10, 0);
             ProjectRotated(f, 100.0 * i - 100, 100.0 * j);
@@ -213,16 +211,16 @@ void PlaceHalfTurnedSquares(FrameContext& f) {
 }
 
 void PlaceHalfTurnedParallelograms(FrameContext& f) {
-    ProgramState& st = f.state;
+    const TileDesign& st = f.design;
     const std::int32_t CX = f.CentreX, CY = f.CentreY;
-    const ext s = st.DisplayScale;
+    const Extended s = f.view.DisplayScale;
     const Extent e = WithHalfTurn(OutlineExtent(st), 25, 0);
-    const Range ri = CellsReaching(100, -100, 200, e.x0, e.x1, CX, f.settings.Width, st.DisplayScale);
-    const Range rj = CellsReaching(100, -100, 100, e.y0, e.y1, CY, f.settings.Height, st.DisplayScale);
+    const Range ri = CellsReaching(100, -100, 200, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
+    const Range rj = CellsReaching(100, -100, 100, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
     const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
     const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
-    for (std::int32_t i = i0; 2 * CX > static_cast<ext>(100 * i) * s || i <= ri.hi; i += 2) {
-        for (std::int32_t j = j0; 2 * CY > static_cast<ext>(100 * j) * s || j <= rj.hi; j += 2) {
+    for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; i += 2) {
+        for (std::int32_t j = j0; 2 * CY > static_cast<Extended>(100 * j) * s || j <= rj.hi; j += 2) {
             f.RowShift = FloorMod(j, 4) == 3 ? -100 : 0;
             const std::int32_t g = std::abs(i) + std::abs(j);
             const std::int32_t x = 100 * i + f.RowShift;
@@ -230,7 +228,7 @@ void PlaceHalfTurnedParallelograms(FrameContext& f) {
             FillCell(f, g, 10, 0);
             ProjectOutline(f, x, 100.0 * j + 100);
             FillCell(f, g + 1, 10, 1);
-            RotateOutline(st, 25, 0, kPi);
+            RotateOutline(f, 25, 0, kPiDouble);
             ProjectRotated(f, x + 150.0, 100.0 * j);
             FillCell(f, g + 1, 10, 1);
             ProjectRotated(f, x + 200.0, 100.0 * j - 100);

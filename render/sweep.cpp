@@ -102,14 +102,14 @@ std::int64_t LoopBound(const FrameContext& f) {
     constexpr double kReachLimit = 4096.0;
     constexpr double kCellSpread = 400.0;
     double reach = 0;
-    const int count = OutlinePointCount(f.state);
+    const int count = OutlinePointCount(f.design);
     for (int k = 0; k < count; ++k) {
-        const Point& p = f.state.Outline[static_cast<std::size_t>(k)];
+        const Point& p = f.design.Outline[static_cast<std::size_t>(k)];
         if (std::isfinite(p.x)) reach = std::max(reach, std::min(std::fabs(p.x), kReachLimit));
         if (std::isfinite(p.y)) reach = std::max(reach, std::min(std::fabs(p.y), kReachLimit));
     }
-    const double scale = f.state.DisplayScale > 0.05 ? f.state.DisplayScale : 0.05;
-    const double area = (static_cast<double>(f.settings.Width) + f.settings.Height) / (100.0 * scale);
+    const double scale = f.view.DisplayScale > 0.05 ? f.view.DisplayScale : 0.05;
+    const double area = (static_cast<double>(f.view.Width) + f.view.Height) / (100.0 * scale);
     return 16 + static_cast<std::int64_t>(std::ceil(std::min(area, 1.0e6))) +
            2 * static_cast<std::int64_t>(std::ceil((reach + kCellSpread) / 100.0));
 }
@@ -128,12 +128,12 @@ std::int64_t LoopBound(const FrameContext& f) {
 // classic ones. The direction of travel is the quadrant's: in every table a
 // step of +i moves the cells right and one of +j moves them down. An area
 // without pixels (width or height 0) keeps the classic rules.
-void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, CellRoutine cell,
+void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, int type,
                    Quadrant q, std::int64_t bound) {
     const std::int32_t colStep = q.right ? row.di : -row.di;
     const std::int32_t rowStep = q.down ? row.dj : -row.dj;
     const auto withinMinimum = [&](std::int32_t v) { return row.minimum > 0 && std::abs(v) <= row.minimum; };
-    const bool classic = f.settings.Width <= 0 || f.settings.Height <= 0;
+    const bool classic = f.view.Width <= 0 || f.view.Height <= 0;
     std::int32_t i = q.right ? 0 : -row.di;
     std::int32_t k = q.right ? 0 : 1;  // column counter, |i| for type 12
     for (std::int64_t columns = 0;; ++columns) {
@@ -144,12 +144,12 @@ void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, Cel
             f.CellOutOfWidth = true;
             f.CellOutOfHeight = true;
             extent.Reset();
-            cell(f, i, j, k);
-            columnBeyond = columnBeyond && extent.BeyondHorizontally(q.right, f.settings.Width);
+            DrawCell(type, f, i, j, k);
+            columnBeyond = columnBeyond && extent.BeyondHorizontally(q.right, f.view.Width);
             j += rowStep;
             if (rows >= bound) { cut = true; break; }
             if (!f.CellOutOfHeight || withinMinimum(j)) continue;
-            if (!classic && !extent.BeyondVertically(q.down, f.settings.Height)) continue;
+            if (!classic && !extent.BeyondVertically(q.down, f.view.Height)) continue;
             break;
         }
         i += colStep;
@@ -164,7 +164,7 @@ void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, Cel
 }  // namespace
 
 void TilingSweep(FrameContext& f) {
-    const int type = f.state.TileType;
+    const int type = f.design.TileType;
     if (type < 1 || type > 32) return;
     const SweepRow& row = kSweep[static_cast<std::size_t>(type - 1)];
     switch (row.scheme) {
@@ -175,18 +175,17 @@ void TilingSweep(FrameContext& f) {
         case Scheme::HalfTurnParallelograms: PlaceHalfTurnedParallelograms(f); return;
         case Scheme::Cells: break;
     }
-    const CellRoutine cell = CellRoutineFor(type);
-    if (cell == nullptr) return;
+    if (!HasCellTable(type)) return;
     // The cells draw into a frame like f whose canvas notes their extent.
     CellExtent extent(f.canvas);
-    FrameContext g(extent, f.state, f.settings);
+    FrameContext g(extent, f.design, f.view);
     g.CentreX = f.CentreX;
     g.CentreY = f.CentreY;
     g.RowShift = f.RowShift;
     const std::int64_t bound = LoopBound(f);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})
-        QuadrantSweep(g, extent, row, cell, q, bound);
+        QuadrantSweep(g, extent, row, type, q, bound);
     f.ScreenPolygon = g.ScreenPolygon;
     f.CellOutOfWidth = g.CellOutOfWidth;
     f.CellOutOfHeight = g.CellOutOfHeight;

@@ -17,9 +17,12 @@ void PlaceTriangleRows(FrameContext& f);         // type 8
 void PlaceHalfTurnedSquares(FrameContext& f);    // type 9
 void PlaceHalfTurnedParallelograms(FrameContext& f);  // type 10
 
-// Cell routine of a lattice type: draws the copies of cell (i, j). k is the
-// column counter |i| (only type 12 uses it). Null for the inline types.
-using CellRoutine = void (*)(FrameContext& f, std::int32_t i, std::int32_t j, std::int32_t k);
-CellRoutine CellRoutineFor(int type);
+// True for the lattice types (5, 6 and 11-32), whose tiles are placed cell by
+// cell from the type's table of copies.
+bool HasCellTable(int type);
+
+// Draws the copies of cell (i, j) of a lattice type; k is the column counter
+// |i| (only type 12 uses it). Does nothing for the other types.
+void DrawCell(int type, FrameContext& f, std::int32_t i, std::int32_t j, std::int32_t k);
 
 }  // namespace tilora

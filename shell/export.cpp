@@ -61,7 +61,7 @@ ExportFormat ExportFormatOf(const QString& path) {
     return ExportFormat::Unknown;
 }
 
-QImage RenderFrameImage(ProgramState& st, const FrameSettings& settings) {
+QImage RenderFrameImage(const TileDesign& st, const ViewSettings& settings) {
     RasterCanvas canvas;
     canvas.Reset(settings.Width, settings.Height);
     PaintFrame(st, settings, canvas);
@@ -72,7 +72,7 @@ QImage RenderFrameImage(ProgramState& st, const FrameSettings& settings) {
 
 QString SavePng(const QImage& frame, const QString& path) { return SavePng(frame, LocalFileName(path)); }
 
-QString SaveSvg(ProgramState& st, const FrameSettings& settings, const QString& path) {
+QString SaveSvg(const TileDesign& st, const ViewSettings& settings, const QString& path) {
     return SaveSvg(st, settings, LocalFileName(path));
 }
 
@@ -87,7 +87,7 @@ QString SavePng(const QImage& frame, const std::string& path) {
     });
 }
 
-QString SaveSvg(ProgramState& st, const FrameSettings& settings, const std::string& path) {
+QString SaveSvg(const TileDesign& st, const ViewSettings& settings, const std::string& path) {
     return WriteAtomically(path, "Das SVG-Bild konnte nicht erzeugt werden.", [&](QIODevice& device) {
         SvgCanvas canvas(device, settings.Width, settings.Height);
         PaintFrame(st, settings, canvas);

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 #include "render/frame.hpp"
 #include "storage/safe_write.hpp"
 
@@ -21,7 +21,7 @@ ExportFormat ExportFormatOf(const QString& path);
 ExportFormat ExportFormatOf(std::string_view localName);
 
 // Draws one frame with the window's canvas into a new image.
-QImage RenderFrameImage(ProgramState& st, const FrameSettings& settings);
+QImage RenderFrameImage(const TileDesign& st, const ViewSettings& settings);
 
 // The file name's bytes as the system takes them (QFile::encodeName), so
 // that names that are not UTF-8 stay as they are.
@@ -48,11 +48,11 @@ private:
 // it was and no new file. Returns an empty string, or a German message that
 // names the cause (disk full, no permission, a FIFO or device as target …).
 QString SavePng(const QImage& frame, const QString& path);
-QString SaveSvg(ProgramState& st, const FrameSettings& settings, const QString& path);
+QString SaveSvg(const TileDesign& st, const ViewSettings& settings, const QString& path);
 // The same for a file name given as the system's bytes (a command line
 // argument): Qt 6.4's QFile::decodeName turns bytes that are not UTF-8 into
 // U+FFFD, so such names go through as they are.
 QString SavePng(const QImage& frame, const std::string& localName);
-QString SaveSvg(ProgramState& st, const FrameSettings& settings, const std::string& localName);
+QString SaveSvg(const TileDesign& st, const ViewSettings& settings, const std::string& localName);
 
 }  // namespace tilora

@@ -631,7 +631,7 @@ void MainWindow::bindEvents() {
     m_tilingView->OnPaint = [this] {
         // A frame asked for by a drag step is drawn here; the toolkit's own
         // repaints (after a resize) get a full frame too.
-        if (m_activated && !m_state.PaintSuppressed &&
+        if (m_activated && !m_paintSuppressed &&
             (m_tilingView->FrameWanted() || m_tilingView->Frame().size() != m_tilingView->size()))
             drawFrame();
     };
@@ -650,19 +650,20 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::activate() {
     m_typeList->SelectFromCode(0);
-    SetPointsPerSegment(m_state, m_pointsPerSegmentSpin->value());
-    m_state.DisplayScale = 1.0;
-    for (int k = 0; k < 4; ++k) m_colourSwatches[k]->SetFillColor(m_state.TileColors[k]);
-    InitLatticeConstants(m_state);
-    m_state.DragIndex = 0;
-    m_state.PaintSuppressed = false;
+    SetPointsPerSegment(m_design, m_pointsPerSegmentSpin->value());
+    m_displayScale = 1.0;
+    for (int k = 0; k < 4; ++k) m_colourSwatches[k]->SetFillColor(m_design.TileColors[k]);
+    InitLatticeConstants(m_design);
+    m_editor.DragIndex = 0;
+    m_paintSuppressed = false;
     typeSelected();
     // The keyboard starts at the type list, the panel's main control.
     m_typeList->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::buildOutline(int p) {
-    BuildInitialOutline(m_state, p);
+    m_editor.DragIndex = 0;
+    BuildInitialOutline(m_design, p);
     ++m_outlineBuilds;
 }
 
@@ -675,12 +676,12 @@ void MainWindow::typeSelected() {
 }
 
 void MainWindow::pointsPerSegmentChanged() {
-    SetPointsPerSegment(m_state, m_pointsPerSegmentSpin->value());
+    SetPointsPerSegment(m_design, m_pointsPerSegmentSpin->value());
     typeSelected();
 }
 
 void MainWindow::displaySizeChanged() {
-    m_state.DisplayScale = m_displaySizeSpin->value() * 0.2;
+    m_displayScale = DisplayScaleOf(m_displaySizeSpin->value());
     paintTiling();
 }
 
@@ -689,7 +690,7 @@ void MainWindow::chooseColour(int k) {
     if (!chosen || !chosen->isValid()) return;
     m_colourDialogColour = *chosen;
     const Color c = FromQRgb(chosen->rgb());
-    m_state.TileColors[k - 1] = c;
+    m_design.TileColors[k - 1] = c;
     m_colourSwatches[k - 1]->SetFillColor(c);
     paintTiling();
 }
@@ -716,9 +717,9 @@ void MainWindow::applyTile(const TileData& tile) {
     TileData shown = tile;
     shown.PointsPerSegment = m_pointsPerSegmentSpin->value();
     selectTypeEntry(tile.TileType);
-    ApplyTileData(m_state, shown);
+    ApplyTileData(m_design, shown);
     ++m_outlineBuilds;
-    m_state.PaintSuppressed = false;
+    m_paintSuppressed = false;
     paintTiling();
     updateStatusLine();
 }
@@ -738,7 +739,7 @@ void MainWindow::openTile() {
 }
 
 bool MainWindow::writeTile(const QString& path) {
-    const std::string error = SaveTileFile(LocalPath(path), m_state);
+    const std::string error = SaveTileFile(LocalPath(path), m_design);
     if (!error.empty()) {
         m_dialogs.ShowError(this, QString::fromStdString(error));
         return false;
@@ -771,7 +772,7 @@ void MainWindow::exportImage() {
     QString error;
     switch (ExportFormatOf(path)) {
         case ExportFormat::Png: error = SavePng(m_tilingView->Frame(), path); break;
-        case ExportFormat::Svg: error = SaveSvg(m_state, CurrentFrameSettings(), path); break;
+        case ExportFormat::Svg: error = SaveSvg(m_design, CurrentFrameSettings(), path); break;
         case ExportFormat::Unknown:
             error = QStringLiteral("„%1“: Bilder werden als PNG (.png) oder SVG (.svg) exportiert.").arg(path);
             break;
@@ -810,7 +811,7 @@ QString MainWindow::statusLine() const { return m_statusLine->text(); }
 void MainWindow::updateStatusLine() {
     const QString type = QStringLiteral("Typ „%1“ – ").arg(m_typeList->SelectedText());
     QString next;
-    if (m_state.DragIndex != 0)
+    if (m_editor.DragIndex != 0)
         next = QStringLiteral("Die Punkte, die die Symmetrie an den gezogenen Punkt bindet, folgen ihm. "
                               "Loslassen beendet das Verschieben.");
     else if (m_showHandlesCheck->isChecked())
@@ -821,10 +822,11 @@ void MainWindow::updateStatusLine() {
     m_statusLine->setText(type + next);
 }
 
-FrameSettings MainWindow::CurrentFrameSettings() const {
-    FrameSettings s;
+ViewSettings MainWindow::CurrentFrameSettings() const {
+    ViewSettings s;
     s.Width = m_tilingView->width();
     s.Height = m_tilingView->height();
+    s.DisplayScale = m_displayScale;
     s.Colouring = m_colouringButtons->checkedId();
     s.ShowHandles = m_showHandlesCheck->isChecked();
     s.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
@@ -834,9 +836,9 @@ FrameSettings MainWindow::CurrentFrameSettings() const {
 // One complete frame into the off-screen canvas the size of the drawing
 // area, which the drawing area then shows in one step.
 void MainWindow::drawFrame() {
-    const FrameSettings settings = CurrentFrameSettings();
+    const ViewSettings settings = CurrentFrameSettings();
     m_frameCanvas.Reset(settings.Width, settings.Height);
-    PaintFrame(m_state, settings, m_frameCanvas);
+    PaintFrame(m_design, settings, m_frameCanvas);
     uchar* bits = reinterpret_cast<uchar*>(m_frameCanvas.Pixels());
     const QImage& shown = m_tilingView->Frame();
     if (shown.constBits() != bits || shown.width() != settings.Width || shown.height() != settings.Height) {
@@ -849,7 +851,7 @@ void MainWindow::drawFrame() {
 }
 
 void MainWindow::paintTiling() {
-    if (m_state.PaintSuppressed) return;
+    if (m_paintSuppressed) return;
     drawFrame();
     m_tilingView->repaint();
 }
@@ -861,18 +863,18 @@ Color MainWindow::PixelAt(int x, int y) const {
 }
 
 void MainWindow::mousePressed(int x, int y) {
-    HandlePress(m_state, x, y, m_tilingView->width(), m_tilingView->height(), PixelAt(x, y));
-    if (m_state.DragIndex != 0) updateStatusLine();
+    HandlePress(m_editor, m_design, CurrentFrameSettings(), x, y, PixelAt(x, y));
+    if (m_editor.DragIndex != 0) updateStatusLine();
 }
 
 void MainWindow::mouseMoved(int x, int y) {
     // Drawn at the next paint: moves that arrive before it are merged.
-    if (DragStep(m_state, x, y, m_tilingView->width(), m_tilingView->height()) && !m_state.PaintSuppressed)
+    if (DragStep(m_editor, m_design, CurrentFrameSettings(), x, y) && !m_paintSuppressed)
         m_tilingView->RequestFrame();
 }
 
 void MainWindow::mouseReleased() {
-    if (HandleRelease(m_state)) {
+    if (HandleRelease(m_editor)) {
         paintTiling();
         updateStatusLine();
     }

@@ -16,7 +16,8 @@
 #include <functional>
 #include <optional>
 
-#include "model/state.hpp"
+#include "edit/editing.hpp"
+#include "model/design.hpp"
 #include "raster/raster_canvas.hpp"
 #include "render/frame.hpp"
 #include "storage/tile_file.hpp"
@@ -79,9 +80,12 @@ public:
     MainWindow();
     ~MainWindow() override;
 
-    // The program state; the window owns it and hands it to the core.
-    ProgramState& state() { return m_state; }
-    const ProgramState& state() const { return m_state; }
+    // The design, the display scale and the editor's state; the window owns
+    // them and hands them to the core.
+    TileDesign& design() { return m_design; }
+    const TileDesign& design() const { return m_design; }
+    const EditorState& editor() const { return m_editor; }
+    double displayScale() const { return m_displayScale; }
     // The dialogs; tests replace them.
     WindowDialogs& dialogs() { return m_dialogs; }
 
@@ -105,7 +109,7 @@ public:
     // The colour the colour picker opens with next.
     QColor lastPickedColour() const { return m_colourDialogColour; }
     // The settings the next frame is drawn with.
-    FrameSettings CurrentFrameSettings() const;
+    ViewSettings CurrentFrameSettings() const;
     // The drawing area.
     TilingView* tilingView() const { return m_tilingView; }
 
@@ -158,7 +162,10 @@ private:
     void setCurrentFilePath(const QString& path);
     void updateStatusLine();
 
-    ProgramState m_state;
+    TileDesign m_design;
+    double m_displayScale = 1.0;
+    EditorState m_editor;
+    bool m_paintSuppressed = false;
     WindowDialogs m_dialogs = StandardDialogs();
     QString m_currentFilePath;
     QString m_lastFolder;

@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    ProgramState st;
+    TileDesign st;
     InitLatticeConstants(st);
     DesignSection design;  // the window's start settings
     if (o.type != 0) {
@@ -237,8 +237,8 @@ int main(int argc, char** argv) {
     if (o.outline) design.ShowBaseOutline = *o.outline;
 
     st.TileColors = design.TileColors;
-    st.DisplayScale = design.DisplaySize * 0.2;
-    FrameSettings fs;
+    ViewSettings fs;
+    fs.DisplayScale = DisplayScaleOf(design.DisplaySize);
     fs.Width = o.width;
     fs.Height = o.height;
     fs.Colouring = design.Colouring;

@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace tilora {
 

@@ -6,7 +6,7 @@
 
 namespace tilora {
 
-void ApplyTileData(ProgramState& st, const TileData& tile) {
+void ApplyTileData(TileDesign& st, const TileData& tile) {
     SetPointsPerSegment(st, std::clamp<std::int32_t>(tile.PointsPerSegment, 7, 19));
     BuildInitialOutline(st, tile.TileType - 1);
     st.LastPointIndex = tile.LastPointIndex;

@@ -2,14 +2,15 @@
 // callers without a window (the command-line renderer).
 #pragma once
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 #include "storage/tile_file.hpp"
 
 namespace tilora {
 
 // Builds the layout of the tile's type with its points per segment (limited
-// to 7..19 like the window's spin edit), then takes over the stored points.
+// to 7..19 like the window's points-per-segment box), then takes over the
+// stored points.
 // The state's lattice constants must be set.
-void ApplyTileData(ProgramState& st, const TileData& tile);
+void ApplyTileData(TileDesign& st, const TileData& tile);
 
 }  // namespace tilora

@@ -577,7 +577,7 @@ TileResult LoadTileFile(const std::string& path) {
     return r;
 }
 
-std::string FormatTile(const ProgramState& st) {
+std::string FormatTile(const TileDesign& st) {
     std::string out;
     AppendLine(out, FormatInteger(st.TileType));
     AppendLine(out, FormatInteger(st.PointsPerSegment));
@@ -607,11 +607,11 @@ std::string FormatDesignSection(const DesignSection& design) {
     return out;
 }
 
-std::string FormatTile(const ProgramState& st, const DesignSection& design) {
+std::string FormatTile(const TileDesign& st, const DesignSection& design) {
     return FormatTile(st) + FormatDesignSection(design);
 }
 
-std::string CheckSavable(const ProgramState& st, const DesignSection& design) {
+std::string CheckSavable(const TileDesign& st, const DesignSection& design) {
     if (std::string why = CheckSavable(st); !why.empty()) return why;
     const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
     for (std::size_t k = 0; k < design.TileColors.size(); ++k)
@@ -625,7 +625,7 @@ std::string CheckSavable(const ProgramState& st, const DesignSection& design) {
     return {};
 }
 
-std::string CheckSavable(const ProgramState& st) {
+std::string CheckSavable(const TileDesign& st) {
     const std::string prefix = "Die Kachel kann nicht gespeichert werden: ";
     if (st.TileType < kMinTileType || st.TileType > kMaxTileType)
         return prefix + "Der Kacheltyp " + FormatInteger(st.TileType) +
@@ -648,12 +648,12 @@ std::string CheckSavable(const ProgramState& st) {
     return {};
 }
 
-std::string SaveTileFile(const std::string& path, const ProgramState& st) {
+std::string SaveTileFile(const std::string& path, const TileDesign& st) {
     if (std::string why = CheckSavable(st); !why.empty()) return why;
     return WriteFileAtomically(path, FormatTile(st));
 }
 
-std::string SaveTileFile(const std::string& path, const ProgramState& st, const DesignSection& design) {
+std::string SaveTileFile(const std::string& path, const TileDesign& st, const DesignSection& design) {
     if (std::string why = CheckSavable(st, design); !why.empty()) return why;
     return WriteFileAtomically(path, FormatTile(st, design));
 }

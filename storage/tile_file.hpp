@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace tilora {
 
@@ -65,8 +65,8 @@ TileResult LoadTileFile(const std::string& path);
 
 // The text that saving writes: CR LF line ends, numbers in the file's forms.
 // Without a design, the classic form: the outline only.
-std::string FormatTile(const ProgramState& st);
-std::string FormatTile(const ProgramState& st, const DesignSection& design);
+std::string FormatTile(const TileDesign& st);
+std::string FormatTile(const TileDesign& st, const DesignSection& design);
 
 // The design section alone, from its first line to its end line.
 std::string FormatDesignSection(const DesignSection& design);
@@ -78,13 +78,13 @@ std::string FormatInteger(std::int64_t v);
 std::string FormatReal(double v);
 
 // Why the state (and design) cannot be written as a file that reads back, or "".
-std::string CheckSavable(const ProgramState& st);
-std::string CheckSavable(const ProgramState& st, const DesignSection& design);
+std::string CheckSavable(const TileDesign& st);
+std::string CheckSavable(const TileDesign& st, const DesignSection& design);
 
 // Writes the tile to path atomically (see storage/safe_write.hpp). Returns an
 // empty string on success, else a German message; on failure any earlier
 // file at path is left as it was. The window saves with the design.
-std::string SaveTileFile(const std::string& path, const ProgramState& st);
-std::string SaveTileFile(const std::string& path, const ProgramState& st, const DesignSection& design);
+std::string SaveTileFile(const std::string& path, const TileDesign& st);
+std::string SaveTileFile(const std::string& path, const TileDesign& st, const DesignSection& design);
 
 }  // namespace tilora

@@ -16,14 +16,14 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
     ASSERT_EQ(form->PixelAt(kHandle5.x(), kHandle5.y()), HandleColor);
 
     QTest::mousePress(area, Qt::LeftButton, {}, kHandle5);
-    EXPECT_EQ(state().DragIndex, 5);
-    EXPECT_EQ(state().Outline[5], (Point{0, 50})) << "a press alone moves nothing";
+    EXPECT_EQ(form->editor().DragIndex, 5);
+    EXPECT_EQ(design().Outline[5], (Point{0, 50})) << "a press alone moves nothing";
 
     auto frames = form->FramesDrawn();
     QTest::mouseMove(area, QPoint(423, 400));
-    EXPECT_EQ(state().Outline[5], (Point{10, 74}));
+    EXPECT_EQ(design().Outline[5], (Point{10, 74}));
     // Segment 2 is segment 0 moved by (50, -100) and run backwards.
-    EXPECT_EQ(state().Outline[25], (Point{60, -26}));
+    EXPECT_EQ(design().Outline[25], (Point{60, -26}));
     // The frame comes with the next paint, not inside the move.
     EXPECT_EQ(form->FramesDrawn(), frames);
     QCoreApplication::processEvents();
@@ -32,22 +32,22 @@ TEST_F(WindowTest, DragMovesThePointAndItsPartner) {
 
     // The drawing area keeps the drag while the mouse is over the side panel.
     QTest::mouseMove(area, QPoint(-40, 300));
-    EXPECT_EQ(state().Outline[5], (Point{-453, -26}));
+    EXPECT_EQ(design().Outline[5], (Point{-453, -26}));
 
     QTest::mouseMove(area, QPoint(413, 380));
     frames = form->FramesDrawn();
     QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(413, 380));
-    EXPECT_EQ(state().DragIndex, 0);
+    EXPECT_EQ(form->editor().DragIndex, 0);
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
-    EXPECT_EQ(state().Outline[5], (Point{0, 54}));
-    EXPECT_EQ(state().Outline[25], (Point{50, -46}));
+    EXPECT_EQ(design().Outline[5], (Point{0, 54}));
+    EXPECT_EQ(design().Outline[25], (Point{50, -46}));
 
     // Without a held point, moves and releases do nothing.
     frames = form->FramesDrawn();
     QTest::mouseMove(view(), QPoint(500, 500));
     QTest::mouseRelease(view(), Qt::LeftButton, {}, QPoint(500, 500));
     EXPECT_EQ(form->FramesDrawn(), frames);
-    EXPECT_EQ(state().Outline[5], (Point{0, 54}));
+    EXPECT_EQ(design().Outline[5], (Point{0, 54}));
 }
 
 // Moves that arrive before the next paint are merged: one frame, of the
@@ -71,9 +71,9 @@ TEST_F(WindowTest, AnyButtonPicks) {
     for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(b);
         QTest::mousePress(view(), b, Qt::ShiftModifier, kHandle5);
-        EXPECT_EQ(state().DragIndex, 5);
+        EXPECT_EQ(form->editor().DragIndex, 5);
         QTest::mouseRelease(view(), b, Qt::ShiftModifier, kHandle5);
-        EXPECT_EQ(state().DragIndex, 0);
+        EXPECT_EQ(form->editor().DragIndex, 0);
     }
 }
 
@@ -83,10 +83,10 @@ TEST_F(WindowTest, PressBesideAHandlePicksNothing) {
         SCOPED_TRACE(p.y());
         ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
         QTest::mousePress(view(), Qt::LeftButton, {}, p);
-        EXPECT_EQ(state().DragIndex, 0);
+        EXPECT_EQ(form->editor().DragIndex, 0);
         QTest::mouseMove(view(), p + QPoint(20, 20));
         QTest::mouseRelease(view(), Qt::LeftButton, {}, p + QPoint(20, 20));
-        EXPECT_EQ(state().Outline[5], (Point{0, 50}));
+        EXPECT_EQ(design().Outline[5], (Point{0, 50}));
     }
 }
 
@@ -97,7 +97,7 @@ TEST_F(WindowTest, ChangingTheDisplaySizeKeepsPickingOnTheNewFrame) {
     QTest::mousePress(view(), Qt::LeftButton, {}, handle);
     QTest::mouseMove(view(), handle + QPoint(0, 20));
     QTest::mouseRelease(view(), Qt::LeftButton, {}, handle + QPoint(0, 20));
-    EXPECT_EQ(state().Outline[5], (Point{0, 60}));
+    EXPECT_EQ(design().Outline[5], (Point{0, 60}));
 }
 
 }  // namespace

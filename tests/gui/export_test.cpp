@@ -53,8 +53,8 @@ TEST(SvgExport, EveryDrawnPolygonInOrderWithItsPointsAndColours) {
     QTemporaryDir dir;
     for (int type = 1; type <= 32; ++type) {
         SCOPED_TRACE(type);
-        ProgramState st = test::MakeState(type, 9, 5);
-        FrameSettings fs{500, 400, kSingleColours};
+        TileDesign st = InitialDesign(type, 9);
+        ViewSettings fs{500, 400, 1.0, kSingleColours};
         test::RecordingCanvas rec;
         PaintFrame(st, fs, rec);
         const QString path = dir.filePath(QStringLiteral("t%1.svg").arg(type));
@@ -92,8 +92,8 @@ TEST(SvgExport, EveryDrawnPolygonInOrderWithItsPointsAndColours) {
 
 TEST(PngExport, WritesExactlyTheFramePixels) {
     QTemporaryDir dir;
-    ProgramState st = test::MakeState(14, 9, 4);
-    const QImage frame = RenderFrameImage(st, FrameSettings{640, 480});
+    TileDesign st = InitialDesign(14, 9);
+    const QImage frame = RenderFrameImage(st, test::MakeView(4, 640, 480));
     const QString path = dir.filePath("frame.png");
     ASSERT_TRUE(SavePng(frame, path).isEmpty());
     QImage back(path);
@@ -102,14 +102,14 @@ TEST(PngExport, WritesExactlyTheFramePixels) {
 
 TEST(Export, FailedWriteLeavesNoFileBehind) {
     QTemporaryDir dir;
-    ProgramState st = test::MakeState(3, 9, 5);
+    TileDesign st = InitialDesign(3, 9);
     const QString blocker = dir.filePath("not-a-folder");
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     const QString path = blocker + "/frame.svg";
-    EXPECT_FALSE(SaveSvg(st, FrameSettings{100, 100}, path).isEmpty());
-    EXPECT_FALSE(SavePng(RenderFrameImage(st, FrameSettings{100, 100}), blocker + "/x.png").isEmpty());
+    EXPECT_FALSE(SaveSvg(st, ViewSettings{100, 100}, path).isEmpty());
+    EXPECT_FALSE(SavePng(RenderFrameImage(st, ViewSettings{100, 100}), blocker + "/x.png").isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"not-a-folder"});
 }
 
@@ -134,9 +134,9 @@ TEST(RenderCommand, PngEqualsTheFrameOfTheSameSettings) {
                                    "colours", "--colours", "112233,445566,778899,AABBCC", "--no-handles",
                                    "-o", out});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    ProgramState st = test::MakeState(28, 9, 4);
+    TileDesign st = InitialDesign(28, 9);
     st.TileColors = {0x00332211, 0x00665544, 0x00998877, 0x00CCBBAA};
-    FrameSettings fs{300, 200, kSingleColours, false, true};
+    ViewSettings fs{300, 200, DisplayScaleOf(4), kSingleColours, false, true};
     EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, fs));
 }
 
@@ -144,19 +144,19 @@ TEST(RenderCommand, DefaultsAreTheWindowsStartSettings) {
     QTemporaryDir dir;
     const QString out = dir.filePath("t.png");
     ASSERT_EQ(RunRender({"--type", "3", "-o", out}).code, 0);
-    ProgramState st = test::MakeState(3, 9, 5);
-    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, FrameSettings{826, 653}));
+    TileDesign st = InitialDesign(3, 9);
+    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, ViewSettings{826, 653}));
 }
 
 TEST(RenderCommand, FileAndExampleInputs) {
     QTemporaryDir dir;
-    ProgramState st = test::MakeState(12, 7, 5);
+    TileDesign st = InitialDesign(12, 7);
     st.Outline[3].y += 9;
     const QString tile = dir.filePath("k.tlr");
     ASSERT_TRUE(SaveTileFile(tile.toStdString(), st).empty());
     const QString out = dir.filePath("k.png");
     ASSERT_EQ(RunRender({"--file", tile, "-o", out}).code, 0);
-    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, FrameSettings{826, 653}));
+    EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, ViewSettings{826, 653}));
     for (int k = 1; k <= kExampleCount; ++k)
         EXPECT_EQ(RunRender({"--example", QString::number(k), "-o", dir.filePath("e.svg")}).code, 0) << k;
 }
@@ -165,7 +165,7 @@ TEST(RenderCommand, FileAndExampleInputs) {
 // override it item by item.
 TEST(RenderCommand, FileDesignAppliesAndOptionsOverrideIt) {
     QTemporaryDir dir;
-    ProgramState st = test::MakeState(21, 9, 5);
+    TileDesign st = InitialDesign(21, 9);
     st.Outline[2].x -= 4;
     DesignSection design;
     design.TileColors = {0x00332211, 0x00665544, 0x00998877, 0x00CCBBAA};
@@ -177,10 +177,10 @@ TEST(RenderCommand, FileDesignAppliesAndOptionsOverrideIt) {
     ASSERT_EQ(SaveTileFile(tile.toStdString(), st, design), "");
 
     const auto expected = [&](const DesignSection& d) {
-        ProgramState s = st;
+        TileDesign s = st;
         s.TileColors = d.TileColors;
-        s.DisplayScale = d.DisplaySize * 0.2;
-        return RenderFrameImage(s, FrameSettings{300, 200, d.Colouring, d.ShowHandles, d.ShowBaseOutline});
+        return RenderFrameImage(
+            s, ViewSettings{300, 200, DisplayScaleOf(d.DisplaySize), d.Colouring, d.ShowHandles, d.ShowBaseOutline});
     };
     struct Case {
         QStringList options;

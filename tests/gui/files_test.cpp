@@ -33,17 +33,15 @@ protected:
     }
 
     void ExpectSquareLoaded(int shownN) {
-        const ProgramState& st = state();
+        const TileDesign& st = design();
         EXPECT_EQ(st.TileType, 1);
         EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Quadrat TT"));
         EXPECT_EQ(pointsPerSegmentSpin()->value(), shownN);
         EXPECT_EQ(st.PointsPerSegment, shownN);
-        EXPECT_EQ(st.HalfSegment, shownN / 2);
         EXPECT_EQ(st.SegmentStride, shownN + 1);
         EXPECT_EQ(st.LastPointIndex, 31);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(st.Outline[i], (Point{double(i), double(-i)})) << i;
-        EXPECT_FALSE(st.PaintSuppressed);
-        EXPECT_EQ(st.DragIndex, 0);
+        EXPECT_EQ(form->editor().DragIndex, 0);
     }
 
     QTemporaryDir dir;
@@ -81,9 +79,9 @@ TEST_F(FileWindowTest, StoredPointsPerSegmentIsLimitedByTheSpinEdit) {
 
 TEST_F(FileWindowTest, RefusedFileChangesNothing) {
     pointsPerSegmentSpin()->setValue(11);
-    state().Outline[4] = Point{3, 4};
+    design().Outline[4] = Point{3, 4};
     form->paintTiling();
-    const ProgramState before = state();
+    const TileDesign before = design();
     // A deep copy: the frame shown wraps the canvas's buffer, which a new frame overwrites.
     const QImage shown = view()->Frame().copy();
     const auto frames = form->FramesDrawn();
@@ -107,12 +105,11 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
     form->openTile();
     EXPECT_EQ(errors.size(), 1);
 
-    const ProgramState& st = state();
+    const TileDesign& st = design();
     EXPECT_EQ(st.TileType, before.TileType);
     EXPECT_EQ(st.Outline, before.Outline);
     EXPECT_EQ(st.LastPointIndex, before.LastPointIndex);
     EXPECT_EQ(st.PointsPerSegment, 11);
-    EXPECT_FALSE(st.PaintSuppressed);
     EXPECT_EQ(pointsPerSegmentSpin()->value(), 11);
     EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Parallelogramm TTTT"));
     EXPECT_EQ(form->FramesDrawn(), frames);
@@ -120,9 +117,9 @@ TEST_F(FileWindowTest, RefusedFileChangesNothing) {
 }
 
 TEST_F(FileWindowTest, SavedTileLoadsBack) {
-    state().Outline[3] = Point{-20.125, 47.1};
-    state().Outline[27] = Point{30.125, -52.9};
-    const ProgramState saved = state();
+    design().Outline[3] = Point{-20.125, 47.1};
+    design().Outline[27] = Point{30.125, -52.9};
+    const TileDesign saved = design();
     saveAnswer = dir.filePath("mine.tlr");
     QTest::mouseClick(saveButton(), Qt::LeftButton);
     EXPECT_EQ(saveDialogs, 1);
@@ -130,14 +127,14 @@ TEST_F(FileWindowTest, SavedTileLoadsBack) {
     ASSERT_TRUE(QFile::exists(saveAnswer));
 
     typeList()->setCurrentRow(4);  // another type, by "user"
-    ASSERT_NE(state().TileType, 3);
+    ASSERT_NE(design().TileType, 3);
     openAnswer = saveAnswer;
     form->openTile();
-    EXPECT_EQ(state().TileType, 3);
-    EXPECT_EQ(state().LastPointIndex, 39);
+    EXPECT_EQ(design().TileType, 3);
+    EXPECT_EQ(design().LastPointIndex, 39);
     for (int i = 0; i <= 39; ++i) {
-        EXPECT_NEAR(state().Outline[i].x, saved.Outline[i].x, 1e-12) << i;
-        EXPECT_NEAR(state().Outline[i].y, saved.Outline[i].y, 1e-12) << i;
+        EXPECT_NEAR(design().Outline[i].x, saved.Outline[i].x, 1e-12) << i;
+        EXPECT_NEAR(design().Outline[i].y, saved.Outline[i].y, 1e-12) << i;
     }
 }
 
@@ -151,15 +148,15 @@ TEST_F(FileWindowTest, FailedSaveIsReported) {
 }
 
 TEST_F(FileWindowTest, CancelledDialogsChangeNothing) {
-    const ProgramState before = state();
+    const TileDesign before = design();
     const auto frames = form->FramesDrawn();
     form->openTile();
     form->saveTile();
     EXPECT_EQ(openDialogs, 1);
     EXPECT_EQ(saveDialogs, 1);
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_EQ(state().Outline, before.Outline);
-    EXPECT_EQ(state().TileType, before.TileType);
+    EXPECT_EQ(design().Outline, before.Outline);
+    EXPECT_EQ(design().TileType, before.TileType);
     EXPECT_EQ(form->FramesDrawn(), frames);
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
@@ -167,7 +164,7 @@ TEST_F(FileWindowTest, CancelledDialogsChangeNothing) {
 TEST_F(FileWindowTest, Examples) {
     // At start the spin edit shows 1, but the tile is still the parallelogram.
     EXPECT_EQ(exampleSpin()->value(), 1);
-    EXPECT_EQ(state().TileType, 3);
+    EXPECT_EQ(design().TileType, 3);
 
     pointsPerSegmentSpin()->setValue(15);
     const auto frames = form->FramesDrawn();
@@ -176,22 +173,21 @@ TEST_F(FileWindowTest, Examples) {
     QTest::keyClick(exampleSpin(), Qt::Key_Up);  // example 4: type 7, N = 9
     EXPECT_EQ(form->FramesDrawn(), frames + 3);
     const TileData four = Example(4);
-    EXPECT_EQ(state().TileType, 7);
+    EXPECT_EQ(design().TileType, 7);
     EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("09: Sechseck 6xC3"));
     EXPECT_EQ(pointsPerSegmentSpin()->value(), 9);
-    EXPECT_EQ(state().PointsPerSegment, 9);
-    EXPECT_EQ(state().LastPointIndex, 59);
-    for (int i = 0; i <= 59; ++i) EXPECT_EQ(state().Outline[i], four.Points[i]) << i;
+    EXPECT_EQ(design().PointsPerSegment, 9);
+    EXPECT_EQ(design().LastPointIndex, 59);
+    for (int i = 0; i <= 59; ++i) EXPECT_EQ(design().Outline[i], four.Points[i]) << i;
 
     exampleSpin()->setValue(1);
-    EXPECT_EQ(state().TileType, 2);
+    EXPECT_EQ(design().TileType, 2);
     EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Quadrat TTTT"));
     EXPECT_EQ(pointsPerSegmentSpin()->value(), 15);
-    EXPECT_EQ(state().PointsPerSegment, 15);
-    EXPECT_EQ(state().LastPointIndex, 63);
-    EXPECT_EQ(state().Outline[16], (Point{50, 50}));
-    EXPECT_EQ(state().Outline[1], (Point{-47.5, 47.9167}));
-    EXPECT_FALSE(state().PaintSuppressed);
+    EXPECT_EQ(design().PointsPerSegment, 15);
+    EXPECT_EQ(design().LastPointIndex, 63);
+    EXPECT_EQ(design().Outline[16], (Point{50, 50}));
+    EXPECT_EQ(design().Outline[1], (Point{-47.5, 47.9167}));
 }
 
 // Loading is one step: the outline is built once, and no pending event (a
@@ -218,7 +214,7 @@ TEST_F(FileWindowTest, LoadBuildsTheOutlineOnce) {
         ASSERT_NE(pointsPerSegmentSpin()->value(), before);
         EXPECT_EQ(form->outlineBuilds(), builds + 1);
         EXPECT_EQ(form->FramesDrawn(), frames + 1);
-        EXPECT_EQ(state().PointsPerSegment, pointsPerSegmentSpin()->value());
+        EXPECT_EQ(design().PointsPerSegment, pointsPerSegmentSpin()->value());
     }
 }
 
@@ -231,21 +227,21 @@ TEST_F(FileWindowTest, PendingKeyOnTheExampleSpinRunsAfterTheLoad) {
     ASSERT_EQ(exampleSpin()->value(), 3);
     // What the spin edit shows is what is loaded.
     const TileData three = Example(3);
-    EXPECT_EQ(state().TileType, three.TileType);
-    EXPECT_EQ(state().LastPointIndex, three.LastPointIndex);
-    for (int i = 0; i <= three.LastPointIndex; ++i) EXPECT_EQ(state().Outline[i], three.Points[i]) << i;
+    EXPECT_EQ(design().TileType, three.TileType);
+    EXPECT_EQ(design().LastPointIndex, three.LastPointIndex);
+    for (int i = 0; i <= three.LastPointIndex; ++i) EXPECT_EQ(design().Outline[i], three.Points[i]) << i;
 }
 
 TEST_F(FileWindowTest, QueuedDragStepDoesNotRunInsideALoad) {
     // A drag is under way on the parallelogram's point 5 when example 4 (another
     // type) is chosen, with a move of the drag still queued.
     QTest::mousePress(view(), Qt::LeftButton, {}, QPoint(413, 376));
-    ASSERT_EQ(state().DragIndex, 5);
+    ASSERT_EQ(form->editor().DragIndex, 5);
     bool loading = false;
     std::vector<std::pair<bool, int>> moves;  // (during the load, type at the move)
     const auto move = view()->OnMouseMove;
     view()->OnMouseMove = [&](int x, int y) {
-        moves.emplace_back(loading, state().TileType);
+        moves.emplace_back(loading, design().TileType);
         move(x, y);
     };
     const QPoint to(440, 400);
@@ -259,9 +255,9 @@ TEST_F(FileWindowTest, QueuedDragStepDoesNotRunInsideALoad) {
     EXPECT_FALSE(moves[0].first) << "the move ran in the middle of the load";
     // The load ended the drag: the example is untouched by the late move.
     const TileData four = Example(4);
-    EXPECT_EQ(state().DragIndex, 0);
-    EXPECT_EQ(state().TileType, four.TileType);
-    for (int i = 0; i <= four.LastPointIndex; ++i) EXPECT_EQ(state().Outline[i], four.Points[i]) << i;
+    EXPECT_EQ(form->editor().DragIndex, 0);
+    EXPECT_EQ(design().TileType, four.TileType);
+    for (int i = 0; i <= four.LastPointIndex; ++i) EXPECT_EQ(design().Outline[i], four.Points[i]) << i;
     QTest::mouseRelease(view(), Qt::LeftButton, {}, to);
 }
 

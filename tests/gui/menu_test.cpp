@@ -126,8 +126,8 @@ TEST_F(MenuTest, MenuShortcutAndButtonDoTheSame) {
           {"menu", [this] { ChooseFromMenu(Qt::Key_D, Qt::Key_F); }},
           {"button", [this] { QTest::mouseClick(loadButton(), Qt::LeftButton); }}},
          [this] {
-             EXPECT_EQ(state().TileType, 1);
-             EXPECT_EQ(state().Outline[5], (Point{5, -5}));
+             EXPECT_EQ(design().TileType, 1);
+             EXPECT_EQ(design().Outline[5], (Point{5, -5}));
              EXPECT_EQ(form->currentFilePath(), QFileInfo(openAnswer).absoluteFilePath());
          }},
         {"save as",
@@ -167,7 +167,7 @@ TEST_F(MenuTest, SaveWritesToTheCurrentFileAndAsksOnlyWithoutOne) {
 
     // Now it writes there without asking.
     QFile::remove(saveAnswer);
-    state().Outline[3] = Point{-20.5, 47};
+    design().Outline[3] = Point{-20.5, 47};
     QTest::mouseClick(saveButton(), Qt::LeftButton);
     EXPECT_EQ(saveDialogs, 1);
     ASSERT_TRUE(QFile::exists(saveAnswer));
@@ -247,7 +247,7 @@ TEST_F(MenuTest, ViewEntriesAndCheckBoxesShowTheSameSetting) {
         EXPECT_TRUE(p.check->isChecked());
     }
     // By keyboard from the menu: Alt+A, then H hides the handles.
-    const IntPoint h = HandlePixel(state(), form->CurrentFrameSettings(), 5);
+    const IntPoint h = HandlePixel(design(), form->CurrentFrameSettings(), 5);
     ASSERT_EQ(form->PixelAt(h.x, h.y), HandleColor);
     ChooseFromMenu(Qt::Key_A, Qt::Key_H);
     EXPECT_FALSE(showHandlesCheck()->isChecked());

@@ -143,10 +143,8 @@ class RasterMatchesQPainter : public ::testing::TestWithParam<FrameCase> {};
 TEST_P(RasterMatchesQPainter, CompleteFrame) {
     const FrameCase& fc = GetParam();
     for (int colouring : {kGradient, kSingleColours}) {
-        ProgramState st = test::MakeState(fc.type, 9, fc.displaySize);
-        FrameSettings fs;
-        fs.Width = fc.width;
-        fs.Height = fc.height;
+        const TileDesign st = InitialDesign(fc.type, 9);
+        ViewSettings fs = test::MakeView(fc.displaySize, fc.width, fc.height);
         fs.Colouring = colouring;
         auto [raster, qt] = DrawBoth(fc.width, fc.height, [&](Canvas& c) { PaintFrame(st, fs, c); });
         const Comparison cmp = Compare(raster, qt);

@@ -87,7 +87,7 @@ protected:
     QToolButton* exportButton() const { return child<QToolButton>("exportButton"); }
     QAction* action(const char* name) const { return child<QAction>(name); }
     TilingView* view() const { return form->tilingView(); }
-    ProgramState& state() const { return form->state(); }
+    TileDesign& design() const { return form->design(); }
 
     std::unique_ptr<MainWindow> form;
     std::optional<QColor> colourAnswer;  // nullopt: the user cancels

@@ -132,9 +132,9 @@ TEST_F(LayoutTest, DefaultSizeKeepsTheDesignOfPanelAndDrawingArea) {
 
     // The frame shown is the frame the core paints for the state and settings.
     RasterCanvas canvas;
-    const FrameSettings settings = form->CurrentFrameSettings();
+    const ViewSettings settings = form->CurrentFrameSettings();
     canvas.Reset(settings.Width, settings.Height);
-    PaintFrame(state(), settings, canvas);
+    PaintFrame(design(), settings, canvas);
     const QImage painted(reinterpret_cast<const uchar*>(canvas.Pixels()), settings.Width, settings.Height,
                          static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32);
     EXPECT_EQ(view()->Frame().convertToFormat(QImage::Format_RGB32), painted);
@@ -247,25 +247,23 @@ TEST_F(WindowTest, TypeListIsSortedWithTheParallelogramSelected) {
 }
 
 TEST_F(WindowTest, StateAfterActivation) {
-    const ProgramState& st = state();
+    const TileDesign& st = design();
     EXPECT_EQ(st.TileType, 3);
     EXPECT_EQ(st.PointsPerSegment, 9);
-    EXPECT_EQ(st.HalfSegment, 4);
     EXPECT_EQ(st.SegmentStride, 10);
     EXPECT_EQ(st.LastPointIndex, 39);
     EXPECT_EQ(st.SlantOffset, 50);
-    EXPECT_EQ(st.DisplayScale, 1.0);
+    EXPECT_EQ(form->displayScale(), 1.0);
     EXPECT_EQ(st.RowHeight, 86.60254037844386);
     EXPECT_EQ(st.Sin60, 0.8660254037844386);
-    EXPECT_EQ(st.DragIndex, 0);
-    EXPECT_FALSE(st.PaintSuppressed);
+    EXPECT_EQ(form->editor().DragIndex, 0);
     EXPECT_EQ(st.Outline[20], (Point{100, -50}));
 
     // A frame of the full drawing area is on screen, with the handles of the
     // parallelogram's first two segments.
     EXPECT_GE(form->FramesDrawn(), 1u);
     EXPECT_EQ(view()->Frame().size(), QSize(826, 653));
-    const FrameSettings fs = form->CurrentFrameSettings();
+    const ViewSettings fs = form->CurrentFrameSettings();
     for (int k : {1, 9, 11, 19}) {
         const IntPoint h = HandlePixel(st, fs, k);
         EXPECT_EQ(form->PixelAt(h.x, h.y), HandleColor) << "handle " << k;
@@ -274,11 +272,11 @@ TEST_F(WindowTest, StateAfterActivation) {
 }
 
 TEST_F(WindowTest, ActivationRunsOnceOnly) {
-    state().Outline[3] = Point{1, 2};
+    design().Outline[3] = Point{1, 2};
     form->hide();
     form->show();
     QApplication::processEvents();
-    EXPECT_EQ(state().Outline[3], (Point{1, 2}));
+    EXPECT_EQ(design().Outline[3], (Point{1, 2}));
 }
 
 // The name of the control that owns the focus widget.
@@ -309,11 +307,11 @@ TEST_F(WindowTest, TabMovesThroughTheControlsInOrder) {
     EXPECT_EQ(seen.mid(0, cycle.size()), cycle);
     EXPECT_EQ(seen[cycle.size()], QStringLiteral("typeList"));
     // Tabbing changed nothing.
-    EXPECT_EQ(state().TileType, 3);
+    EXPECT_EQ(design().TileType, 3);
 }
 
 TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
-    const OutlineArray before = state().Outline;
+    const OutlineArray before = design().Outline;
     struct Case {
         int value;
         double scale;
@@ -323,25 +321,26 @@ TEST_F(WindowTest, DisplaySizeScalesAndKeepsTheOutline) {
         SCOPED_TRACE(c.value);
         const auto frames = form->FramesDrawn();
         displaySizeSpin()->setValue(c.value);
-        EXPECT_EQ(state().DisplayScale, c.scale);
+        EXPECT_EQ(form->displayScale(), c.scale);
         EXPECT_EQ(form->FramesDrawn(), frames + 1);
-        EXPECT_EQ(state().Outline, before);
+        EXPECT_EQ(design().Outline, before);
         // The handles moved with the scale.
-        const IntPoint h = HandlePixel(state(), form->CurrentFrameSettings(), 1);
+        const IntPoint h = HandlePixel(design(), form->CurrentFrameSettings(), 1);
         EXPECT_EQ(form->PixelAt(h.x, h.y), HandleColor);
     }
 }
 
 TEST_F(WindowTest, PointsPerSegmentRebuildsTheOutlineAndDiscardsEdits) {
-    state().Outline[3] = Point{7, 7};
-    state().DragIndex = 3;
+    const IntPoint handle = HandlePixel(design(), form->CurrentFrameSettings(), 3);
+    QTest::mousePress(view(), Qt::LeftButton, {}, QPoint(handle.x, handle.y));
+    ASSERT_EQ(form->editor().DragIndex, 3);
+    design().Outline[3] = Point{7, 7};
     pointsPerSegmentSpin()->setValue(11);
-    const ProgramState& st = state();
+    const TileDesign& st = design();
     EXPECT_EQ(st.PointsPerSegment, 11);
-    EXPECT_EQ(st.HalfSegment, 5);
     EXPECT_EQ(st.SegmentStride, 12);
     EXPECT_EQ(st.LastPointIndex, 47);
-    EXPECT_EQ(st.DragIndex, 0);
+    EXPECT_EQ(form->editor().DragIndex, 0);
     EXPECT_NEAR(st.Outline[3].x, -25, 1e-12);
     EXPECT_EQ(st.Outline[3].y, 50);
     EXPECT_EQ(st.Outline[24], (Point{100, -50}));
@@ -349,12 +348,12 @@ TEST_F(WindowTest, PointsPerSegmentRebuildsTheOutlineAndDiscardsEdits) {
 }
 
 TEST_F(WindowTest, SettingASpinEditToItsValueRunsNothing) {
-    state().Outline[3] = Point{7, 7};
+    design().Outline[3] = Point{7, 7};
     const auto frames = form->FramesDrawn();
     pointsPerSegmentSpin()->setValue(9);
     displaySizeSpin()->setValue(5);
     exampleSpin()->setValue(1);
-    EXPECT_EQ(state().Outline[3], (Point{7, 7}));
+    EXPECT_EQ(design().Outline[3], (Point{7, 7}));
     EXPECT_EQ(form->FramesDrawn(), frames);
     // Beyond the range the spin edit stays at its limit, so nothing runs either.
     pointsPerSegmentSpin()->setValue(19);
@@ -362,24 +361,24 @@ TEST_F(WindowTest, SettingASpinEditToItsValueRunsNothing) {
     pointsPerSegmentSpin()->setValue(25);
     EXPECT_EQ(pointsPerSegmentSpin()->value(), 19);
     EXPECT_EQ(form->FramesDrawn(), atMax);
-    EXPECT_EQ(state().PointsPerSegment, 19);
+    EXPECT_EQ(design().PointsPerSegment, 19);
 }
 
 TEST_F(WindowTest, TypeSelection) {
     // From code: nothing happens.
     const auto frames = form->FramesDrawn();
     typeList()->SelectFromCode(5);
-    EXPECT_EQ(state().TileType, 3);
+    EXPECT_EQ(design().TileType, 3);
     EXPECT_EQ(form->FramesDrawn(), frames);
 
     // By keyboard: the type is built and drawn.
     typeList()->SelectFromCode(0);
-    state().Outline[3] = Point{7, 7};
+    design().Outline[3] = Point{7, 7};
     QTest::keyClick(typeList(), Qt::Key_Down);
     EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("01: Quadrat TT"));
-    EXPECT_EQ(state().TileType, 1);
-    EXPECT_EQ(state().SlantOffset, 0);
-    EXPECT_EQ(state().Outline[3], (Point{-20, 50}));
+    EXPECT_EQ(design().TileType, 1);
+    EXPECT_EQ(design().SlantOffset, 0);
+    EXPECT_EQ(design().Outline[3], (Point{-20, 50}));
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
 
     // By mouse, on the entry of type 17.
@@ -387,20 +386,20 @@ TEST_F(WindowTest, TypeSelection) {
     typeList()->scrollToItem(pentagon);
     const QPoint at = typeList()->visualItemRect(pentagon).center();
     QTest::mouseClick(typeList()->viewport(), Qt::LeftButton, {}, at);
-    EXPECT_EQ(state().TileType, 17);
-    EXPECT_EQ(state().LastPointIndex, 49);
+    EXPECT_EQ(design().TileType, 17);
+    EXPECT_EQ(design().LastPointIndex, 49);
     // A control-click on the selected entry keeps it selected.
     QTest::mouseClick(typeList()->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
     EXPECT_EQ(typeList()->SelectedText(), QStringLiteral("13: Fünfeck CC3C3C6C6"));
 }
 
 TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
-    const FrameSettings fs = form->CurrentFrameSettings();
-    const IntPoint handle = HandlePixel(state(), fs, 5);
+    const ViewSettings fs = form->CurrentFrameSettings();
+    const IntPoint handle = HandlePixel(design(), fs, 5);
     // A pixel inside a tile copy well away from the base tile.
     const int tx = 30, ty = 30;
     const Color graded = form->PixelAt(tx, ty);
-    const OutlineArray outline = state().Outline;
+    const OutlineArray outline = design().Outline;
 
     struct Step {
         std::function<void()> act;
@@ -424,7 +423,7 @@ TEST_F(WindowTest, CheckBoxesAndColouringOnlyRepaint) {
         if (steps[i].tile) {
             EXPECT_EQ(form->PixelAt(tx, ty), *steps[i].tile);
         }
-        EXPECT_EQ(state().Outline, outline);
+        EXPECT_EQ(design().Outline, outline);
     }
     EXPECT_NE(graded, kWhite);
 }
@@ -435,7 +434,7 @@ TEST_F(WindowTest, ColourDialogSetsTheColourAndRemembersIt) {
     QTest::mouseClick(colourButton(3), Qt::LeftButton);
     ASSERT_EQ(colourDialogInitial.size(), 1u);
     EXPECT_EQ(colourDialogInitial[0], QColor(Qt::black));
-    EXPECT_EQ(state().TileColors[2], 0x001E140Au);
+    EXPECT_EQ(design().TileColors[2], 0x001E140Au);
     EXPECT_EQ(colourSwatch(2 + 1)->FillColor(), 0x001E140Au);
     EXPECT_EQ(form->FramesDrawn(), frames + 1);
 
@@ -444,9 +443,9 @@ TEST_F(WindowTest, ColourDialogSetsTheColourAndRemembersIt) {
     QTest::mouseClick(colourButton(1), Qt::LeftButton);
     ASSERT_EQ(colourDialogInitial.size(), 2u);
     EXPECT_EQ(colourDialogInitial[1], QColor(10, 20, 30));
-    EXPECT_EQ(state().TileColors[0], 0x000064C8u);
-    EXPECT_EQ(state().TileColors[2], 0x001E140Au);
-    EXPECT_EQ(state().TileColors[1], kDefaultTileColors[1]);
+    EXPECT_EQ(design().TileColors[0], 0x000064C8u);
+    EXPECT_EQ(design().TileColors[2], 0x001E140Au);
+    EXPECT_EQ(design().TileColors[1], kDefaultTileColors[1]);
 }
 
 TEST_F(WindowTest, CancelledColourDialogChangesNothing) {
@@ -459,7 +458,7 @@ TEST_F(WindowTest, CancelledColourDialogChangesNothing) {
     EXPECT_EQ(form->FramesDrawn(), frames);
     EXPECT_EQ(view()->Frame(), shown);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(state().TileColors[k], kDefaultTileColors[k]);
+        EXPECT_EQ(design().TileColors[k], kDefaultTileColors[k]);
         EXPECT_EQ(colourSwatch(k + 1)->FillColor(), kDefaultTileColors[k]);
     }
     EXPECT_EQ(form->lastPickedColour(), QColor(Qt::black));

@@ -171,8 +171,8 @@ TEST_F(WriteFaults, NewFileOnAFullDiskLeavesNothing) {
 // The functions the window calls, in this process: a file size limit stops
 // the write part way (EFBIG), as a full disk would, also for root.
 TEST_F(WriteFaults, WindowSavesUnderAFileSizeLimitKeepTheOldFile) {
-    ProgramState st = test::MakeState(32, 19, 5);
-    const FrameSettings settings{800, 600};
+    TileDesign st = InitialDesign(32, 19);
+    const ViewSettings settings{800, 600};
     const QImage frame = RenderFrameImage(st, settings);
     const std::string old = "alt\r\n";
     struct Case {
@@ -221,8 +221,8 @@ TEST_F(WriteFaults, SpecialFilesAreNeverReplaced) {
         {"null", "Am Zielort liegt ein Gerät, keine gewöhnliche Datei; sie wird nicht ersetzt."},
         {"ordner.png", "Am Zielort liegt ein Ordner."},
     };
-    ProgramState st = test::MakeState(3, 9, 5);
-    const FrameSettings settings{100, 80};
+    TileDesign st = InitialDesign(3, 9);
+    const ViewSettings settings{100, 80};
     for (const Target& t : targets) {
         for (const char* ext : {"", ".png", ".svg"}) {
             // The PNG and SVG names are links to the target.
@@ -277,7 +277,7 @@ TEST_F(WriteFaults, DanglingLinkIsFollowed) {
 }
 
 TEST_F(WriteFaults, NamesThatAreNotUtf8KeepTheirBytes) {
-    ProgramState st = test::MakeState(12, 7, 5);
+    TileDesign st = InitialDesign(12, 7);
     st.Outline[3].y += 9;
     const std::string tile = Path("k\xff\xfe.tlr");
     ASSERT_EQ(SaveTileFile(tile, st, DesignSection{}), "");
@@ -296,7 +296,7 @@ TEST_F(WriteFaults, NamesThatAreNotUtf8KeepTheirBytes) {
     ASSERT_TRUE(file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
     QImage back;
     ASSERT_TRUE(back.load(&file, "PNG"));
-    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, FrameSettings{826, 653}));
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, ViewSettings{826, 653}));
 }
 
 // Temporary files of saves that were killed are removed by the next save
@@ -314,7 +314,7 @@ TEST_F(WriteFaults, StaleTemporariesAreRemovedByTheNextSave) {
     const int lockFd = ::open(Path(busy).c_str(), O_RDONLY);
     ASSERT_EQ(::flock(lockFd, LOCK_EX), 0);
 
-    ASSERT_EQ(SaveTileFile(Path("k.tlr"), test::MakeState(3, 9), DesignSection{}), "");
+    ASSERT_EQ(SaveTileFile(Path("k.tlr"), InitialDesign(3, 9), DesignSection{}), "");
     ::close(lockFd);
 
     std::vector<std::string> expected = kept;

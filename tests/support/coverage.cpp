@@ -109,26 +109,26 @@ CoverageReport CheckCoverage(const std::vector<std::vector<IntPoint>>& polygons,
     return r;
 }
 
-CoverageReport CheckFrameCoverage(ProgramState& st, int width, int height) {
+CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height) {
     RecordingCanvas canvas;
-    FrameSettings fs;
-    fs.Width = width;
-    fs.Height = height;
-    fs.ShowHandles = false;
-    fs.ShowBaseOutline = false;
-    PaintFrame(st, fs, canvas);
+    ViewSettings view;
+    view.Width = width;
+    view.Height = height;
+    view.DisplayScale = displayScale;
+    view.ShowHandles = false;
+    view.ShowBaseOutline = false;
+    PaintFrame(design, view, canvas);
     std::vector<std::vector<IntPoint>> polys;
     for (const RecordedPolygon& p : canvas.polygons) polys.push_back(p.points);
     return CheckCoverage(polys, width, height);
 }
 
-ProgramState MakeState(int type, int N, int displaySize) {
-    ProgramState st;
-    InitLatticeConstants(st);
-    SetPointsPerSegment(st, N);
-    st.DisplayScale = displaySize * 0.2;
-    BuildInitialOutline(st, type - 1);
-    return st;
+ViewSettings MakeView(int displaySize, int width, int height) {
+    ViewSettings view;
+    view.Width = width;
+    view.Height = height;
+    view.DisplayScale = DisplayScaleOf(displaySize);
+    return view;
 }
 
 }  // namespace tilora::test

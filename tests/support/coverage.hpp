@@ -8,7 +8,9 @@
 
 #include "render/canvas.hpp"
 #include "render/frame.hpp"
-#include "model/state.hpp"
+#include "model/catalogue.hpp"
+#include "model/design.hpp"
+#include "model/view.hpp"
 
 namespace tilora::test {
 
@@ -25,11 +27,12 @@ struct CoverageReport {
 // ignoring pixels within about 1.5 pixels of any polygon edge.
 CoverageReport CheckCoverage(const std::vector<std::vector<IntPoint>>& polygons, int width, int height);
 
-// Draws one frame of the state (tiling only) and checks the tiles' coverage.
-CoverageReport CheckFrameCoverage(ProgramState& st, int width, int height);
+// Draws one frame of the design (tiling only) at the display scale and
+// checks the tiles' coverage.
+CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height);
 
-// A state with the lattice constants set and the initial outline of type t
-// at N points per segment and display size d (3..12).
-ProgramState MakeState(int type, int N, int displaySize = 5);
+// The view of a drawing area of the given size at display size d (3..12),
+// with the gradient colouring, handles and base outline shown.
+ViewSettings MakeView(int displaySize, int width = 826, int height = 653);
 
 }  // namespace tilora::test

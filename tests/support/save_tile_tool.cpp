@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     using namespace tilora;
     if (argc != 2) return 2;
-    ProgramState st;
+    TileDesign st;
     InitLatticeConstants(st);
     SetPointsPerSegment(st, 19);
     BuildInitialOutline(st, 31);  // type 32: a few kilobytes

@@ -25,12 +25,14 @@
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
 #include "shell/qpainter_canvas.hpp"
+#include "storage/examples.hpp"
+#include "storage/tile_file.hpp"
 #include "support/coverage.hpp"
 
 namespace {
 
 using tilora::Point;
-using tilora::ProgramState;
+using tilora::TileDesign;
 
 constexpr int kWidth = 826;
 constexpr int kHeight = 653;
@@ -51,58 +53,20 @@ std::string Format4(double v) {
     return s;
 }
 
-// A real as the tile file writes it: rounded to 15 significant digits, in the
-// shortest form, fixed notation for magnitudes from 0.0001 to below 1e15.
-std::string FormatReal(double v) {
-    if (v == 0.0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);  // d.dddddddddddddde±x
-    std::string s = buf;
-    const bool negative = s[0] == '-';
-    if (negative) s.erase(0, 1);
-    const std::size_t e = s.find('e');
-    const int exponent = std::stoi(s.substr(e + 1));
-    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string out = negative ? "-" : "";
-    const int count = static_cast<int>(digits.size());
-    if (exponent >= -4 && exponent < 15) {
-        if (exponent < 0) {
-            out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-        } else if (count <= exponent + 1) {
-            out += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
-        } else {
-            out += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-                   digits.substr(static_cast<std::size_t>(exponent + 1));
-        }
-    } else {
-        out += digits.substr(0, 1);
-        if (count > 1) out += "." + digits.substr(1);
-        out += "E" + std::to_string(exponent);
-    }
-    return out;
-}
-
-ProgramState FreshState(int type, int N) {
-    ProgramState st;
-    tilora::InitLatticeConstants(st);
-    tilora::SetPointsPerSegment(st, N);
-    tilora::BuildInitialOutline(st, type - 1);
-    return st;
-}
+TileDesign FreshState(int type, int N) { return tilora::InitialDesign(type, N); }
 
 // The example's outline: the initial outline of its type with every designed
 // handle moved and its partners recomputed by the type's rules, one point at
 // a time in increasing index order.
 struct Built {
-    ProgramState state;
+    TileDesign state;
     std::vector<bool> isHandle;  // per index: a moved handle point
     std::string error;
 };
 
 Built Build(const design::Design& d) {
     Built b{FreshState(d.type, d.pointsPerSegment), {}, {}};
-    ProgramState& st = b.state;
+    TileDesign& st = b.state;
     b.isHandle.assign(static_cast<std::size_t>(st.LastPointIndex) + 1, false);
     const tilora::TypeHandles& h = tilora::HandlesOf(d.type);
     if (static_cast<int>(d.ranges.size()) > h.Count) {
@@ -114,8 +78,8 @@ Built Build(const design::Design& d) {
         const tilora::HandleRange& range = h.Ranges[r];
         const auto& pts = d.ranges[r];
         if (pts.empty()) continue;
-        const int first = range.First(N + 1);
-        const int last = range.Last(N);
+        const int first = static_cast<int>(range.First(N));
+        const int last = static_cast<int>(range.Last(N));
         if (static_cast<int>(pts.size()) != last - first + 1) {
             std::ostringstream os;
             os << "range " << r << " needs " << last - first + 1 << " points, has " << pts.size();
@@ -135,7 +99,7 @@ Built Build(const design::Design& d) {
 // The example's items after its marker. Handle points and corners get at
 // most four decimals, partners the 15 significant digits of the tile file.
 std::vector<std::string> Items(const Built& b, int type) {
-    const ProgramState& st = b.state;
+    const TileDesign& st = b.state;
     std::vector<std::string> items = {std::to_string(type),
                                       std::to_string(st.PointsPerSegment),
                                       std::to_string(st.LastPointIndex)};
@@ -149,7 +113,7 @@ std::vector<std::string> Items(const Built& b, int type) {
             const bool exact = short4 && RoundTo4(v) == v;
             // A partner that the rules put on 0 up to rounding is stored as 0.
             if (!short4 && std::fabs(v) < 1e-9) v = 0.0;
-            items.push_back(exact ? Format4(v) : FormatReal(v));
+            items.push_back(exact ? Format4(v) : tilora::FormatReal(v));
         }
     }
     return items;
@@ -173,12 +137,12 @@ std::vector<std::string> AllItems() {
 }
 
 // The state of example k as loading it from the items gives.
-ProgramState Load(const std::vector<std::string>& all, int k) {
+TileDesign Load(const std::vector<std::string>& all, int k) {
     const std::string key = "[" + std::to_string(k);
     std::size_t c = std::find(all.begin(), all.end(), key) - all.begin() + 1;
     const int type = std::stoi(all[c++]);
     const int N = std::stoi(all[c++]);
-    ProgramState st = FreshState(type, N);
+    TileDesign st = FreshState(type, N);
     st.LastPointIndex = std::stoi(all[c++]);
     for (int i = 0; i <= st.LastPointIndex; ++i) {
         st.Outline[static_cast<std::size_t>(i)].x = std::strtod(all[c++].c_str(), nullptr);
@@ -217,7 +181,7 @@ struct Report {
     double area = 0;
 };
 
-Report Check(const ProgramState& loaded) {
+Report Check(const TileDesign& loaded) {
     Report r;
     const int n = loaded.LastPointIndex + 1;
     const auto& P = loaded.Outline;
@@ -238,7 +202,7 @@ Report Check(const ProgramState& loaded) {
     r.area = std::fabs(r.area) / 2;
     const int N = loaded.PointsPerSegment;
     tilora::ForEachHandleIndex(loaded.TileType, N, [&](int i) {
-        ProgramState copy = loaded;
+        TileDesign copy = loaded;
         tilora::ApplyPartnerRules(copy, i);
         for (int k = 0; k < n; ++k) {
             r.ruleError = std::max({r.ruleError, std::fabs(copy.Outline[k].x - P[k].x),
@@ -246,9 +210,7 @@ Report Check(const ProgramState& loaded) {
         }
     });
     for (int size : {5, 3}) {
-        ProgramState st = loaded;
-        st.DisplayScale = size * 0.2;
-        const auto cov = tilora::test::CheckFrameCoverage(st, kWidth, kHeight);
+        const auto cov = tilora::test::CheckFrameCoverage(loaded, tilora::DisplayScaleOf(size), kWidth, kHeight);
         (size == 5 ? r.coverage5 : r.coverage3) = cov.Ok() ? "ok" : cov.Describe();
     }
     return r;
@@ -257,14 +219,13 @@ Report Check(const ProgramState& loaded) {
 // ---------------------------------------------------------------------------
 // Pictures
 
-QImage Frame(const ProgramState& loaded, int colouring, int displaySize, bool handles) {
-    ProgramState st = loaded;
-    st.DisplayScale = displaySize * 0.2;
+QImage Frame(const TileDesign& st, int colouring, int displaySize, bool handles) {
     QImage img(kWidth, kHeight, QImage::Format_RGB32);
     img.fill(Qt::white);
     QPainter painter(&img);
     tilora::QPainterCanvas canvas(painter, kWidth, kHeight);
-    tilora::FrameSettings fs;
+    tilora::ViewSettings fs;
+    fs.DisplayScale = tilora::DisplayScaleOf(displaySize);
     fs.Width = kWidth;
     fs.Height = kHeight;
     fs.Colouring = colouring;
@@ -275,7 +236,7 @@ QImage Frame(const ProgramState& loaded, int colouring, int displaySize, bool ha
 }
 
 // The tile alone, large, with its point numbers: handles aqua, partners grey.
-QImage TileView(const ProgramState& st, const std::string& title) {
+QImage TileView(const TileDesign& st, const std::string& title) {
     const int size = 700;
     QImage img(size, size, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -292,7 +253,7 @@ QImage TileView(const ProgramState& st, const std::string& title) {
         return QPointF(40 + (q.x - x0) * s, 40 + (q.y - y0) * s);
     };
     // The initial outline, for reference.
-    ProgramState initial = FreshState(st.TileType, st.PointsPerSegment);
+    TileDesign initial = FreshState(st.TileType, st.PointsPerSegment);
     QPolygonF base, poly;
     for (int i = 0; i < n; ++i) base << map(initial.Outline[i]);
     for (int i = 0; i < n; ++i) poly << map(st.Outline[i]);
@@ -322,7 +283,7 @@ QImage TileView(const ProgramState& st, const std::string& title) {
 void Render(const std::vector<std::string>& all, const std::string& dir, const std::vector<int>& which) {
     std::vector<QImage> sheet5, sheet3;
     for (int k = 1; k <= 12; ++k) {
-        const ProgramState st = Load(all, k);
+        const TileDesign st = Load(all, k);
         std::string name = "Beispiel " + std::to_string(k);
         for (const auto& d : design::Designs())
             if (d.number == k && !d.name.empty()) name += ": " + d.name;
@@ -396,7 +357,7 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (int k = 1; k <= 12; ++k) {
-        const ProgramState st = Load(all, k);
+        const TileDesign st = Load(all, k);
         const Report r = Check(st);
         std::printf("example %2d type %2d N %2d n %3d: crossings %d, min gap %.2f (edges %d/%d), "
                     "area %.0f, rules %.1e, coverage %s / %s\n",

@@ -1,9 +1,11 @@
 #include "designs.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "model/catalogue.hpp"
+#include "storage/examples.hpp"
 
 namespace design {
 
@@ -15,7 +17,7 @@ namespace {
 // position along the segment in percent (0 at its start corner, 100 at its
 // end), y the distance outwards from the tile, in model units.
 std::vector<Point> Along(int type, int segment, std::initializer_list<Point> local) {
-    tilora::ProgramState st;
+    tilora::TileDesign st;
     tilora::InitLatticeConstants(st);
     std::array<Point, 6> c{};
     const int m = tilora::InitialCorners(st, type, c);
@@ -33,26 +35,15 @@ std::vector<Point> Along(int type, int segment, std::initializer_list<Point> loc
 }  // namespace
 
 const std::vector<std::string>& FirstExampleItems() {
-    // Type 2 ("01: Quadrat TTTT"), 15 points per segment, points 0..63.
-    static const std::vector<std::string> items = {
-        "2", "15", "63",
-        "-50", "50", "-47.5", "47.9167", "-37.9167", "43.3333", "-38.75", "37.5",
-        "-46.6667", "34.4444", "-45", "28.3333", "-22.2222", "26.6667", "-18.75", "18.75",
-        "-15.5556", "26.1111", "0", "27.7778", "6.1111", "36.6667", "12.2222", "43.8889",
-        "-6.875", "70.625", "-3.75", "78.75", "10.625", "88.125", "11.875", "71.875",
-        "50", "50", "41.6667", "36.6667", "45", "24.4444", "65", "16.875",
-        "66.25", "0.625", "55", "-6.25", "53.125", "3.125", "54.4444", "13.3333",
-        "44.375", "15", "37.5", "1.875", "43.75", "-12.5", "61.25", "-20",
-        "76.875", "-43.75", "73.75", "-49.375", "65.625", "-53.125", "56.875", "-51.875",
-        "50", "-50", "11.875", "-28.125", "10.625", "-11.875", "-3.75", "-21.25",
-        "-6.875", "-29.375", "12.2222", "-56.1111", "6.1111", "-63.3333", "0", "-72.2222",
-        "-15.5556", "-73.8889", "-18.75", "-81.25", "-22.2222", "-73.3333", "-45", "-71.6667",
-        "-46.6667", "-65.5556", "-38.75", "-62.5", "-37.9167", "-56.6667", "-47.5", "-52.0833",
-        "-50", "-50", "-43.125", "-51.875", "-34.375", "-53.125", "-26.25", "-49.375",
-        "-23.125", "-43.75", "-38.75", "-20", "-56.25", "-12.5", "-62.5", "1.875",
-        "-55.625", "15", "-45.5556", "13.3333", "-46.875", "3.125", "-45", "-6.25",
-        "-33.75", "0.625", "-35", "16.875", "-55", "24.4444", "-58.3333", "36.6667",
-    };
+    // Example 1 was given as texts, not designed: its home is the program's
+    // own list, from its marker to the next one.
+    static const std::vector<std::string> items = [] {
+        const std::vector<std::string>& all = tilora::ExampleItems();
+        auto first = std::find(all.begin(), all.end(), "[1");
+        if (first != all.end()) ++first;
+        const auto last = std::find(first, all.end(), "[2");
+        return std::vector<std::string>(first, last);
+    }();
     return items;
 }
 

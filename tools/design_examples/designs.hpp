@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace design {
 
@@ -21,7 +21,8 @@ struct Design {
     std::vector<std::vector<tilora::Point>> ranges;
 };
 
-// Example 1: the items after its marker, exactly as the program carries them.
+// Example 1: the items after its marker, as the program carries them (it
+// was given as texts, so the program's list is where it is kept).
 const std::vector<std::string>& FirstExampleItems();
 
 // Examples 2..12.

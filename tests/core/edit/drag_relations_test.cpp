@@ -181,7 +181,8 @@ TEST_P(DragRelations, RandomDragsKeepEveryRelationAndTheTiling) {
     for (int N : {7, 9, 19}) {
         SCOPED_TRACE("N = " + std::to_string(N));
         const int S = N + 1;
-        ProgramState st = test::MakeState(type, N, 5);
+        TileDesign st = InitialDesign(type, N);
+        const ViewSettings view = test::MakeView(5, kW, kH);
         const OutlineArray initial = st.Outline;
         const std::vector<Bound> relations = BindRelations(type, initial, S);
 
@@ -210,8 +211,9 @@ TEST_P(DragRelations, RandomDragsKeepEveryRelationAndTheTiling) {
             const double reach = 8.0 * std::min({1.0, 2 * t, 2 * (1 - t)}) * rng.Signed();
             const Point& p = initial[static_cast<std::size_t>(d)];
             const double x = p.x - (b.y - a.y) / len * reach, y = p.y + (b.x - a.x) / len * reach;
-            st.DragIndex = d;
-            ASSERT_TRUE(DragStep(st, static_cast<int>(std::lround(x)) + kW / 2, static_cast<int>(std::lround(y)) + kH / 2, kW, kH));
+            const EditorState editor{d};
+            ASSERT_TRUE(DragStep(editor, st, view, static_cast<int>(std::lround(x)) + kW / 2,
+                                 static_cast<int>(std::lround(y)) + kH / 2));
 
             for (const Bound& rel : relations)
                 for (int j = 1; j <= (rel.rel.half ? N / 2 : N); ++j) {
@@ -232,9 +234,8 @@ TEST_P(DragRelations, RandomDragsKeepEveryRelationAndTheTiling) {
         }
 
         for (int displaySize : {3, 5, 12}) {
-            st.DisplayScale = displaySize * 0.2;
             for (const auto& [w, h] : {std::pair{826, 653}, std::pair{400, 300}}) {
-                const test::CoverageReport r = test::CheckFrameCoverage(st, w, h);
+                const test::CoverageReport r = test::CheckFrameCoverage(st, DisplayScaleOf(displaySize), w, h);
                 EXPECT_TRUE(r.Ok()) << "display size " << displaySize << ", " << w << " x " << h << ": " << r.Describe();
             }
         }

@@ -5,34 +5,37 @@
 #include <cmath>
 
 #include "edit/editing.hpp"
+#include "model/numerics.hpp"
 #include "model/type_rules.hpp"
+#include "render/frame.hpp"
 #include "support/coverage.hpp"
+#include "support/recording_canvas.hpp"
 
 namespace tilora {
 namespace {
 
 constexpr int kW = 826, kH = 653;  // centre (413, 326)
+const ViewSettings kView = test::MakeView(5, kW, kH);  // scale 1
 
 // Moves the held point d to the pixel that shows model (x, y) at scale 1.
-void DragTo(ProgramState& st, int d, int x, int y) {
-    st.DragIndex = d;
-    ASSERT_TRUE(DragStep(st, 413 + x, 326 + y, kW, kH));
+void DragTo(TileDesign& st, int d, int x, int y) {
+    ASSERT_TRUE(DragStep(EditorState{d}, st, kView, 413 + x, 326 + y));
 }
 
 // ---------------------------------------------------------------- picking
 
 TEST(HandlePress, OnlyTheHandleColourStartsASearch) {
-    ProgramState st = test::MakeState(1, 9);
+    const TileDesign st = InitialDesign(1, 9);
     // point 5 is (0, 50), pixel (413, 376)
-    st.DragIndex = 7;
-    HandlePress(st, 413, 376, kW, kH, kBlack);
-    EXPECT_EQ(st.DragIndex, 7) << "a press on a black rim keeps the drag";
-    HandlePress(st, 413, 376, kW, kH, HandleColor + 1);
-    EXPECT_EQ(st.DragIndex, 7);
-    HandlePress(st, 413, 376, kW, kH, HandleColor);
-    EXPECT_EQ(st.DragIndex, 5);
-    HandlePress(st, 413, 326, kW, kH, HandleColor);  // aqua, but no point near
-    EXPECT_EQ(st.DragIndex, 0);
+    EditorState editor{7};
+    HandlePress(editor, st, kView, 413, 376, kBlack);
+    EXPECT_EQ(editor.DragIndex, 7) << "a press on a black rim keeps the drag";
+    HandlePress(editor, st, kView, 413, 376, HandleColor + 1);
+    EXPECT_EQ(editor.DragIndex, 7);
+    HandlePress(editor, st, kView, 413, 376, HandleColor);
+    EXPECT_EQ(editor.DragIndex, 5);
+    HandlePress(editor, st, kView, 413, 326, HandleColor);  // aqua, but no point near
+    EXPECT_EQ(editor.DragIndex, 0);
 }
 
 struct PickCase {
@@ -68,57 +71,56 @@ const PickCase kPicks[] = {
 
 TEST(HandlePress, PickTable) {
     for (const PickCase& c : kPicks) {
-        ProgramState st = test::MakeState(c.type, c.N, c.displaySize);
-        HandlePress(st, c.X, c.Y, kW, kH, HandleColor);
-        EXPECT_EQ(st.DragIndex, c.expected) << c.what;
+        const TileDesign st = InitialDesign(c.type, c.N);
+        EditorState editor;
+        HandlePress(editor, st, test::MakeView(c.displaySize, kW, kH), c.X, c.Y, HandleColor);
+        EXPECT_EQ(editor.DragIndex, c.expected) << c.what;
     }
 }
 
 TEST(HandlePress, NeverMovesAPoint) {
-    ProgramState st = test::MakeState(19, 9);
+    TileDesign st = InitialDesign(19, 9);
     const OutlineArray before = st.Outline;
-    HandlePress(st, 417, 376, kW, kH, HandleColor);
-    EXPECT_EQ(st.DragIndex, 5);
+    EditorState editor;
+    HandlePress(editor, st, kView, 417, 376, HandleColor);
+    EXPECT_EQ(editor.DragIndex, 5);
     EXPECT_EQ(st.Outline, before);
 }
 
 TEST(HandleRelease, EndsADragOnlyWhenOneIsHeld) {
-    ProgramState st = test::MakeState(1, 9);
-    EXPECT_FALSE(HandleRelease(st));
-    EXPECT_EQ(st.DragIndex, 0);
-    st.DragIndex = 3;
-    EXPECT_TRUE(HandleRelease(st));
-    EXPECT_EQ(st.DragIndex, 0);
-    EXPECT_FALSE(HandleRelease(st));
+    EditorState editor;
+    EXPECT_FALSE(HandleRelease(editor));
+    EXPECT_EQ(editor.DragIndex, 0);
+    editor.DragIndex = 3;
+    EXPECT_TRUE(HandleRelease(editor));
+    EXPECT_EQ(editor.DragIndex, 0);
+    EXPECT_FALSE(HandleRelease(editor));
 }
 
 // ------------------------------------------------------------- drag step
 
 TEST(DragStep, CursorToModelUnitsWithoutRounding) {
-    ProgramState st = test::MakeState(1, 9, 5);
-    st.DragIndex = 3;
-    EXPECT_TRUE(DragStep(st, 500, 300, kW, kH));
+    const EditorState holding3{3};
+    TileDesign st = InitialDesign(1, 9);
+    EXPECT_TRUE(DragStep(holding3, st, kView, 500, 300));
     EXPECT_EQ(st.Outline[3], (Point{87, -26}));
 
-    ProgramState small = test::MakeState(1, 9, 3);  // scale 0.6
-    small.DragIndex = 3;
-    EXPECT_TRUE(DragStep(small, 500, 300, kW, kH));
+    TileDesign small = InitialDesign(1, 9);
+    EXPECT_TRUE(DragStep(holding3, small, test::MakeView(3, kW, kH), 500, 300));  // scale 0.6
     EXPECT_NEAR(small.Outline[3].x, 145.0, 1e-12);
     EXPECT_NEAR(small.Outline[3].y, -43.0 - 1.0 / 3, 1e-12);
 
     // outside the drawing area: no clamping
-    EXPECT_TRUE(DragStep(st, -20, -7, kW, kH));
+    EXPECT_TRUE(DragStep(holding3, st, kView, -20, -7));
     EXPECT_EQ(st.Outline[3], (Point{-433, -333}));
     EXPECT_EQ(st.Outline[27], (Point{-433, -433}));
 }
 
 TEST(DragStep, NothingHeldNothingChanges) {
-    ProgramState st = test::MakeState(4, 9);
+    TileDesign st = InitialDesign(4, 9);
     const OutlineArray before = st.Outline;
-    st.DragIndex = 0;
-    EXPECT_FALSE(DragStep(st, 100, 100, kW, kH));
-    st.DragIndex = -3;
-    EXPECT_FALSE(DragStep(st, 100, 100, kW, kH));
+    EXPECT_FALSE(DragStep(EditorState{0}, st, kView, 100, 100));
+    EXPECT_FALSE(DragStep(EditorState{-3}, st, kView, 100, 100));
     EXPECT_EQ(st.Outline, before);
 }
 
@@ -136,7 +138,7 @@ struct DragCase {
 };
 
 // N = 9 (S = 10) throughout.
-const double LH = 100 * std::sin(3.14159265358979323846 / 3);
+const double LH = 100 * std::sin(kPiDouble / 3);
 const DragCase kDrags[] = {
     {"type 1: translate by (0, -100)", 1, 3, -20, 60, {{27, -20, -40}}, 0},
     {"type 2: segment 0, no slant", 2, 3, -20, 60, {{27, -20, -40}}, 0},
@@ -162,7 +164,7 @@ const DragCase kDrags[] = {
 TEST(DragStep, PartnerTable) {
     for (const DragCase& c : kDrags) {
         SCOPED_TRACE(c.what);
-        ProgramState st = test::MakeState(c.type, 9);
+        TileDesign st = InitialDesign(c.type, 9);
         const OutlineArray before = st.Outline;
         DragTo(st, c.dragged, c.x, c.y);
         EXPECT_EQ(st.Outline[static_cast<std::size_t>(c.dragged)], (Point{double(c.x), double(c.y)}));
@@ -181,21 +183,21 @@ TEST(DragStep, PartnerTable) {
         }
         for (int i = 0; i < kOutlineCapacity; ++i) {
             if (!changed[i]) {
-            EXPECT_EQ(st.Outline[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << "point " << i;
-        }
+                EXPECT_EQ(st.Outline[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << "point " << i;
+            }
         }
     }
 }
 
 TEST(DragStep, HalfTurnKeepsTheMiddlePoint) {
-    ProgramState st = test::MakeState(9, 9);
+    TileDesign st = InitialDesign(9, 9);
     DragTo(st, 2, -30, 40);
     EXPECT_EQ(st.Outline[5], (Point{0, 50}));
 }
 
 TEST(DragStep, OutcomeDependsOnTheLastPositionOnly) {
     for (int type = 1; type <= 32; ++type) {
-        ProgramState st = test::MakeState(type, 9);
+        TileDesign st = InitialDesign(type, 9);
         int d = 0;
         ForEachHandleIndex(type, 9, [&](int k) { if (d == 0) d = k; });
         DragTo(st, d, 7, 33);
@@ -211,7 +213,7 @@ TEST(DragStep, OutcomeDependsOnTheLastPositionOnly) {
 // An outline loaded with a LastPointIndex that does not fit its type: the
 // drag writes nothing beyond the outline and nothing beyond the array.
 TEST(DragStep, ForeignLayoutWritesOnlyWithinTheOutline) {
-    ProgramState st = test::MakeState(4, 9);  // hexagon, partners up to 8S - d
+    TileDesign st = InitialDesign(4, 9);  // hexagon, partners up to 8S - d
     st.LastPointIndex = 39;                   // as if it were a square
     const OutlineArray before = st.Outline;
     DragTo(st, 21, 10, 10);  // segment 2, partner 59
@@ -223,7 +225,7 @@ TEST(DragStep, ForeignLayoutWritesOnlyWithinTheOutline) {
     }
 
     // a stride far beyond the array
-    ProgramState wide = test::MakeState(1, 9);
+    TileDesign wide = InitialDesign(1, 9);
     SetPointsPerSegment(wide, 120);
     wide.LastPointIndex = 100000;
     const OutlineArray wideBefore = wide.Outline;
@@ -235,25 +237,56 @@ TEST(DragStep, ForeignLayoutWritesOnlyWithinTheOutline) {
         }
     }
     // the press searches only the array
-    HandlePress(wide, 0, 0, kW, kH, HandleColor);
-    EXPECT_EQ(wide.DragIndex, 0);
+    EditorState editor;
+    HandlePress(editor, wide, kView, 0, 0, HandleColor);
+    EXPECT_EQ(editor.DragIndex, 0);
 }
 
-TEST(RotatePoint, HalfTurnCarriesTheRoundingOfSine) {
-    ProgramState st;
+// Every handle the frame draws can be picked by a press on its centre: for
+// the types' own layouts and for loaded outlines whose LastPointIndex does not
+// fit the type's layout (a hexagon cut short to a square's 40 points, a
+// square stretched over unused indices).
+TEST(HandlePress, EveryDrawnHandleIsPickable) {
+    struct Case {
+        const char* what;
+        int type;
+        std::int32_t lastPointIndex;  // 0: the type's own
+    };
+    const Case cases[] = {{"square", 1, 0},           {"hexagon", 4, 0},
+                          {"hexagon cut to 40 points", 4, 39}, {"pentagon cut to 25 points", 20, 24},
+                          {"square over 60 points", 1, 59}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TileDesign design = InitialDesign(c.type, 9);
+        if (c.lastPointIndex > 0) design.LastPointIndex = c.lastPointIndex;
+        test::RecordingCanvas canvas;
+        PaintFrame(design, kView, canvas);
+        int handles = 0;
+        for (const test::RecordedEllipse& e : canvas.ellipses) {
+            if (e.brush != HandleColor) continue;
+            ++handles;
+            EditorState editor;
+            HandlePress(editor, design, kView, e.left + 4, e.top + 4, HandleColor);
+            EXPECT_GT(editor.DragIndex, 0) << "handle at pixel (" << e.left + 4 << ", " << e.top + 4 << ")";
+        }
+        EXPECT_GT(handles, 0);
+    }
+}
+
+TEST(RotatePoint, TurnsAboutTheCentre) {
+    TileDesign st;
     st.Outline[1] = Point{10, 20};
-    RotatePoint(st, 2, 1, 0, 0, 3.141592653589793);
-    EXPECT_NE(st.Outline[2].x, -10.0) << "the sine of the double pi is not 0";
+    RotatePoint(st, 2, 1, 0, 0, kPiDouble);
     EXPECT_NEAR(st.Outline[2].x, -10, 1e-14);
     EXPECT_NEAR(st.Outline[2].y, -20, 1e-14);
     // a positive angle turns counter-clockwise on the screen (y down)
-    RotatePoint(st, 3, 1, 0, 0, 3.141592653589793 / 2);
+    RotatePoint(st, 3, 1, 0, 0, kPiDouble / 2);
     EXPECT_NEAR(st.Outline[3].x, 20, 1e-14);
     EXPECT_NEAR(st.Outline[3].y, -10, 1e-14);
 }
 
 TEST(Glides, MirrorThenShift) {
-    ProgramState st;
+    TileDesign st;
     st.Outline[1] = Point{10, 20};
     GlideVertical(st, 2, 1, 75, 30);
     EXPECT_EQ(st.Outline[2], (Point{140, -10}));

@@ -45,10 +45,8 @@ void ExpectSamePictures(int w, int h, const std::function<void(RasterCanvas&)>& 
 
 TEST(RasterBands, FramesOfEveryTypeMatchOneThread) {
     for (int type = 1; type <= kTypeCount; ++type) {
-        ProgramState st = test::MakeState(type, 9, 4);
-        FrameSettings fs;
-        fs.Width = 1280;
-        fs.Height = 720;
+        const TileDesign st = InitialDesign(type, 9);
+        const ViewSettings fs = test::MakeView(4, 1280, 720);
         const std::string what = "type " + std::to_string(type);
         // several frames on the same canvases: which thread paints which
         // strip changes from frame to frame
@@ -110,10 +108,8 @@ TEST(RasterBands, ReadingPixelsMidwayAndUnusualCallsMatchOneThread) {
 // threads; every frame keeps the pixels of one thread, also when a frame is
 // read before it is complete.
 TEST(RasterBands, AutomaticChoiceKeepsThePixels) {
-    ProgramState st = test::MakeState(18, 9, 3);
-    FrameSettings fs;
-    fs.Width = 1280;
-    fs.Height = 720;
+    const TileDesign st = InitialDesign(18, 9);
+    const ViewSettings fs = test::MakeView(3, 1280, 720);
     RasterCanvas reference, automatic;
     reference.SetThreads(RasterCanvas::Threads::kOne);
     reference.Reset(fs.Width, fs.Height);

@@ -25,10 +25,8 @@ TEST_P(RasterCoverage, NoPixelStaysWhite) {
     RasterCanvas canvas;
     for (FrameSize s : {FrameSize{826, 653, 3, 9}, FrameSize{826, 653, 5, 9}, FrameSize{517, 389, 12, 5}, FrameSize{1280, 720, 4, 19},
                     FrameSize{3840, 2160, 3, 9}}) {
-        ProgramState st = test::MakeState(type, s.pointsPerSegment, s.displaySize);
-        FrameSettings fs;
-        fs.Width = s.width;
-        fs.Height = s.height;
+        const TileDesign st = InitialDesign(type, s.pointsPerSegment);
+        ViewSettings fs = test::MakeView(s.displaySize, s.width, s.height);
         fs.Colouring = kSingleColours;
         fs.ShowHandles = false;
         fs.ShowBaseOutline = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/catalogue.hpp"
+#include "model/numerics.hpp"
 #include "render/frame.hpp"
 #include "render/sweep.hpp"
 #include "support/coverage.hpp"
@@ -21,7 +22,6 @@ namespace tilora {
 namespace {
 
 using ext = long double;
-constexpr double kPi = 3.141592653589793;
 constexpr Color kColourBase = 0xA0;  // TileColors[c] = 0xA0 + c
 
 const int kLatticeTypes[] = {5, 6, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
@@ -33,7 +33,7 @@ int ShadeStep(int type) { return type == 12 ? 14 : type == 32 ? 12 : 10; }
 // (scale 1), with the default outline of the type.
 struct CellFrame {
     explicit CellFrame(int type, int colouring = kSingleColours)
-        : st(test::MakeState(type, 9, 5)), fs{826, 653, colouring}, f(canvas, st, fs) {
+        : st(InitialDesign(type, 9)), fs{826, 653, DisplayScaleOf(5), colouring}, f(canvas, st, fs) {
         f.CentreX = fs.Width / 2;
         f.CentreY = fs.Height / 2;
         st.TileColors = {kColourBase, kColourBase + 1, kColourBase + 2, kColourBase + 3};
@@ -46,30 +46,37 @@ struct CellFrame {
         canvas.polygons.clear();
         f.CellOutOfWidth = true;
         f.CellOutOfHeight = true;
-        const CellRoutine cell = CellRoutineFor(st.TileType);
-        EXPECT_NE(cell, nullptr);
-        if (cell != nullptr) cell(f, i, j, k);
+        EXPECT_TRUE(HasCellTable(st.TileType));
+        DrawCell(st.TileType, f, i, j, k);
         return canvas.polygons;
     }
-    ProgramState st;
-    FrameSettings fs;
+    TileDesign st;
+    ViewSettings fs;
     test::RecordingCanvas canvas;
     FrameContext f;
 };
 
 // The pixel polygon that a projection of the current outline arrays gives,
 // computed with the primitives on a separate frame of the same size.
-std::vector<IntPoint> Projected(ProgramState& st, const FrameSettings& fs, bool rotated, double dx, double dy) {
+std::vector<IntPoint> Projected(const FrameContext& ref, bool rotated, double dx, double dy) {
     test::RecordingCanvas c;
-    FrameContext g(c, st, fs);
-    g.CentreX = fs.Width / 2;
-    g.CentreY = fs.Height / 2;
+    FrameContext g(c, ref.design, ref.view);
+    g.CentreX = ref.view.Width / 2;
+    g.CentreY = ref.view.Height / 2;
+    g.RotatedOutline = ref.RotatedOutline;
     if (rotated) ProjectRotated(g, dx, dy);
     else ProjectOutline(g, dx, dy);
-    return std::vector<IntPoint>(g.ScreenPolygon.begin(), g.ScreenPolygon.begin() + OutlinePointCount(st));
+    return std::vector<IntPoint>(g.ScreenPolygon.begin(), g.ScreenPolygon.begin() + OutlinePointCount(ref.design));
 }
 
-double H() { return test::MakeState(5, 9).RowHeight; }
+// A second frame on a cell frame's design and view, for the expected copies.
+struct Reference {
+    explicit Reference(const CellFrame& cf) : f(canvas, cf.st, cf.fs) {}
+    test::RecordingCanvas canvas;
+    FrameContext f;
+};
+
+double H() { return InitialDesign(5, 9).RowHeight; }
 
 // --- Shade orders and colour indices -----------------------------------------
 
@@ -171,7 +178,7 @@ TEST(CellRoutines, Type20FirstCopyOfCell2Minus3IsTheOutlineAt300Minus400) {
     CellFrame cf(20);
     const auto polys = cf.Draw(2, -3);
     ASSERT_EQ(polys.size(), 4u);
-    EXPECT_EQ(polys[0].points, Projected(cf.st, cf.fs, false, 300, -400));
+    EXPECT_EQ(polys[0].points, Projected(cf.f, false, 300, -400));
 }
 
 TEST(CellRoutines, Type12PlainInEvenColumnsHalfTurnedInOddOnes) {
@@ -179,17 +186,17 @@ TEST(CellRoutines, Type12PlainInEvenColumnsHalfTurnedInOddOnes) {
     CellFrame cf(12);
     auto polys = cf.Draw(0, 2);
     ASSERT_EQ(polys.size(), 1u);
-    EXPECT_EQ(polys[0].points, Projected(cf.st, cf.fs, false, 0, static_cast<double>(static_cast<ext>(h) * 2)));
+    EXPECT_EQ(polys[0].points, Projected(cf.f, false, 0, static_cast<double>(static_cast<ext>(h) * 2)));
 
     polys = cf.Draw(-1, 2);  // k = 1
     ASSERT_EQ(polys.size(), 1u);
-    ProgramState ref = cf.st;
-    RotateOutline(ref, 0, 50, kPi);
+    Reference ref(cf);
+    RotateOutline(ref.f, 0, 50, kPiDouble);
     EXPECT_EQ(polys[0].points,
-              Projected(ref, cf.fs, true, -150, static_cast<double>(static_cast<ext>(h) * 2 - h)));
+              Projected(ref.f, true, -150, static_cast<double>(static_cast<ext>(h) * 2 - h)));
     // the parity of k decides, not that of i
     polys = cf.DrawK(-1, 2, 2);
-    EXPECT_EQ(polys[0].points, Projected(cf.st, cf.fs, false, -150, static_cast<double>(static_cast<ext>(h) * 2)));
+    EXPECT_EQ(polys[0].points, Projected(cf.f, false, -150, static_cast<double>(static_cast<ext>(h) * 2)));
 }
 
 TEST(CellRoutines, Type26Copy3IsDrawnHalfARowAcross) {
@@ -198,10 +205,10 @@ TEST(CellRoutines, Type26Copy3IsDrawnHalfARowAcross) {
     const auto polys = cf.Draw(2, 2);
     ASSERT_EQ(polys.size(), 4u);
     const double hj = static_cast<double>(static_cast<ext>(h) * 2);
-    EXPECT_EQ(polys[0].points, Projected(cf.st, cf.fs, false, 200, hj));
-    ProgramState ref = cf.st;
-    RotateOutline(ref, 0, static_cast<double>(50 - static_cast<ext>(h)), kPi);
-    EXPECT_EQ(polys[2].points, Projected(ref, cf.fs, true, 250, static_cast<double>(static_cast<ext>(h) * 2 + h)));
+    EXPECT_EQ(polys[0].points, Projected(cf.f, false, 200, hj));
+    Reference ref(cf);
+    RotateOutline(ref.f, 0, static_cast<double>(50 - static_cast<ext>(h)), kPiDouble);
+    EXPECT_EQ(polys[2].points, Projected(ref.f, true, 250, static_cast<double>(static_cast<ext>(h) * 2 + h)));
     // copies 2 and 4 share copy 1's offset (200, 2H): copy 2 (x' = -50 - x)
     // spans x = -50..50 and copy 4 (the half-turn about x = 0, then
     // x' = 100 - x) spans 0..100 around it
@@ -219,117 +226,117 @@ TEST(CellRoutines, Type27Copy3Lies250ToTheRightMirroredAboutMinus25) {
     CellFrame cf(27);
     const auto polys = cf.Draw(0, 0);
     ASSERT_EQ(polys.size(), 4u);
-    ProgramState ref = cf.st;
-    for (int k = 0; k <= ref.LastPointIndex; ++k) {
-        const Point p = ref.Outline[static_cast<std::size_t>(k)];
-        ref.RotatedOutline[static_cast<std::size_t>(k)] = Point{p.x + 250, -p.y - 50};
+    Reference ref(cf);
+    for (int k = 0; k <= cf.st.LastPointIndex; ++k) {
+        const Point p = cf.st.Outline[static_cast<std::size_t>(k)];
+        ref.f.RotatedOutline[static_cast<std::size_t>(k)] = Point{p.x + 250, -p.y - 50};
     }
-    EXPECT_EQ(polys[2].points, Projected(ref, cf.fs, true, 0, 0));
+    EXPECT_EQ(polys[2].points, Projected(ref.f, true, 0, 0));
     // the corner (-50, 50) goes to (200, -100)
     EXPECT_EQ(polys[2].points[0], (IntPoint{413 + 200, 326 - 100}));
 }
 
 TEST(CellRoutines, Type18TurnsAboutExactlyTheOrigin) {
     CellFrame cf(18);
-    cf.st.DisplayScale = 1000;  // a pixel is a thousandth of a model unit
+    cf.fs.DisplayScale = 1000;  // a pixel is a thousandth of a model unit
     const auto polys = cf.Draw(0, 0);
     ASSERT_EQ(polys.size(), 4u);
     // (-50, 50) turned by -π/2 about (0, 0) is (-50, -50)
     EXPECT_EQ(polys[1].points[0], (IntPoint{413 - 50000, 326 - 50000}));
     // the last turn, -3π/2 formed as -3 × π / 2, about (0, 0) exactly
-    ProgramState ref = cf.st;
-    RotateOutline(ref, 0.0, 0.0, static_cast<double>(-3 * static_cast<ext>(kPi) / 2));
+    Reference ref(cf);
+    RotateOutline(ref.f, 0.0, 0.0, static_cast<double>(-3 * static_cast<ext>(kPiDouble) / 2));
     for (int k = 0; k <= cf.st.LastPointIndex; ++k)
-        EXPECT_EQ(cf.st.RotatedOutline[static_cast<std::size_t>(k)], ref.RotatedOutline[static_cast<std::size_t>(k)]) << k;
+        EXPECT_EQ(cf.f.RotatedOutline[static_cast<std::size_t>(k)], ref.f.RotatedOutline[static_cast<std::size_t>(k)]) << k;
 }
 
 // The outline that the last copy of a cell leaves in RotatedOutline, computed
-// here from the expressions of the Parts.
+// here from the mirror and turn expressions of each type's last copy.
 struct LastCopyCase {
     int type;
     const char* what;
-    void (*expected)(ProgramState& st);
+    void (*expected)(FrameContext& f);
 };
 
 Point MapEach(const Point& p, ext (*fx)(ext x, ext H), ext (*fy)(ext y, ext H), ext H) {
     return Point{static_cast<double>(fx(p.x, H)), static_cast<double>(fy(p.y, H))};
 }
 
-void ForEachRotated(ProgramState& st, ext (*fx)(ext, ext), ext (*fy)(ext, ext)) {
-    for (int k = 0; k <= st.LastPointIndex; ++k) {
-        Point& p = st.RotatedOutline[static_cast<std::size_t>(k)];
-        p = MapEach(p, fx, fy, st.RowHeight);
+void ForEachRotated(FrameContext& f, ext (*fx)(ext, ext), ext (*fy)(ext, ext)) {
+    for (int k = 0; k <= f.design.LastPointIndex; ++k) {
+        Point& p = f.RotatedOutline[static_cast<std::size_t>(k)];
+        p = MapEach(p, fx, fy, f.design.RowHeight);
     }
 }
 
-void CopyOutline(ProgramState& st) {
-    for (int k = 0; k <= st.LastPointIndex; ++k)
-        st.RotatedOutline[static_cast<std::size_t>(k)] = st.Outline[static_cast<std::size_t>(k)];
+void CopyOutline(FrameContext& f) {
+    for (int k = 0; k <= f.design.LastPointIndex; ++k)
+        f.RotatedOutline[static_cast<std::size_t>(k)] = f.design.Outline[static_cast<std::size_t>(k)];
 }
 
 ext Same(ext v, ext) { return v; }
 
 const LastCopyCase kLastCopies[] = {
     {21, "x' = 100 - x",
-     [](ProgramState& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return 100 - x; }, Same); }},
+     [](FrameContext& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return 100 - x; }, Same); }},
     {22, "x' = 0 - x",
-     [](ProgramState& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return 0 - x; }, Same); }},
-    {23, "y' = -y", [](ProgramState& st) { CopyOutline(st); ForEachRotated(st, Same, [](ext y, ext) { return -y; }); }},
+     [](FrameContext& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return 0 - x; }, Same); }},
+    {23, "y' = -y", [](FrameContext& st) { CopyOutline(st); ForEachRotated(st, Same, [](ext y, ext) { return -y; }); }},
     {24, "y' = (50 - H) + ((50 - H) - y)",
-     [](ProgramState& st) {
+     [](FrameContext& st) {
          CopyOutline(st);
          ForEachRotated(st, Same, [](ext y, ext H) { return (50 - H) + ((50 - H) - y); });
      }},
     {25, "Rot(-50, 50 - H, π), then x' = x + 50, y' = ((50 - H) + ((50 - H) - y)) + H",
-     [](ProgramState& st) {
-         RotateOutline(st, -50, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPi);
+     [](FrameContext& st) {
+         RotateOutline(st, -50, static_cast<double>(50 - static_cast<ext>(st.design.RowHeight)), kPiDouble);
          ForEachRotated(st, [](ext x, ext) { return x + 50; },
                         [](ext y, ext H) { return ((50 - H) + ((50 - H) - y)) + H; });
      }},
     {26, "Rot(0, 50 - H, π), then x' = (50 - x) + 50",
-     [](ProgramState& st) {
-         RotateOutline(st, 0, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPi);
+     [](FrameContext& st) {
+         RotateOutline(st, 0, static_cast<double>(50 - static_cast<ext>(st.design.RowHeight)), kPiDouble);
          ForEachRotated(st, [](ext x, ext) { return (50 - x) + 50; }, Same);
      }},
     {27, "x' = x + 250, y' = -y - 50, then RotateRotated(50, -50, π)",
-     [](ProgramState& st) {
+     [](FrameContext& st) {
          CopyOutline(st);
          ForEachRotated(st, [](ext x, ext) { return x + 250; }, [](ext y, ext) { return -y - 50; });
-         RotateRotated(st, 50, -50, kPi);
+         RotateRotated(st, 50, -50, kPiDouble);
      }},
     {28, "y' = (50 - H) + ((50 - H) - y), then x' = -x",
-     [](ProgramState& st) {
+     [](FrameContext& st) {
          CopyOutline(st);
          ForEachRotated(st, Same, [](ext y, ext H) { return (50 - H) + ((50 - H) - y); });
          ForEachRotated(st, [](ext x, ext) { return -x; }, Same);
      }},
-    {29, "x' = -x", [](ProgramState& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return -x; }, Same); }},
-    {30, "x' = -x", [](ProgramState& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return -x; }, Same); }},
+    {29, "x' = -x", [](FrameContext& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return -x; }, Same); }},
+    {30, "x' = -x", [](FrameContext& st) { CopyOutline(st); ForEachRotated(st, [](ext x, ext) { return -x; }, Same); }},
     {31, "Rot(100, 50 - H, π), then y' = (50 - 3H/2) + ((50 - 3H/2) - y)",
-     [](ProgramState& st) {
-         RotateOutline(st, 100, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), kPi);
+     [](FrameContext& st) {
+         RotateOutline(st, 100, static_cast<double>(50 - static_cast<ext>(st.design.RowHeight)), kPiDouble);
          ForEachRotated(st, Same, [](ext y, ext H) { return (50 - 3 * H / 2) + ((50 - 3 * H / 2) - y); });
      }},
     {32, "x' = (50 - x) + 50, then y' = -y",
-     [](ProgramState& st) {
+     [](FrameContext& st) {
          CopyOutline(st);
          ForEachRotated(st, [](ext x, ext) { return (50 - x) + 50; }, Same);
          ForEachRotated(st, Same, [](ext y, ext) { return -y; });
      }},
     {14, "Rot(-50, 50 - H, π), then RotateRotated(-50 + 50, 50 - H, 2π/3)",
-     [](ProgramState& st) {
-         const double c = static_cast<double>(50 - static_cast<ext>(st.RowHeight));
-         RotateOutline(st, -50, c, kPi);
+     [](FrameContext& st) {
+         const double c = static_cast<double>(50 - static_cast<ext>(st.design.RowHeight));
+         RotateOutline(st, -50, c, kPiDouble);
          RotateRotated(st, -50.0 + 50.0, c, 2.0943951023931957);
      }},
     {15, "Rot(-50 + H, 50 - 50, 5 × π / 3)",
-     [](ProgramState& st) {
-         RotateOutline(st, static_cast<double>(-50 + static_cast<ext>(st.RowHeight)), 0,
-                       static_cast<double>(5 * static_cast<ext>(kPi) / 3));
+     [](FrameContext& st) {
+         RotateOutline(st, static_cast<double>(-50 + static_cast<ext>(st.design.RowHeight)), 0,
+                       static_cast<double>(5 * static_cast<ext>(kPiDouble) / 3));
      }},
     {6, "Rot(0, 50 - H, -2π/3), 2π/3 the double 2.0943951023931957",
-     [](ProgramState& st) {
-         RotateOutline(st, 0, static_cast<double>(50 - static_cast<ext>(st.RowHeight)), -2.0943951023931957);
+     [](FrameContext& st) {
+         RotateOutline(st, 0, static_cast<double>(50 - static_cast<ext>(st.design.RowHeight)), -2.0943951023931957);
      }},
 };
 
@@ -344,12 +351,11 @@ TEST_P(LastCopy, RotatedOutlineHoldsExactlyTheExpressionOfTheTable) {
         SetPointsPerSegment(cf.st, N);
         BuildInitialOutline(cf.st, c.type - 1);
         cf.Draw(0, 0);
-        ProgramState ref = cf.st;
-        ref.RotatedOutline = {};
-        c.expected(ref);
+        Reference ref(cf);
+        c.expected(ref.f);
         for (int k = 0; k <= cf.st.LastPointIndex; ++k) {
-            const Point got = cf.st.RotatedOutline[static_cast<std::size_t>(k)];
-            const Point want = ref.RotatedOutline[static_cast<std::size_t>(k)];
+            const Point got = cf.f.RotatedOutline[static_cast<std::size_t>(k)];
+            const Point want = ref.f.RotatedOutline[static_cast<std::size_t>(k)];
             EXPECT_TRUE(got.x == want.x && got.y == want.y)
                 << "type " << c.type << " (" << c.what << "), N = " << N << ", point " << k << ": got ("
                 << got.x << ", " << got.y << "), want (" << want.x << ", " << want.y << ")";
@@ -396,7 +402,7 @@ class Contract : public ::testing::TestWithParam<LatticeRow> {};
 TEST_P(Contract, CopiesPerCellAndTheStepsFromCellToCell) {
     const LatticeRow& r = GetParam();
     CellFrame cf(r.type);
-    cf.st.DisplayScale = 10;  // 0.1 model units per pixel
+    cf.fs.DisplayScale = 10;  // 0.1 model units per pixel
     const auto base = cf.Draw(r.di, r.dj);  // type 12 needs even columns in both
     ASSERT_EQ(base.size(), r.copies) << "type " << r.type;
     const auto nextI = cf.Draw(3 * r.di, r.dj);
@@ -411,10 +417,10 @@ TEST_P(Contract, CopiesPerCellAndTheStepsFromCellToCell) {
         EXPECT_NEAR((bj.x - a.x) / 10.0, r.njx, 0.2) << "type " << r.type << " copy " << c + 1;
         EXPECT_NEAR((bj.y - a.y) / 10.0, r.njy, 0.2) << "type " << r.type << " copy " << c + 1;
     }
-    // the sweep's stop rules rely on this: a step in +i moves right, one in
-    // +j moves down
-    EXPECT_GT(r.nix, 0);
-    EXPECT_GT(r.njy, 0);
+    // the sweep's stop rules rely on this: a step in +i moves the cell's
+    // tiles right, one in +j moves them down
+    EXPECT_GT(nextI[0].points[0].x, base[0].points[0].x) << "type " << r.type;
+    EXPECT_GT(nextJ[0].points[0].y, base[0].points[0].y) << "type " << r.type;
 }
 
 TEST_P(Contract, FlagsRecordWhetherAnyCopyReachedIntoWidthAndHeight) {
@@ -460,23 +466,12 @@ INSTANTIATE_TEST_SUITE_P(Types, Contract, ::testing::ValuesIn(kLattice),
                              return "Type" + std::to_string(info.param.type);
                          });
 
-TEST(CellRoutines, Types5And19ShareOneRoutineAndTheInlineTypesHaveNone) {
-    EXPECT_EQ(CellRoutineFor(5), CellRoutineFor(19));
-    for (const int t : {1, 2, 3, 4, 7, 8, 9, 10, 0, 33}) EXPECT_EQ(CellRoutineFor(t), nullptr) << t;
-    std::set<CellRoutine> distinct;
-    for (const int t : kLatticeTypes) {
-        ASSERT_NE(CellRoutineFor(t), nullptr) << t;
-        distinct.insert(CellRoutineFor(t));
-    }
-    EXPECT_EQ(distinct.size(), 23u);
-}
-
 TEST(CellRoutines, Type14CellFillsTwoHexagonsAroundItsC3Corners) {
     // the twelve copies of cell (0, 0) fill the regular hexagons of side 100
     // around (0, 50 - H) and (-150, 50): no overlaps, every vertex in one of
     // them, and together as large as both
     CellFrame cf(14);
-    cf.st.DisplayScale = 10;
+    cf.fs.DisplayScale = 10;
     cf.fs.Width = 4000;
     cf.fs.Height = 3000;
     cf.f.CentreX = 2000;
@@ -501,7 +496,7 @@ TEST(CellRoutines, Type14CellFillsTwoHexagonsAroundItsC3Corners) {
                 // within the inradius H along the six edge normals
                 bool in = true;
                 for (int m = 0; m < 6; ++m) {
-                    const double a = (2 * m + 1) * kPi / 6;
+                    const double a = (2 * m + 1) * kPiDouble / 6;
                     in = in && (x - cx) * std::cos(a) + (y - cy) * std::sin(a) <= h + 0.1;
                 }
                 inside = inside || in;
@@ -522,9 +517,9 @@ struct Visit {
     bool operator==(const Visit&) const = default;
 };
 
-std::vector<test::RecordedPolygon> SweepPolygons(ProgramState& st, int w, int h, int colouring = kGradient) {
+std::vector<test::RecordedPolygon> SweepPolygons(TileDesign& st, int w, int h, int colouring = kGradient) {
     test::RecordingCanvas canvas;
-    FrameSettings fs;
+    ViewSettings fs;
     fs.Width = w;
     fs.Height = h;
     fs.Colouring = colouring;
@@ -536,11 +531,11 @@ std::vector<test::RecordedPolygon> SweepPolygons(ProgramState& st, int w, int h,
 
 // The first offset of a cell, as a function of (i, j), solved back from the
 // pixel of the outline's point 0; the lattice is given by its two steps.
-std::vector<Visit> DecodeVisits(ProgramState& st, int w, int h, size_t copies, double ax, double ay, double bx,
+std::vector<Visit> DecodeVisits(TileDesign& st, int w, int h, size_t copies, double ax, double ay, double bx,
                                 double by) {
     const auto polys = SweepPolygons(st, w, h);
     std::vector<Visit> v;
-    const double s = st.DisplayScale;
+    const double s = DisplayScaleOf(5);
     const double det = ax * by - bx * ay;
     for (size_t n = 0; n < polys.size(); n += copies) {
         const double dx = (polys[n].points[0].x - w / 2) / s - st.Outline[0].x;
@@ -552,7 +547,7 @@ std::vector<Visit> DecodeVisits(ProgramState& st, int w, int h, size_t copies, d
 }
 
 TEST(Sweep, Type11VisitsColumnsOutwardInFourQuadrants) {
-    ProgramState st = test::MakeState(11, 9, 5);
+    TileDesign st = InitialDesign(11, 9);
     // offset (200 i, 100 j): per unit of i 200, per unit of j 100
     const auto v = DecodeVisits(st, 826, 653, 4, 200, 0, 0, 100);
     ASSERT_GE(v.size(), 8u);
@@ -583,7 +578,7 @@ TEST(Sweep, Type11VisitsColumnsOutwardInFourQuadrants) {
 }
 
 TEST(Sweep, Type12PassesKEqualToTheAbsoluteColumn) {
-    ProgramState st = test::MakeState(12, 9, 5);
+    TileDesign st = InitialDesign(12, 9);
     const int w = 826, h = 653;
     const auto polys = SweepPolygons(st, w, h, kSingleColours);
     const double H = st.RowHeight;
@@ -612,7 +607,7 @@ TEST(Sweep, Type12PassesKEqualToTheAbsoluteColumn) {
 }
 
 TEST(Sweep, Type17DrawsItsMinimumEvenWithoutAnyArea) {
-    ProgramState st = test::MakeState(17, 9, 5);
+    TileDesign st = InitialDesign(17, 9);
     const Lattice17& L = st.Type17Lattice;
     const auto v = DecodeVisits(st, 0, 0, 6, L.StepIX, L.StepIY, -L.StepJX, L.StepJY);
     // exactly rows 0..5 or -1..-5 of columns 0..5 or -1..-5
@@ -625,7 +620,7 @@ TEST(Sweep, Type17DrawsItsMinimumEvenWithoutAnyArea) {
 }
 
 TEST(Sweep, Type17DrawsItsMinimumWhenTheTileLiesOutsideTheArea) {
-    ProgramState st = test::MakeState(17, 9, 5);
+    TileDesign st = InitialDesign(17, 9);
     for (int k = 0; k <= st.LastPointIndex + 1; ++k) st.Outline[static_cast<size_t>(k)].x += 5000;
     const Lattice17& L = st.Type17Lattice;
     const auto v = DecodeVisits(st, 826, 653, 6, L.StepIX, L.StepIY, -L.StepJX, L.StepJY);
@@ -636,7 +631,7 @@ TEST(Sweep, Type17DrawsItsMinimumWhenTheTileLiesOutsideTheArea) {
 }
 
 TEST(Sweep, AnAreaOfHeightZeroDrawsOneCellPerColumnWhileTheCellsReachIntoTheWidth) {
-    ProgramState st = test::MakeState(18, 9, 5);
+    TileDesign st = InitialDesign(18, 9);
     const int w = 826;
     const auto polys = SweepPolygons(st, w, 0);
     ASSERT_EQ(polys.size() % 4, 0u);
@@ -664,8 +659,8 @@ TEST(Sweep, ShearedLatticesReachTheCornersOfLargeAreas) {
         int type, w, h;
     };
     for (const Case c : {Case{17, 1200, 800}, {17, 1920, 1080}, {20, 1920, 1080}, {20, 600, 1000}, {20, 2000, 600}}) {
-        ProgramState st = test::MakeState(c.type, 9, 3);
-        const test::CoverageReport r = test::CheckFrameCoverage(st, c.w, c.h);
+        const TileDesign st = InitialDesign(c.type, 9);
+        const test::CoverageReport r = test::CheckFrameCoverage(st, DisplayScaleOf(3), c.w, c.h);
         EXPECT_TRUE(r.Ok()) << "type " << c.type << " " << c.w << " x " << c.h << ": " << r.Describe();
     }
 }
@@ -687,11 +682,11 @@ TEST(Sweep, EndsWithDegenerateOutlines) {
     for (const int type : kLatticeTypes) {
         for (const double v : {nan, 1.0e9, -3.0e12, 1.0e300, -inf}) {
             for (const bool yToo : {false, true}) {
-                ProgramState st = test::MakeState(type, 9, 12);
+                TileDesign st = InitialDesign(type, 9);
                 for (int k = 0; k <= st.LastPointIndex; k += 3) st.Outline[static_cast<size_t>(k)].x = v;
                 if (yToo) st.Outline[1].y = v;
                 CountingCanvas canvas;
-                FrameSettings fs{826, 653};
+                ViewSettings fs{826, 653, DisplayScaleOf(12)};
                 fs.ShowHandles = false;
                 PaintFrame(st, fs, canvas);
                 EXPECT_LT(canvas.polygons, 100000) << "type " << type << " value " << v;

@@ -26,8 +26,8 @@ const AreaSize kSizes[] = {{826, 653}, {1, 1},     {7, 300},    {300, 9},     {1
 const AreaSize kFewSizes[] = {{826, 653}, {7, 300}, {300, 9}, {600, 1000}, {2000, 600}, {1920, 1080}};
 
 void ExpectCovered(int type, int N, int d, AreaSize a) {
-    ProgramState st = test::MakeState(type, N, d);
-    const test::CoverageReport r = test::CheckFrameCoverage(st, a.w, a.h);
+    TileDesign st = InitialDesign(type, N);
+    const test::CoverageReport r = test::CheckFrameCoverage(st, DisplayScaleOf(d), a.w, a.h);
     EXPECT_TRUE(r.Ok()) << "type " << type << ", N = " << N << ", display size " << d << ", area " << a.w
                         << " x " << a.h << ": " << r.Describe();
 }

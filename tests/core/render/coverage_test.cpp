@@ -21,21 +21,21 @@ TEST_P(InlineCoverage, EveryPixelOnceAtEverySizeAndDisplaySize) {
     const int type = GetParam();
     for (int d = 3; d <= 12; ++d) {
         for (const AreaSize a : kSizes) {
-            ProgramState st = test::MakeState(type, 9, d);
-            const test::CoverageReport r = test::CheckFrameCoverage(st, a.w, a.h);
+            TileDesign st = InitialDesign(type, 9);
+            const test::CoverageReport r = test::CheckFrameCoverage(st, DisplayScaleOf(d), a.w, a.h);
             EXPECT_TRUE(r.Ok()) << "type " << type << " display size " << d << " area " << a.w << "x" << a.h
                                 << ": " << r.Describe();
         }
         // sizes one pixel past a whole number of 100-unit tiles at this scale
         const int w = static_cast<int>(100 * d * 0.2) + 1;
-        ProgramState st = test::MakeState(type, 9, d);
-        EXPECT_TRUE(test::CheckFrameCoverage(st, w, w).Ok()) << type << " d " << d << " " << w;
+        TileDesign st = InitialDesign(type, 9);
+        EXPECT_TRUE(test::CheckFrameCoverage(st, DisplayScaleOf(d), w, w).Ok()) << type << " d " << d << " " << w;
     }
 }
 
 TEST_P(InlineCoverage, FourKAreaAtTheSmallestDisplaySize) {
-    ProgramState st = test::MakeState(GetParam(), 9, 3);
-    const test::CoverageReport r = test::CheckFrameCoverage(st, 3840, 2160);
+    TileDesign st = InitialDesign(GetParam(), 9);
+    const test::CoverageReport r = test::CheckFrameCoverage(st, DisplayScaleOf(3), 3840, 2160);
     EXPECT_TRUE(r.Ok()) << r.Describe();
 }
 

@@ -33,10 +33,8 @@ struct Fnv {
     }
 };
 
-void AddFrame(Fnv& fnv, ProgramState& st, int w, int h, int colouring) {
-    FrameSettings fs;
-    fs.Width = w;
-    fs.Height = h;
+void AddFrame(Fnv& fnv, const TileDesign& st, int d, int w, int h, int colouring) {
+    ViewSettings fs = test::MakeView(d, w, h);
     fs.Colouring = colouring;
     RasterCanvas canvas;
     canvas.SetParallel(false);
@@ -50,48 +48,43 @@ std::uint64_t DefaultFramesHash(int type) {
     Fnv fnv;
     for (const int N : {9, 19}) {
         for (const int d : {3, 5, 12}) {
-            ProgramState st = test::MakeState(type, N, d);
-            AddFrame(fnv, st, 826, 653, (d + N) % 3);
+            const TileDesign st = InitialDesign(type, N);
+            AddFrame(fnv, st, d, 826, 653, (d + N) % 3);
         }
     }
     return fnv.h;
-}
-
-FrameSettings Area826() {
-    FrameSettings fs;
-    fs.Width = 826;
-    fs.Height = 653;
-    return fs;
 }
 
 // A seeded sequence of drags: the outline after each, the saved text and
 // the final frame.
 std::uint64_t DraggedHash(int type) {
     Fnv fnv;
-    ProgramState st = test::MakeState(type, 9, 5);
+    TileDesign st = InitialDesign(type, 9);
+    const ViewSettings view = test::MakeView(5);
+    EditorState editor;
     std::vector<std::int32_t> handles;
     ForEachHandleIndex(type, st.PointsPerSegment, [&](std::int32_t i) { handles.push_back(i); });
     std::mt19937 rng(static_cast<unsigned>(1000 + type));
     for (int step = 0; step < 12; ++step) {
-        st.DragIndex = handles[rng() % handles.size()];
-        const std::int32_t px = HandlePixel(st, Area826(), st.DragIndex).x;
-        const std::int32_t py = HandlePixel(st, Area826(), st.DragIndex).y;
+        editor.DragIndex = handles[rng() % handles.size()];
+        const std::int32_t px = HandlePixel(st, view, editor.DragIndex).x;
+        const std::int32_t py = HandlePixel(st, view, editor.DragIndex).y;
         for (int move = 0; move < 3; ++move)
-            DragStep(st, px + static_cast<int>(rng() % 21) - 10, py + static_cast<int>(rng() % 21) - 10, 826, 653);
-        HandleRelease(st);
+            DragStep(editor, st, view, px + static_cast<int>(rng() % 21) - 10, py + static_cast<int>(rng() % 21) - 10);
+        HandleRelease(editor);
         fnv.Add(st.Outline.data(), sizeof(Point) * static_cast<std::size_t>(OutlinePointCount(st)));
     }
     const std::string text = FormatTile(st);
     fnv.Add(text.data(), text.size());
-    AddFrame(fnv, st, 826, 653, kSingleColours);
+    AddFrame(fnv, st, 5, 826, 653, kSingleColours);
     return fnv.h;
 }
 
 std::uint64_t ExampleHash(int k) {
     Fnv fnv;
-    ProgramState st = test::MakeState(1, 9, 5);
+    TileDesign st = InitialDesign(1, 9);
     ApplyTileData(st, Example(k));
-    AddFrame(fnv, st, 640, 480, kGradient);
+    AddFrame(fnv, st, 5, 640, 480, kGradient);
     return fnv.h;
 }
 

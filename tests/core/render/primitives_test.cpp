@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "model/catalogue.hpp"
+#include "model/numerics.hpp"
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
 #include "support/coverage.hpp"
@@ -12,7 +13,6 @@
 namespace tilora {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 TEST(GradientColor, ShadesRunFromYellowToBlueAndWrap) {
     EXPECT_EQ(GradientColor(0, 10), 0x0000FFFFu);
@@ -22,6 +22,15 @@ TEST(GradientColor, ShadesRunFromYellowToBlueAndWrap) {
     // products beyond 32 bits keep their low byte, without overflow
     EXPECT_EQ(GradientColor(std::numeric_limits<std::int32_t>::max(), 15),
               GradientColor(static_cast<std::int32_t>((std::numeric_limits<std::int32_t>::max() * 15LL) & 0xFF), 1));
+}
+
+TEST(Colours, ChannelsAndTheRrggbbOrder) {
+    EXPECT_EQ(ColorFromRgb(0x12, 0x34, 0x56), 0x00563412u);
+    EXPECT_EQ(ColorFromRrggbb(0x123456), 0x00563412u);
+    const Color c = ColorFromRgb(1, 2, 3);
+    EXPECT_EQ(RedOf(c), 1u);
+    EXPECT_EQ(GreenOf(c), 2u);
+    EXPECT_EQ(BlueOf(c), 3u);
 }
 
 TEST(RoundToPixel, TiesToEvenAndLow32Bits) {
@@ -37,8 +46,8 @@ TEST(RoundToPixel, TiesToEvenAndLow32Bits) {
 }
 
 struct FrameFixture : ::testing::Test {
-    ProgramState st = test::MakeState(1, 9);
-    FrameSettings fs{826, 653};
+    TileDesign st = InitialDesign(1, 9);
+    ViewSettings fs{826, 653};
     test::RecordingCanvas canvas;
     FrameContext f{canvas, st, fs};
     void SetUp() override {
@@ -49,7 +58,7 @@ struct FrameFixture : ::testing::Test {
 
 TEST_F(FrameFixture, HalfTurnAboutTheTileCentreThenProject) {
     st.Outline[0] = Point{0, 0};
-    RotateOutline(st, 25, 0, kPi);
+    RotateOutline(f, 25, 0, kPiDouble);
     ProjectRotated(f, 0, 0);
     EXPECT_EQ(f.ScreenPolygon[0], (IntPoint{413 + 50, 326}));
 }
@@ -111,10 +120,10 @@ TEST_F(FrameFixture, FillCellFollowsTheColouringMode) {
 }
 
 TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
-    ProgramState st = test::MakeState(9, 9);
+    TileDesign st = InitialDesign(9, 9);
     st.Outline[1] = Point{0, 0};  // a handle at the model origin
     test::RecordingCanvas canvas;
-    FrameSettings fs{826, 653};
+    ViewSettings fs{826, 653};
     PaintFrame(st, fs, canvas);
     const test::RecordedPolygon& outline = canvas.polygons.back();
     EXPECT_EQ(outline.pen, kNavy);
@@ -136,9 +145,9 @@ TEST(PaintFrame, BaseOutlineAndHandlesOnTopOfTheTiling) {
 }
 
 TEST(PaintFrame, CheckBoxesHideOutlineAndHandles) {
-    ProgramState st = test::MakeState(3, 9);
+    TileDesign st = InitialDesign(3, 9);
     test::RecordingCanvas canvas;
-    FrameSettings fs{826, 653};
+    ViewSettings fs{826, 653};
     fs.ShowHandles = false;
     fs.ShowBaseOutline = false;
     PaintFrame(st, fs, canvas);

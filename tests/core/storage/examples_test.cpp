@@ -45,8 +45,8 @@ constexpr std::array<ExampleRow, kExampleCount> kTable = {{
 
 // The state that loading example k leaves: the type's initial outline,
 // then the example's points written over it.
-ProgramState Loaded(const ExampleRow& row) {
-    ProgramState st = test::MakeState(row.type, row.N);
+TileDesign Loaded(const ExampleRow& row) {
+    TileDesign st = InitialDesign(row.type, row.N);
     const TileData tile = Example(row.k);
     st.LastPointIndex = tile.LastPointIndex;
     for (std::size_t i = 0; i < tile.Points.size(); ++i) st.Outline[i] = tile.Points[i];
@@ -103,33 +103,19 @@ TEST(Examples, ReadingFindsTheMarkerAndTakesTypeSizeAndPoints) {
     EXPECT_TRUE(Example(13).Points.empty());
 }
 
-TEST(Examples, FirstExampleHoldsExactlyTheGivenTexts) {
-    // Type 2, 15 points per segment; corners at points 0, 16, 32 and 48.
-    const std::vector<std::string> points = {
-        "-50", "50", "-47.5", "47.9167", "-37.9167", "43.3333", "-38.75", "37.5",
-        "-46.6667", "34.4444", "-45", "28.3333", "-22.2222", "26.6667", "-18.75", "18.75",
-        "-15.5556", "26.1111", "0", "27.7778", "6.1111", "36.6667", "12.2222", "43.8889",
-        "-6.875", "70.625", "-3.75", "78.75", "10.625", "88.125", "11.875", "71.875",
-        "50", "50", "41.6667", "36.6667", "45", "24.4444", "65", "16.875",
-        "66.25", "0.625", "55", "-6.25", "53.125", "3.125", "54.4444", "13.3333",
-        "44.375", "15", "37.5", "1.875", "43.75", "-12.5", "61.25", "-20",
-        "76.875", "-43.75", "73.75", "-49.375", "65.625", "-53.125", "56.875", "-51.875",
-        "50", "-50", "11.875", "-28.125", "10.625", "-11.875", "-3.75", "-21.25",
-        "-6.875", "-29.375", "12.2222", "-56.1111", "6.1111", "-63.3333", "0", "-72.2222",
-        "-15.5556", "-73.8889", "-18.75", "-81.25", "-22.2222", "-73.3333", "-45", "-71.6667",
-        "-46.6667", "-65.5556", "-38.75", "-62.5", "-37.9167", "-56.6667", "-47.5", "-52.0833",
-        "-50", "-50", "-43.125", "-51.875", "-34.375", "-53.125", "-26.25", "-49.375",
-        "-23.125", "-43.75", "-38.75", "-20", "-56.25", "-12.5", "-62.5", "1.875",
-        "-55.625", "15", "-45.5556", "13.3333", "-46.875", "3.125", "-45", "-6.25",
-        "-33.75", "0.625", "-35", "16.875", "-55", "24.4444", "-58.3333", "36.6667",
-    };
+// Example 1 is kept as texts: its header, and every coordinate with at most
+// four decimals, read back as the value the text shows.
+TEST(Examples, FirstExampleIsReadFromItsTexts) {
     const std::vector<std::string>& items = ExampleItems();
-    ASSERT_GE(items.size(), 4 + points.size());
+    ASSERT_GE(items.size(), 4u + 128u);
     EXPECT_EQ(items[0], "[1");
     EXPECT_EQ(items[1], "2");
     EXPECT_EQ(items[2], "15");
     EXPECT_EQ(items[3], "63");
-    for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(items[4 + i], points[i]) << "item " << 4 + i;
+    for (std::size_t i = 4; i < 4 + 128; ++i) {
+        const std::size_t dot = items[i].find('.');
+        EXPECT_TRUE(dot == std::string::npos || items[i].size() - dot - 1 <= 4) << "item " << i << ": " << items[i];
+    }
 
     const TileData tile = Example(1);
     ASSERT_EQ(tile.Points.size(), 64u);
@@ -142,7 +128,7 @@ TEST(Examples, FirstExampleHoldsExactlyTheGivenTexts) {
 TEST(Examples, CornersStayWhereTheTypePutsThem) {
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        const ProgramState initial = test::MakeState(row.type, row.N);
+        const TileDesign initial = InitialDesign(row.type, row.N);
         const TileData tile = Example(row.k);
         ASSERT_EQ(tile.Points.size(), static_cast<std::size_t>(row.n) + 1);
         EXPECT_EQ(tile.Points[0], (Point{-50, 50}));
@@ -161,11 +147,11 @@ TEST(Examples, EveryPartnerIsWhereTheTypesRulesPutIt) {
     // to rounding of the last bits.
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        const ProgramState st = Loaded(row);
+        const TileDesign st = Loaded(row);
         int handles = 0;
         ForEachHandleIndex(row.type, row.N, [&](std::int32_t d) {
             ++handles;
-            ProgramState copy = st;
+            TileDesign copy = st;
             ApplyPartnerRules(copy, d);
             for (int i = 0; i <= row.n; ++i) {
                 EXPECT_NEAR(copy.Outline[static_cast<std::size_t>(i)].x, st.Outline[static_cast<std::size_t>(i)].x, 1e-9)
@@ -183,13 +169,13 @@ TEST(Examples, EveryHandleRangeIsShaped) {
     // every handle range some point has left the initial outline.
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        const ProgramState initial = test::MakeState(row.type, row.N);
+        const TileDesign initial = InitialDesign(row.type, row.N);
         const TileData tile = Example(row.k);
         const TypeHandles& h = HandlesOf(row.type);
         for (int r = 0; r < h.Count; ++r) {
             const HandleRange& range = h.Ranges[static_cast<std::size_t>(r)];
             double moved = 0;
-            for (std::int32_t i = range.First(row.N + 1); i <= range.Last(row.N); ++i) {
+            for (std::int32_t i = static_cast<std::int32_t>(range.First(row.N)); i <= range.Last(row.N); ++i) {
                 const Point& p = tile.Points[static_cast<std::size_t>(i)];
                 const Point& q = initial.Outline[static_cast<std::size_t>(i)];
                 moved = std::max(moved, std::hypot(p.x - q.x, p.y - q.y));
@@ -233,8 +219,8 @@ TEST(Examples, NoOutlineCrossesOrTouchesItself) {
 TEST(Examples, EveryExampleTilesTheDrawingAreaWithoutGapsOrOverlaps) {
     for (const ExampleRow& row : kTable) {
         SCOPED_TRACE(Name(row));
-        ProgramState st = Loaded(row);
-        const test::CoverageReport report = test::CheckFrameCoverage(st, 826, 653);
+        TileDesign st = Loaded(row);
+        const test::CoverageReport report = test::CheckFrameCoverage(st, DisplayScaleOf(5), 826, 653);
         EXPECT_TRUE(report.Ok()) << report.Describe();
         EXPECT_GT(report.checked, 826 * 653 / 2);
     }

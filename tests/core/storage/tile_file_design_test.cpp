@@ -36,7 +36,7 @@ TEST(TileFileDesign, EveryFieldRoundTrips) {
         {"no handles", Changed([](DesignSection& d) { d.ShowHandles = false; })},
         {"no base outline", Changed([](DesignSection& d) { d.ShowBaseOutline = false; })},
     };
-    const ProgramState st = test::MakeState(28, 11);
+    const TileDesign st = InitialDesign(28, 11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TileResult r = ParseTile(FormatTile(st, c.design));
@@ -49,7 +49,7 @@ TEST(TileFileDesign, EveryFieldRoundTrips) {
 }
 
 TEST(TileFileDesign, SectionFollowsTheClassicText) {
-    const ProgramState st = test::MakeState(1, 7);
+    const TileDesign st = InitialDesign(1, 7);
     DesignSection d;
     d.TileColors = {0x000000FF, 0x0000FF00, 0x00FF0000, 0x00102030};
     d.Colouring = 2;
@@ -62,7 +62,7 @@ TEST(TileFileDesign, SectionFollowsTheClassicText) {
 }
 
 TEST(TileFileDesign, ClassicFilesLoadWithoutADesign) {
-    const ProgramState st = test::MakeState(3, 9);
+    const TileDesign st = InitialDesign(3, 9);
     for (const std::string& text : {FormatTile(st), FormatTile(st) + "\r\n\r\n", FormatTile(st) + "Ende\r\n"}) {
         const TileResult r = ParseTile(text);
         ASSERT_TRUE(r.tile) << r.error;
@@ -99,7 +99,7 @@ TEST(TileFileDesign, ClassicReaderStillReadsFilesWithTheSection) {
     d.DisplaySize = 12;
     for (int type : {1, 17, 32}) {
         SCOPED_TRACE(type);
-        const ProgramState st = test::MakeState(type, 19);
+        const TileDesign st = InitialDesign(type, 19);
         const ClassicTile classic = ReadClassic(FormatTile(st, d));
         EXPECT_EQ(classic.type, type);
         EXPECT_EQ(classic.perSegment, 19);
@@ -172,7 +172,7 @@ TEST(TileFileDesign, BlanksAndOtherLineEndsAreTolerated) {
 // with a message that says where it ends (the cut "37.5" → "3" of a classic
 // file cannot be told from a whole file; with the section it can).
 TEST(TileFileDesign, FilesCutAnywhereInTheSectionAreRefused) {
-    ProgramState st = test::MakeState(1, 7);
+    TileDesign st = InitialDesign(1, 7);
     st.Outline[static_cast<std::size_t>(st.LastPointIndex)].y = 37.5;
     const std::string classic = FormatTile(st);
     const std::string full = FormatTile(st, DesignSection{});
@@ -194,7 +194,7 @@ TEST(TileFileDesign, FilesCutAnywhereInTheSectionAreRefused) {
 }
 
 TEST(TileFileDesign, UnsavableDesignsAreRefusedBeforeWriting) {
-    const ProgramState st = test::MakeState(3, 9);
+    const TileDesign st = InitialDesign(3, 9);
     struct Case {
         DesignSection design;
         std::string error;

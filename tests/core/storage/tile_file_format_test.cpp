@@ -68,7 +68,7 @@ TEST(TileFileNumbers, IntegersArePlainDecimals) {
 // The outline points of a parsed tile against the state they were saved from:
 // equal to 15 significant digits, and exactly equal whenever the 15-digit
 // text reads back as the same double.
-void ExpectSamePoints(const ProgramState& st, const TileData& tile) {
+void ExpectSamePoints(const TileDesign& st, const TileData& tile) {
     ASSERT_EQ(tile.Points.size(), static_cast<std::size_t>(st.LastPointIndex) + 1);
     for (std::size_t i = 0; i < tile.Points.size(); ++i) {
         SCOPED_TRACE("Punkt " + std::to_string(i));
@@ -90,7 +90,7 @@ TEST(TileFileText, EveryTypeReadsBackAsSaved) {
     for (int type = 1; type <= 32; ++type) {
         for (int N : {7, 19}) {
             SCOPED_TRACE("Typ " + std::to_string(type) + ", N " + std::to_string(N));
-            const ProgramState st = test::MakeState(type, N);
+            const TileDesign st = InitialDesign(type, N);
             const std::string text = FormatTile(st);
             // one number per line, every line ended by CR LF
             std::size_t lines = 0;
@@ -114,7 +114,7 @@ TEST(TileFileText, EveryTypeReadsBackAsSaved) {
 }
 
 TEST(TileFileText, DraggedPointsComeBackTo15Digits) {
-    ProgramState st = test::MakeState(3, 9);
+    TileDesign st = InitialDesign(3, 9);
     // values as a drag leaves them: many digits, some not representable in 15
     for (int i = 1; i <= st.LastPointIndex; ++i) {
         st.Outline[i].x = std::sin(i * 1.7) * 173.0 / 3.0;
@@ -126,7 +126,7 @@ TEST(TileFileText, DraggedPointsComeBackTo15Digits) {
 }
 
 TEST(TileFileText, SquareOfType1BeginsAsDocumented) {
-    const ProgramState st = test::MakeState(1, 7);
+    const TileDesign st = InitialDesign(1, 7);
     const std::string text = FormatTile(st);
     EXPECT_EQ(text.rfind("1\r\n7\r\n31\r\n-50\r\n50\r\n-37.5\r\n50\r\n-25\r\n50\r\n", 0), 0u)
         << text.substr(0, 60);
@@ -300,7 +300,7 @@ TEST_F(CommaLocale, WritingAndReadingStillUsePoints) {
     EXPECT_EQ(FormatReal(-1.4210854715202004e-14), "-1.4210854715202E-14");
     EXPECT_EQ(FormatInteger(1234567), "1234567");
 
-    const ProgramState st = test::MakeState(3, 9);
+    const TileDesign st = InitialDesign(3, 9);
     const std::string text = FormatTile(st);
     EXPECT_EQ(text.find(','), std::string::npos);
     const TileResult r = ParseTile(text);

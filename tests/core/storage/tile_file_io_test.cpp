@@ -59,7 +59,7 @@ protected:
 };
 
 TEST_F(TileFileOnDisk, SavedTileLoadsAgain) {
-    const ProgramState st = test::MakeState(3, 9);  // the tile at start-up
+    const TileDesign st = InitialDesign(3, 9);  // the tile at start-up
     const std::string path = Path("start.tlr");
     const mode_t oldMask = ::umask(022);
     const std::string error = SaveTileFile(path, st);
@@ -83,7 +83,7 @@ TEST_F(TileFileOnDisk, SavingOverAFileReplacesItAndKeepsItsPermissions) {
     const std::string path = Path("alt.tlr");
     Write(path, "altes\r\n");
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-    const ProgramState st = test::MakeState(19, 15);
+    const TileDesign st = InitialDesign(19, 15);
     ASSERT_EQ(SaveTileFile(path, st), "");
     EXPECT_EQ(Read(path), FormatTile(st));
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
@@ -96,7 +96,7 @@ TEST_F(TileFileOnDisk, SavingThroughALinkWritesTheFileItPointsTo) {
     const std::string link = Path("verweis.tlr");
     Write(target, "alt\r\n");
     fs::create_symlink(target, link);
-    const ProgramState st = test::MakeState(5, 9);
+    const TileDesign st = InitialDesign(5, 9);
     ASSERT_EQ(SaveTileFile(link, st), "");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(Read(target), FormatTile(st));
@@ -108,7 +108,7 @@ TEST_F(TileFileOnDisk, FailedSaveLeavesTheEarlierFileAlone) {
     Write(path, old);
     Write(Path("datei"), "");
     fs::create_directory(Path("ordner"));
-    const ProgramState st = test::MakeState(4, 19);
+    const TileDesign st = InitialDesign(4, 19);
 
     struct Case {
         std::string target;
@@ -137,7 +137,7 @@ TEST_F(TileFileOnDisk, WriteThatFailsHalfwayLeavesTheEarlierFileAlone) {
     const std::string old = "1\r\n7\r\n0\r\n0\r\n0\r\n";
     const std::string path = Path("alt.tlr");
     Write(path, old);
-    const ProgramState st = test::MakeState(32, 19);  // a few kilobytes
+    const TileDesign st = InitialDesign(32, 19);  // a few kilobytes
 
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -159,7 +159,7 @@ TEST_F(TileFileOnDisk, WriteProtectedFileStaysAsItIs) {
     const std::string path = Path("geschuetzt.tlr");
     Write(path, "alt\r\n");
     fs::permissions(path, fs::perms::owner_read);
-    const std::string error = SaveTileFile(path, test::MakeState(3, 9));
+    const std::string error = SaveTileFile(path, InitialDesign(3, 9));
     EXPECT_NE(error.find("Keine Berechtigung"), std::string::npos) << error;
     EXPECT_EQ(Read(path), "alt\r\n");
 }
@@ -172,7 +172,7 @@ TEST_F(TileFileOnDisk, PointsBeyondTheNumberRangeAreNotSaved) {
     for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN(), DBL_MAX}) {
         SCOPED_TRACE(bad);
-        ProgramState st = test::MakeState(3, 9);
+        TileDesign st = InitialDesign(3, 9);
         st.Outline[5].y = bad;
         EXPECT_EQ(SaveTileFile(path, st),
                   "Die Kachel kann nicht gespeichert werden: Punkt 5 liegt außerhalb des "
@@ -180,7 +180,7 @@ TEST_F(TileFileOnDisk, PointsBeyondTheNumberRangeAreNotSaved) {
         EXPECT_EQ(Read(path), "alt\r\n");
     }
     // Huge but representable values are kept.
-    ProgramState st = test::MakeState(3, 9);
+    TileDesign st = InitialDesign(3, 9);
     st.Outline[5].y = -1.5e300;
     ASSERT_EQ(SaveTileFile(path, st), "");
     const TileResult r = LoadTileFile(path);

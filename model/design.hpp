@@ -1,0 +1,76 @@
+// What a tile design is: the type, the outline and how it is laid out, the
+// colours of the single-colour shading and the lattice values derived from
+// the outline. The window, the renderer, the editor and the file code share
+// it; the renderer and the file code only read it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tilora {
+
+// A point of the tile outline in model units (x to the right, y downward).
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
+// A colour as 0x00BBGGRR (red in the low byte).
+using Color = std::uint32_t;
+
+// Colour conversions: from and to the channels, and from the 0xRRGGBB order
+// of Qt and the web (red in the high byte).
+constexpr Color ColorFromRgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+    return (red & 0xFFu) | (green & 0xFFu) << 8 | (blue & 0xFFu) << 16;
+}
+constexpr std::uint32_t RedOf(Color c) { return c & 0xFFu; }
+constexpr std::uint32_t GreenOf(Color c) { return (c >> 8) & 0xFFu; }
+constexpr std::uint32_t BlueOf(Color c) { return (c >> 16) & 0xFFu; }
+constexpr Color ColorFromRrggbb(std::uint32_t rrggbb) {
+    return ColorFromRgb(rrggbb >> 16, rrggbb >> 8, rrggbb);
+}
+
+inline constexpr int kOutlineCapacity = 251;  // indices 0..250
+using OutlineArray = std::array<Point, kOutlineCapacity>;
+
+inline constexpr Color kWhite = 0x00FFFFFF;
+inline constexpr Color kBlack = 0x00000000;
+inline constexpr Color kNavy = 0x00800000;
+inline constexpr Color HandleColor = 0x00FFFF00;  // aqua
+
+inline constexpr std::array<Color, 4> kDefaultTileColors = {
+    0x0000F0FF, 0x00FF9090, 0x00A0FFA0, 0x0000FF00};
+
+// Lattice steps of type 17, fixed when that type is selected.
+struct Lattice17 {
+    double StepJX = 0.0;
+    double StepJY = 0.0;
+    double StepIX = 0.0;
+    double StepIY = 0.0;
+};
+
+struct TileDesign {
+    std::int32_t TileType = 0;
+    // Segment k of the outline runs from point k * SegmentStride to point
+    // (k + 1) * SegmentStride with PointsPerSegment points between; the last
+    // segment ends at LastPointIndex + 1, a copy of point 0.
+    OutlineArray Outline{};
+    std::int32_t LastPointIndex = 0;
+    std::int32_t PointsPerSegment = 9;
+    std::int32_t SegmentStride = 10;  // PointsPerSegment + 1
+    std::array<Color, 4> TileColors = kDefaultTileColors;
+    std::int32_t SlantOffset = 0;  // row shift of the slanted types 3, 10 and 11
+    Lattice17 Type17Lattice{};
+    // Lattice constants, set once by InitLatticeConstants.
+    double RowHeight = 0.0;  // 100 sin 60°
+    double Sin60 = 0.0;
+};
+
+// Sets PointsPerSegment and the stride that always goes with it.
+inline void SetPointsPerSegment(TileDesign& design, std::int32_t n) {
+    design.PointsPerSegment = n;
+    design.SegmentStride = n + 1;
+}
+
+}  // namespace tilora
