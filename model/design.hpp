@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace tilora {
 
@@ -29,6 +32,31 @@ constexpr std::uint32_t GreenOf(Color c) { return (c >> 8) & 0xFFu; }
 constexpr std::uint32_t BlueOf(Color c) { return (c >> 16) & 0xFFu; }
 constexpr Color ColorFromRrggbb(std::uint32_t rrggbb) {
     return ColorFromRgb(rrggbb >> 16, rrggbb >> 8, rrggbb);
+}
+constexpr std::uint32_t RrggbbOf(Color c) { return RedOf(c) << 16 | GreenOf(c) << 8 | BlueOf(c); }
+
+// "RRGGBB" (upper-case hex digits, as files and the command line write it).
+inline std::string RrggbbText(Color c) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::uint32_t v = RrggbbOf(c);
+    std::string out(6, '0');
+    for (int k = 0; k < 6; ++k) out[static_cast<std::size_t>(k)] = kHex[(v >> (20 - 4 * k)) & 0xFu];
+    return out;
+}
+
+// Reads "RRGGBB" in either case; nullopt for anything else.
+inline std::optional<Color> ParseRrggbb(std::string_view text) {
+    if (text.size() != 6) return std::nullopt;
+    std::uint32_t v = 0;
+    for (const char ch : text) {
+        std::uint32_t d;
+        if (ch >= '0' && ch <= '9') d = static_cast<std::uint32_t>(ch - '0');
+        else if (ch >= 'a' && ch <= 'f') d = static_cast<std::uint32_t>(ch - 'a' + 10);
+        else if (ch >= 'A' && ch <= 'F') d = static_cast<std::uint32_t>(ch - 'A' + 10);
+        else return std::nullopt;
+        v = v * 16 + d;
+    }
+    return ColorFromRrggbb(v);
 }
 
 inline constexpr int kOutlineCapacity = 251;  // indices 0..250

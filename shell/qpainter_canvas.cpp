@@ -11,11 +11,11 @@ namespace {
 constexpr std::int32_t kSafeMagnitude = 1 << 20;
 }
 
-QColor ToQColor(Color c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 Color FromQRgb(QRgb rgb) {
-    return static_cast<Color>(qRed(rgb)) | (static_cast<Color>(qGreen(rgb)) << 8) |
-           (static_cast<Color>(qBlue(rgb)) << 16);
+    return ColorFromRgb(static_cast<std::uint32_t>(qRed(rgb)), static_cast<std::uint32_t>(qGreen(rgb)),
+                        static_cast<std::uint32_t>(qBlue(rgb)));
 }
 
 QPainterCanvas::QPainterCanvas(QPainter& painter, int width, int height)

@@ -2,12 +2,7 @@
 
 namespace tilora {
 
-QString SvgColor(Color c) {
-    return QStringLiteral("#%1%2%3")
-        .arg(c & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-        .arg((c >> 16) & 0xFF, 2, 16, QLatin1Char('0'));
-}
+QString SvgColor(Color c) { return QLatin1Char('#') + QString::fromStdString(RrggbbText(c)).toLower(); }
 
 SvgCanvas::SvgCanvas(QIODevice& out, int width, int height) : xml_(&out) {
     xml_.setAutoFormatting(true);

@@ -84,21 +84,6 @@ int IntInRange(std::string_view option, std::string_view text, long lo, long hi)
     return static_cast<int>(*v);
 }
 
-std::optional<Color> ParseHexColour(std::string_view t) {
-    if (t.size() != 6) return std::nullopt;
-    Color rgb = 0;
-    for (char ch : t) {
-        int d;
-        if (ch >= '0' && ch <= '9') d = ch - '0';
-        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-        else return std::nullopt;
-        rgb = rgb * 16 + static_cast<Color>(d);
-    }
-    // RRGGBB to 0x00BBGGRR
-    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
-
 struct Options {
     int type = 0, example = 0;
     std::string file;
@@ -161,7 +146,7 @@ Options ParseArguments(int argc, char** argv, bool& help) {
             for (int c = 0; c < 4; ++c) {
                 const std::size_t end = c < 3 ? v.find(',', start) : v.size();
                 const std::optional<Color> col =
-                    end == std::string_view::npos ? std::nullopt : ParseHexColour(v.substr(start, end - start));
+                    end == std::string_view::npos ? std::nullopt : ParseRrggbb(v.substr(start, end - start));
                 if (!col || (c == 3 && v.find(',', start) != std::string_view::npos))
                     throw UsageError{"--colours erwartet vier Farben RRGGBB,RRGGBB,RRGGBB,RRGGBB, nicht „" +
                                      std::string(v) + "“"};

@@ -257,32 +257,6 @@ std::string_view Trimmed(std::string_view s) {
     return s;
 }
 
-std::string HexColour(Color c) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const unsigned rgb[3] = {c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF};
-    std::string out;
-    for (unsigned v : rgb) {
-        out += kHex[v >> 4];
-        out += kHex[v & 0xF];
-    }
-    return out;
-}
-
-// "RRGGBB" in either case to 0x00BBGGRR.
-std::optional<Color> ReadHexColour(std::string_view t) {
-    if (t.size() != 6) return std::nullopt;
-    Color rgb = 0;
-    for (char ch : t) {
-        int d;
-        if (ch >= '0' && ch <= '9') d = ch - '0';
-        else if (ch >= 'a' && ch <= 'f') d = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F') d = ch - 'A' + 10;
-        else return std::nullopt;
-        rgb = rgb * 16 + static_cast<Color>(d);
-    }
-    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
-}
-
 // Reads the section after its first line. Returns "" or the message.
 std::string ReadDesignSection(NumberReader& reader, DesignSection& design) {
     // A file cut short is reported as such, whatever its last line looks like.
@@ -323,7 +297,7 @@ std::string ReadDesignSection(NumberReader& reader, DesignSection& design) {
         seen[k] = true;
         const std::string shown = Quoted(value, kShownTokenBytes);
         if (k <= kKeyColour4) {
-            const std::optional<Color> c = ReadHexColour(value);
+            const std::optional<Color> c = ParseRrggbb(value);
             if (!c)
                 return LinePrefix(line) + shown + " ist keine Farbe der Form RRGGBB (für " +
                        std::string(key) + ").";
@@ -598,7 +572,7 @@ std::string FormatDesignSection(const DesignSection& design) {
         AppendLine(out, std::string(kDesignKeys[key]) + "=" + value);
     };
     for (int k = 0; k < 4; ++k)
-        item(static_cast<DesignKey>(kKeyColour1 + k), HexColour(design.TileColors[static_cast<std::size_t>(k)]));
+        item(static_cast<DesignKey>(kKeyColour1 + k), RrggbbText(design.TileColors[static_cast<std::size_t>(k)]));
     item(kKeyColouring, FormatInteger(design.Colouring));
     item(kKeyDisplaySize, FormatInteger(design.DisplaySize));
     item(kKeyHandles, FormatInteger(design.ShowHandles ? 1 : 0));
