@@ -11,7 +11,8 @@ namespace tilora {
 
 namespace {
 
-constexpr int kStripRows = 32;
+// Rows painted together: the strip's pixels and sums stay in the cache.
+constexpr int kStripRows = 8;
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
 
 // 0x00BBGGRR -> 0xFFRRGGBB and back
@@ -165,7 +166,7 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     const std::size_t cells = static_cast<std::size_t>(width_) * kStripRows;
     if (strip.sums.size() != cells) strip.sums.assign(cells, Strip::Sum{0, 0, 0, 0});
     strip.scanner.SetWindow(width_, y0, y1);
-    const auto reaches = [&](const Item& it) { return !(it.bottom <= y0 || it.top >= y1); };
+    const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / kStripRows)];
 
     // The tile layer: full pixels take the tile's colour at once, partly
     // covered ones sum colour x coverage until all tiles are in.
@@ -190,8 +191,9 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
             s.cov += cf;
         }
     };
-    for (const Item& it : items_) {
-        if (it.kind != Item::TileFill || !reaches(it)) continue;
+    for (const std::uint32_t k : mine) {
+        const Item& it = items_[k];
+        if (it.kind != Item::TileFill) continue;
         TileSink sink{out, width_, y0, it.colour, static_cast<float>(Red(it.colour)), static_cast<float>(Green(it.colour)),
                       static_cast<float>(Blue(it.colour)), &strip};
         strip.scanner.AddPolygon(points_.data() + it.first, it.count);
@@ -215,8 +217,9 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     strip.partial.clear();
 
     // Overlays in call order.
-    for (const Item& it : items_) {
-        if (it.kind == Item::TileFill || !reaches(it)) continue;
+    for (const std::uint32_t k : mine) {
+        const Item& it = items_[k];
+        if (it.kind == Item::TileFill) continue;
         OverLayer sink{out, width_, y0, it.colour, static_cast<double>(Red(it.colour)),
                        static_cast<double>(Green(it.colour)), static_cast<double>(Blue(it.colour))};
         const Point* p = points_.data() + it.first;
@@ -232,6 +235,17 @@ void AaCanvas::Paint() {
     const int rows = rowHi_ - rowLo_;
     if (rows <= 0 || width_ <= 0) return;
     const int strips = (rows + kStripRows - 1) / kStripRows;
+    // Which items reach which strip, in call order.
+    stripItems_.resize(static_cast<std::size_t>(strips));
+    for (auto& list : stripItems_) list.clear();
+    for (std::size_t k = 0; k < items_.size(); ++k) {
+        const Item& it = items_[k];
+        const double first = std::floor((it.top - rowLo_) / kStripRows), last = std::floor((it.bottom - rowLo_) / kStripRows);
+        if (!(first <= last)) continue;  // NaN: nothing to paint
+        const int s0 = static_cast<int>(std::max(first, 0.0));
+        const int s1 = static_cast<int>(std::min(last, static_cast<double>(strips - 1)));
+        for (int s = s0; s <= s1; ++s) stripItems_[static_cast<std::size_t>(s)].push_back(static_cast<std::uint32_t>(k));
+    }
     std::atomic<int> next{0};
     const auto work = [&](Strip& s) {
         for (int i = next.fetch_add(1); i < strips; i = next.fetch_add(1)) {

@@ -107,6 +107,7 @@ private:
     int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
     std::vector<std::uint32_t> pixels_;
     std::vector<Item> items_;
+    std::vector<std::vector<std::uint32_t>> stripItems_;  // items reaching each strip
     std::vector<Point> points_;
     bool painted_ = false;
     bool parallel_ = true;

@@ -8,14 +8,16 @@ void CoverageScanner::SetWindow(int width, int rowLo, int rowHi) {
     width = std::max(width, 0);
     rowHi = std::max(rowHi, rowLo);
     const std::size_t rows = static_cast<std::size_t>(rowHi - rowLo);
-    const std::size_t cells = rows * static_cast<std::size_t>(width + 2);
-    const bool same = width == width_ && rowHi - rowLo == rowHi_ - rowLo_;
+    const int words = (width + 63) / 64;
+    const bool same = width == width_ && rowHi - rowLo == rowHi_ - rowLo_ && acc_.size() == rows * (width + 2);
     if (!same || lastRow_ >= firstRow_) {
-        acc_.assign(cells, 0.0);
-        touched_.resize(rows);
-        for (auto& cols : touched_) cols.clear();
+        acc_.assign(rows * static_cast<std::size_t>(width + 2), 0.0);
+        bits_.assign(rows * static_cast<std::size_t>(words), 0);
+        wordLo_.assign(rows, words);
+        wordHi_.assign(rows, -1);
     }
     width_ = width;
+    words_ = words;
     rowLo_ = rowLo;
     rowHi_ = rowHi;
     firstRow_ = 0;
@@ -63,6 +65,28 @@ void CoverageScanner::AddEdge(double x0, double y0, double x1, double y1) {
 }
 
 void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
+    const std::size_t r = static_cast<std::size_t>(row - rowLo_);
+    double* acc = acc_.data() + r * static_cast<std::size_t>(width_ + 2);
+    std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
+    int& wordLo = wordLo_[r];
+    int& wordHi = wordHi_[r];
+    // Pixel `column` is covered to the right of the edge, the pixels after
+    // it fully: as shares, (1 - frac) there and the rest in the next column.
+    const auto deposit = [&](int column, double share, double frac) {
+        acc[column] += share * (1.0 - frac);
+        acc[column + 1] += share * frac;
+        bits[column >> 6] |= std::uint64_t{1} << (column & 63);
+        const int last = column + 1 < width_ ? column + 1 : column;
+        bits[last >> 6] |= std::uint64_t{1} << (last & 63);
+        wordLo = std::min(wordLo, column >> 6);
+        wordHi = std::max(wordHi, last >> 6);
+    };
+    if (lastRow_ < firstRow_) {
+        firstRow_ = lastRow_ = row;
+    } else {
+        firstRow_ = std::min(firstRow_, row);
+        lastRow_ = std::max(lastRow_, row);
+    }
     double xl = std::min(xa, xb), xr = std::max(xa, xb);
     const double w = width_;
     if (xl >= w) return;
@@ -70,21 +94,21 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
         // Left of the window the edge covers the whole row to its right: it
         // counts as lying on x = 0. Right of the window it does not count.
         if (xr <= 0.0) {
-            Deposit(row, 0, dy, 0.0);
+            deposit(0, dy, 0.0);
             return;
         }
         const double perX = dy / (xr - xl);
         if (xl < 0.0) {
-            Deposit(row, 0, perX * (0.0 - xl), 0.0);
+            deposit(0, perX * (0.0 - xl), 0.0);
             xl = 0.0;
         }
         if (xr > w) xr = w;
         dy = perX * (xr - xl);
     }
-    const int c0 = static_cast<int>(std::floor(xl));
+    const int c0 = static_cast<int>(xl);  // xl >= 0: truncation is floor
     const int c1 = std::max(c0, static_cast<int>(std::ceil(xr)) - 1);
     if (c0 == c1) {
-        Deposit(row, c0, dy, 0.5 * (xl + xr) - c0);
+        deposit(c0, dy, 0.5 * (xl + xr) - c0);
         return;
     }
     // Across several columns: each column gets the part of dy that matches
@@ -92,25 +116,7 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
     const double perX = dy / (xr - xl);
     for (int c = c0; c <= c1 && c < width_; ++c) {
         const double p = std::max(xl, static_cast<double>(c)), q = std::min(xr, static_cast<double>(c) + 1.0);
-        Deposit(row, c, perX * (q - p), 0.5 * (p + q) - c);
-    }
-}
-
-void CoverageScanner::Deposit(int row, int column, double dy, double frac) {
-    const std::size_t r = static_cast<std::size_t>(row - rowLo_);
-    double* acc = acc_.data() + r * static_cast<std::size_t>(width_ + 2);
-    // Pixel `column` is covered to the right of the edge, the pixels after
-    // it fully: as shares, (1 - frac) here and the rest in the next column.
-    acc[column] += dy * (1.0 - frac);
-    acc[column + 1] += dy * frac;
-    std::vector<int>& cols = touched_[r];
-    if (cols.empty() || cols.back() != column) cols.push_back(column);
-    if (column + 1 < width_) cols.push_back(column + 1);
-    if (lastRow_ < firstRow_) {
-        firstRow_ = lastRow_ = row;
-    } else {
-        firstRow_ = std::min(firstRow_, row);
-        lastRow_ = std::max(lastRow_, row);
+        deposit(c, perX * (q - p), 0.5 * (p + q) - c);
     }
 }
 

@@ -12,6 +12,7 @@
 // coordinates cost no more than visible ones (NaN points drop the path).
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -48,15 +49,16 @@ public:
 
 private:
     void AddRowPiece(int row, double xa, double xb, double dy);
-    void Deposit(int row, int column, double dy, double frac);
 
     int width_ = 0;
     int rowLo_ = 0;
     int rowHi_ = 0;
     bool broken_ = false;             // a NaN point: the path is dropped
+    int words_ = 0;                   // 64-bit words of a row's column bits
     std::vector<double> acc_;         // (width + 2) shares per row of the window
-    std::vector<std::vector<int>> touched_;  // per row: columns with shares
-    int firstRow_ = 0, lastRow_ = -1;  // rows with shares
+    std::vector<std::uint64_t> bits_; // per row: the columns with shares
+    std::vector<int> wordLo_, wordHi_;  // per row: the words in use
+    int firstRow_ = 0, lastRow_ = -1;   // rows with shares
 };
 
 inline double FoldCoverage(double s, FillRule rule) {
@@ -75,57 +77,62 @@ inline double FoldCoverage(double s, FillRule rule) {
 template <class Sink>
 void CoverageScanner::Sweep(FillRule rule, Sink& sink) {
     const bool drop = broken_;
+    const std::size_t stride = static_cast<std::size_t>(width_ + 2);
     for (int row = firstRow_; row <= lastRow_; ++row) {
-        std::vector<int>& cols = touched_[static_cast<std::size_t>(row - rowLo_)];
-        double* acc = acc_.data() + static_cast<std::size_t>(row - rowLo_) * static_cast<std::size_t>(width_ + 2);
-        if (cols.empty()) continue;
+        const std::size_t r = static_cast<std::size_t>(row - rowLo_);
+        const int lo = wordLo_[r], hi = wordHi_[r];
+        if (hi < lo) continue;
+        wordLo_[r] = words_;
+        wordHi_[r] = -1;
+        double* acc = acc_.data() + r * stride;
+        std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
         if (drop) {
-            for (int c : cols) acc[c] = 0.0;
+            for (int w = lo; w <= hi; ++w) {
+                for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) acc[w * 64 + std::countr_zero(word)] = 0.0;
+                bits[w] = 0;
+            }
             acc[width_] = acc[width_ + 1] = 0.0;
-            cols.clear();
             continue;
         }
-        // few columns per row: insertion sort, then walk them in order
-        for (std::size_t i = 1; i < cols.size(); ++i) {
-            const int v = cols[i];
-            std::size_t j = i;
-            for (; j > 0 && cols[j - 1] > v; --j) cols[j] = cols[j - 1];
-            cols[j] = v;
-        }
+        // The columns with shares in increasing order; between them the
+        // coverage stays what it was.
         const int y = row;
         double sum = 0.0;
         int runStart = -1;  // start of the current run of full pixels
         int next = 0;       // first column not yet visited
-        for (std::size_t i = 0; i < cols.size(); ++i) {
-            const int c = cols[i];
-            if (c < next) continue;  // repeated column
-            if (c > next) {  // pixels without shares keep the last coverage
-                const double gap = FoldCoverage(sum, rule);
-                if (gap == 1.0) {
-                    if (runStart < 0) runStart = next;
+        for (int w = lo; w <= hi; ++w) {
+            std::uint64_t word = bits[w];
+            bits[w] = 0;
+            for (; word != 0; word &= word - 1) {
+                const int c = w * 64 + std::countr_zero(word);
+                if (c > next) {
+                    const double gap = FoldCoverage(sum, rule);
+                    if (gap == 1.0) {
+                        if (runStart < 0) runStart = next;
+                    } else {
+                        if (runStart >= 0) {
+                            sink.Span(y, runStart, next);
+                            runStart = -1;
+                        }
+                        // a level edge inside the row leaves partial coverage
+                        if (gap > 0.0)
+                            for (int x = next; x < c; ++x) sink.Cell(y, x, gap);
+                    }
+                }
+                sum += acc[c];
+                acc[c] = 0.0;
+                const double cov = FoldCoverage(sum, rule);
+                if (cov == 1.0) {
+                    if (runStart < 0) runStart = c;
                 } else {
                     if (runStart >= 0) {
-                        sink.Span(y, runStart, next);
+                        sink.Span(y, runStart, c);
                         runStart = -1;
                     }
-                    // a level edge inside the row leaves partial coverage
-                    if (gap > 0.0)
-                        for (int x = next; x < c; ++x) sink.Cell(y, x, gap);
+                    if (cov > 0.0) sink.Cell(y, c, cov);
                 }
+                next = c + 1;
             }
-            sum += acc[c];
-            acc[c] = 0.0;
-            const double cov = FoldCoverage(sum, rule);
-            if (cov == 1.0) {
-                if (runStart < 0) runStart = c;
-            } else {
-                if (runStart >= 0) {
-                    sink.Span(y, runStart, c);
-                    runStart = -1;
-                }
-                if (cov > 0.0) sink.Cell(y, c, cov);
-            }
-            next = c + 1;
         }
         // to the right of the last share (edges beyond the window)
         const double rest = next < width_ ? FoldCoverage(sum, rule) : 0.0;
@@ -137,7 +144,6 @@ void CoverageScanner::Sweep(FillRule rule, Sink& sink) {
         if (rest > 0.0 && rest < 1.0)
             for (int x = next; x < width_; ++x) sink.Cell(y, x, rest);
         acc[width_] = acc[width_ + 1] = 0.0;
-        cols.clear();
     }
     firstRow_ = 0;
     lastRow_ = -1;

@@ -32,8 +32,8 @@ void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool cl
     if (!(width > 0.0) || count < 2) return;
     const double r = 0.5 * width;
     // Consecutive distinct points only: a zero-length edge has no direction.
-    std::vector<Point> p;
-    p.reserve(static_cast<std::size_t>(count));
+    thread_local std::vector<Point> p;
+    p.clear();
     for (int i = 0; i < count; ++i)
         if (p.empty() || !(points[i] == p.back())) p.push_back(points[i]);
     if (closed && p.size() > 1 && p.front() == p.back()) p.pop_back();
@@ -58,7 +58,9 @@ void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool cl
         scanner.AddEdge(b.x - nx, b.y - ny, a.x - nx, a.y - ny);
         scanner.AddEdge(a.x - nx, a.y - ny, a.x + nx, a.y + ny);
     }
-    std::vector<Point> wedge;
+    thread_local std::vector<Point> wedge;
+    const double step = ArcStep(r);
+    const double oneStep = std::cos(step);  // turns up to one step need no arc points
     for (int i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
         const Point& v = p[static_cast<std::size_t>(i)];
         if (v.y < lo || v.y > hi) continue;
@@ -72,15 +74,20 @@ void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool cl
         if (cross == 0.0 && dot > 0.0) continue;  // straight on: the rectangles meet
         // The outer side of the turn (a half-turn gets a half disc).
         const double side = cross > 0.0 ? -1.0 : 1.0;
-        const double a1 = std::atan2(side * u1x, -side * u1y);  // direction of side * (-u1y, u1x)
-        const double turn = std::atan2(std::fabs(cross), dot);  // 0 .. pi
-        const double delta = cross > 0.0 ? turn : -turn;        // the normals turn with the edges
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / ArcStep(r))));
         wedge.clear();
         wedge.push_back(v);
-        for (int k = 0; k <= steps; ++k) {
-            const double ang = a1 + delta * k / steps;
-            wedge.push_back(Point{v.x + r * std::cos(ang), v.y + r * std::sin(ang)});
+        if (dot >= oneStep) {  // a small turn: one chord
+            wedge.push_back(Point{v.x - side * r * u1y, v.y + side * r * u1x});
+            wedge.push_back(Point{v.x - side * r * u2y, v.y + side * r * u2x});
+        } else {
+            const double a1 = std::atan2(side * u1x, -side * u1y);  // direction of side * (-u1y, u1x)
+            const double turn = std::atan2(std::fabs(cross), dot);  // 0 .. pi
+            const double delta = cross > 0.0 ? turn : -turn;        // the normals turn with the edges
+            const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / step)));
+            for (int k = 0; k <= steps; ++k) {
+                const double ang = a1 + delta * k / steps;
+                wedge.push_back(Point{v.x + r * std::cos(ang), v.y + r * std::sin(ang)});
+            }
         }
         if (Shoelace(wedge.data(), static_cast<int>(wedge.size())) > 0.0) std::reverse(wedge.begin(), wedge.end());
         scanner.AddPolygon(wedge.data(), static_cast<int>(wedge.size()));
