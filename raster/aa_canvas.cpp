@@ -11,8 +11,10 @@ namespace tilora {
 
 namespace {
 
-// Rows painted together: the strip's pixels and sums stay in the cache.
-constexpr int kStripRows = 8;
+// Rows painted together, so that their pixels stay in the cache; the tile
+// layer goes through them in smaller steps (it also needs its sums there).
+constexpr int kStripRows = 32;
+constexpr int kTileRows = 8;
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
 
 // 0x00BBGGRR -> 0xFFRRGGBB and back
@@ -26,9 +28,9 @@ int Green(std::uint32_t p) { return static_cast<int>((p >> 8) & 0xFFu); }
 int Blue(std::uint32_t p) { return static_cast<int>(p & 0xFFu); }
 
 std::uint32_t Channel(double v) {
-    // v is a mix of values in 0..255; round to nearest
-    const double r = std::floor(v + 0.5);
-    return r <= 0.0 ? 0u : r >= 255.0 ? 255u : static_cast<std::uint32_t>(r);
+    // v is a mix of values in 0..255 (give or take rounding): to nearest
+    const double r = v + 0.5;
+    return r < 1.0 ? 0u : r >= 255.0 ? 255u : static_cast<std::uint32_t>(r);
 }
 
 std::uint32_t PackPixel(double r, double g, double b) {
@@ -38,7 +40,8 @@ std::uint32_t PackPixel(double r, double g, double b) {
 }  // namespace
 
 struct AaCanvas::Strip {
-    raster::CoverageScanner scanner;
+    raster::CoverageScanner tileScanner;  // kTileRows rows
+    raster::CoverageScanner scanner;      // kStripRows rows
     // Tile layer: colour times coverage, and coverage, summed per pixel of
     // the strip; all zero between strips. partial lists the pixels in use.
     struct Sum {
@@ -163,9 +166,8 @@ struct OverLayer {
 void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
     std::fill(out, out + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width_), kWhitePixel);
-    const std::size_t cells = static_cast<std::size_t>(width_) * kStripRows;
+    const std::size_t cells = static_cast<std::size_t>(width_) * kTileRows;
     if (strip.sums.size() != cells) strip.sums.assign(cells, Strip::Sum{0, 0, 0, 0});
-    strip.scanner.SetWindow(width_, y0, y1);
     const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / kStripRows)];
 
     // The tile layer: full pixels take the tile's colour at once, partly
@@ -191,31 +193,37 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
             s.cov += cf;
         }
     };
-    for (const std::uint32_t k : mine) {
-        const Item& it = items_[k];
-        if (it.kind != Item::TileFill) continue;
-        TileSink sink{out, width_, y0, it.colour, static_cast<float>(Red(it.colour)), static_cast<float>(Green(it.colour)),
-                      static_cast<float>(Blue(it.colour)), &strip};
-        strip.scanner.AddPolygon(points_.data() + it.first, it.count);
-        strip.scanner.Sweep(it.rule, sink);
-    }
-    // What the tiles leave uncovered shows what lies beneath (the white
-    // background; a full tile pixel where tiles overlap). More than full
-    // coverage (overlapping tiles) gives the mean of their colours.
-    for (const std::uint32_t i : strip.partial) {
-        Strip::Sum& s = strip.sums[i];
-        const std::uint32_t under = out[i];
-        const double cov = s.cov;
-        if (cov >= 1.0) {
-            out[i] = PackPixel(s.r / cov, s.g / cov, s.b / cov);
-        } else {
-            const double rest = 1.0 - cov;
-            out[i] = PackPixel(s.r + rest * Red(under), s.g + rest * Green(under), s.b + rest * Blue(under));
+    for (int t0 = y0; t0 < y1; t0 += kTileRows) {
+        const int t1 = std::min(t0 + kTileRows, y1);
+        std::uint32_t* tileOut = out + static_cast<std::size_t>(t0 - y0) * static_cast<std::size_t>(width_);
+        strip.tileScanner.SetWindow(width_, t0, t1);
+        for (const std::uint32_t k : mine) {
+            const Item& it = items_[k];
+            if (it.kind != Item::TileFill || it.bottom <= t0 || it.top >= t1) continue;
+            TileSink sink{tileOut, width_, t0, it.colour, static_cast<float>(Red(it.colour)),
+                          static_cast<float>(Green(it.colour)), static_cast<float>(Blue(it.colour)), &strip};
+            strip.tileScanner.AddPolygon(points_.data() + it.first, it.count);
+            strip.tileScanner.Sweep(it.rule, sink);
         }
-        s = Strip::Sum{0, 0, 0, 0};
+        // What the tiles leave uncovered shows what lies beneath (the white
+        // background; a full tile pixel where tiles overlap). More than full
+        // coverage (overlapping tiles) gives the mean of their colours.
+        for (const std::uint32_t i : strip.partial) {
+            Strip::Sum& s = strip.sums[i];
+            const std::uint32_t under = tileOut[i];
+            const double cov = s.cov;
+            if (cov >= 1.0) {
+                tileOut[i] = PackPixel(s.r / cov, s.g / cov, s.b / cov);
+            } else {
+                const double rest = 1.0 - cov;
+                tileOut[i] = PackPixel(s.r + rest * Red(under), s.g + rest * Green(under), s.b + rest * Blue(under));
+            }
+            s = Strip::Sum{0, 0, 0, 0};
+        }
+        strip.partial.clear();
     }
-    strip.partial.clear();
 
+    strip.scanner.SetWindow(width_, y0, y1);
     // Overlays in call order.
     for (const std::uint32_t k : mine) {
         const Item& it = items_[k];

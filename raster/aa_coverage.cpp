@@ -9,8 +9,10 @@ void CoverageScanner::SetWindow(int width, int rowLo, int rowHi) {
     rowHi = std::max(rowHi, rowLo);
     const std::size_t rows = static_cast<std::size_t>(rowHi - rowLo);
     const int words = (width + 63) / 64;
-    const bool same = width == width_ && rowHi - rowLo == rowHi_ - rowLo_ && acc_.size() == rows * (width + 2);
-    if (!same || lastRow_ >= firstRow_) {
+    // Between paths every buffer is clean, so a window of the same width and
+    // no more rows keeps them.
+    const bool fits = width == width_ && acc_.size() >= rows * static_cast<std::size_t>(width + 2);
+    if (!fits || lastRow_ >= firstRow_) {
         acc_.assign(rows * static_cast<std::size_t>(width + 2), 0.0);
         bits_.assign(rows * static_cast<std::size_t>(words), 0);
         wordLo_.assign(rows, words);
@@ -35,14 +37,15 @@ void CoverageScanner::AddPolygon(const Point* points, int count) {
 }
 
 void CoverageScanner::AddEdge(double x0, double y0, double x1, double y1) {
+    // Most edges of a path miss the window's rows: that test comes first.
+    if ((y0 <= rowLo_ && y1 <= rowLo_) || (y0 >= rowHi_ && y1 >= rowHi_)) return;
     if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
         !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) {
         broken_ = true;
         return;
     }
     if (y0 == y1 || width_ == 0) return;  // level edges leave no area
-    if (std::max(y0, y1) <= rowLo_ || std::min(y0, y1) >= rowHi_) return;
-    if (std::min(x0, x1) >= width_) return;  // only pixels right of the window
+    if (x0 >= width_ && x1 >= width_) return;  // only pixels right of the window
     // Walk the rows of the window from the top end. The x at each row line
     // is computed from the whole edge, never from a clipped piece, so that
     // a row gets the same shares whichever window it belongs to.

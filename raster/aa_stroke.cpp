@@ -15,16 +15,6 @@ double ArcStep(double r) {
     return 2.0 * std::acos(1.0 - kTolerance / r);
 }
 
-double Shoelace(const Point* p, int n) {
-    double s = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const Point& a = p[i];
-        const Point& b = p[i + 1 == n ? 0 : i + 1];
-        s += a.x * b.y - b.x * a.y;
-    }
-    return s;
-}
-
 }  // namespace
 
 void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool closed, double width, double rowLo,
@@ -33,6 +23,7 @@ void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool cl
     const double r = 0.5 * width;
     // Consecutive distinct points only: a zero-length edge has no direction.
     thread_local std::vector<Point> p;
+    thread_local std::vector<Point> unit;  // direction of edge i, from p[i] to p[i + 1]
     p.clear();
     for (int i = 0; i < count; ++i)
         if (p.empty() || !(points[i] == p.back())) p.push_back(points[i]);
@@ -40,58 +31,100 @@ void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool cl
     const int n = static_cast<int>(p.size());
     if (n < 2) return;
     const int edges = closed ? n : n - 1;
-    const double lo = rowLo - r - 1.0, hi = rowHi + r + 1.0;
-    const auto far = [&](const Point& a, const Point& b) {
-        return (a.y < lo && b.y < lo) || (a.y > hi && b.y > hi);
-    };
-    // Rectangles run clockwise on screen (negative shoelace sum); so do the
-    // join wedges below.
+    unit.resize(static_cast<std::size_t>(edges));
     for (int i = 0; i < edges; ++i) {
         const Point& a = p[static_cast<std::size_t>(i)];
         const Point& b = p[static_cast<std::size_t>((i + 1) % n)];
-        if (far(a, b)) continue;
-        const double len = std::hypot(b.x - a.x, b.y - a.y);
-        if (!(len > 0.0) || !std::isfinite(len)) continue;
-        const double nx = -(b.y - a.y) / len * r, ny = (b.x - a.x) / len * r;
-        scanner.AddEdge(a.x + nx, a.y + ny, b.x + nx, b.y + ny);
-        scanner.AddEdge(b.x + nx, b.y + ny, b.x - nx, b.y - ny);
-        scanner.AddEdge(b.x - nx, b.y - ny, a.x - nx, a.y - ny);
-        scanner.AddEdge(a.x - nx, a.y - ny, a.x + nx, a.y + ny);
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        unit[static_cast<std::size_t>(i)] = Point{dx / len, dy / len};  // NaN if broken: the scanner drops it
     }
-    thread_local std::vector<Point> wedge;
+    const double lo = rowLo - r - 1.0, hi = rowHi + r + 1.0;
     const double step = ArcStep(r);
     const double oneStep = std::cos(step);  // turns up to one step need no arc points
-    for (int i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) {
-        const Point& v = p[static_cast<std::size_t>(i)];
-        if (v.y < lo || v.y > hi) continue;
-        const Point& a = p[static_cast<std::size_t>((i + n - 1) % n)];
-        const Point& b = p[static_cast<std::size_t>((i + 1) % n)];
-        const double l1 = std::hypot(v.x - a.x, v.y - a.y), l2 = std::hypot(b.x - v.x, b.y - v.y);
-        if (!(l1 > 0.0 && l2 > 0.0) || !std::isfinite(l1 + l2)) continue;
-        const double u1x = (v.x - a.x) / l1, u1y = (v.y - a.y) / l1;
-        const double u2x = (b.x - v.x) / l2, u2y = (b.y - v.y) / l2;
-        const double cross = u1x * u2y - u1y * u2x, dot = u1x * u2x + u1y * u2y;
-        if (cross == 0.0 && dot > 0.0) continue;  // straight on: the rectangles meet
-        // The outer side of the turn (a half-turn gets a half disc).
-        const double side = cross > 0.0 ? -1.0 : 1.0;
-        wedge.clear();
-        wedge.push_back(v);
-        if (dot >= oneStep) {  // a small turn: one chord
-            wedge.push_back(Point{v.x - side * r * u1y, v.y + side * r * u1x});
-            wedge.push_back(Point{v.x - side * r * u2y, v.y + side * r * u2x});
-        } else {
-            const double a1 = std::atan2(side * u1x, -side * u1y);  // direction of side * (-u1y, u1x)
-            const double turn = std::atan2(std::fabs(cross), dot);  // 0 .. pi
-            const double delta = cross > 0.0 ? turn : -turn;        // the normals turn with the edges
-            const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / step)));
-            for (int k = 0; k <= steps; ++k) {
-                const double ang = a1 + delta * k / steps;
-                wedge.push_back(Point{v.x + r * std::cos(ang), v.y + r * std::sin(ang)});
-            }
+
+    // The band is the union of a rectangle per edge and, at every corner, a
+    // wedge of a disc on the outer side of the turn, all running the same
+    // way round. Edges shared by neighbouring pieces cancel, which leaves
+    // two loops: the offset on one side forward and on the other backward,
+    // each with arcs where it is outside a turn and a detour through the
+    // corner where it is inside. That is what is added here, edge by edge.
+    Point pen{};
+    bool penDown = false;
+    const auto moveTo = [&](Point q) {
+        pen = q;
+        penDown = true;
+    };
+    const auto lineTo = [&](Point q) {
+        if (penDown) scanner.AddEdge(pen.x, pen.y, q.x, q.y);
+        pen = q;
+    };
+    const auto offset = [&](const Point& v, const Point& u, double side) {
+        return Point{v.x - side * r * u.y, v.y + side * r * u.x};
+    };
+    // The join at corner v from edge direction u1 to u2 on the given side,
+    // from the offset of u1 to that of u2 (the latter not drawn).
+    const auto join = [&](const Point& v, const Point& u1, const Point& u2, double side) {
+        if (v.y < lo || v.y > hi) return;  // cannot reach the rows
+        const double cross = u1.x * u2.y - u1.y * u2.x, dot = u1.x * u2.x + u1.y * u2.y;
+        const bool outer = cross > 0.0 ? side < 0.0 : side > 0.0;
+        if (!outer) {
+            lineTo(v);
+            return;
         }
-        if (Shoelace(wedge.data(), static_cast<int>(wedge.size())) > 0.0) std::reverse(wedge.begin(), wedge.end());
-        scanner.AddPolygon(wedge.data(), static_cast<int>(wedge.size()));
+        if (dot >= oneStep) return;  // a small turn: one chord
+        const double a1 = std::atan2(side * u1.x, -side * u1.y);  // direction of side * (-u1.y, u1.x)
+        const double turn = std::atan2(std::fabs(cross), dot);    // 0 .. pi
+        const double delta = cross > 0.0 ? turn : -turn;          // the normals turn with the edges
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / step)));
+        for (int k = 1; k < steps; ++k) {
+            const double ang = a1 + delta * k / steps;
+            lineTo(Point{v.x + r * std::cos(ang), v.y + r * std::sin(ang)});
+        }
+    };
+    const auto far = [&](const Point& a, const Point& b) { return (a.y < lo && b.y < lo) || (a.y > hi && b.y > hi); };
+
+    // Side +1 forward.
+    for (int i = 0; i < edges; ++i) {
+        const Point& a = p[static_cast<std::size_t>(i)];
+        const Point& b = p[static_cast<std::size_t>((i + 1) % n)];
+        const Point& u = unit[static_cast<std::size_t>(i)];
+        if (i == 0) moveTo(offset(a, u, 1.0));
+        if (far(a, b)) {  // nothing of it reaches the rows
+            penDown = false;
+        } else if (!penDown) {
+            moveTo(offset(a, u, 1.0));
+        }
+        lineTo(offset(b, u, 1.0));
+        if (closed || i + 1 < edges) {
+            const Point& u2 = unit[static_cast<std::size_t>((i + 1) % edges)];
+            join(b, u, u2, 1.0);
+            lineTo(offset(b, u2, 1.0));
+        }
     }
+    // The end across, then side -1 backward.
+    const Point& endU = unit[static_cast<std::size_t>(edges - 1)];
+    const Point& endP = p[static_cast<std::size_t>(closed ? 0 : n - 1)];
+    if (!closed) lineTo(offset(endP, endU, -1.0));
+    for (int i = edges - 1; i >= 0; --i) {
+        const Point& a = p[static_cast<std::size_t>(i)];
+        const Point& b = p[static_cast<std::size_t>((i + 1) % n)];
+        const Point& u = unit[static_cast<std::size_t>(i)];
+        if (closed && i == edges - 1) moveTo(offset(b, u, -1.0));
+        if (far(a, b)) {
+            penDown = false;
+        } else if (!penDown) {
+            moveTo(offset(b, u, -1.0));
+        }
+        lineTo(offset(a, u, -1.0));
+        if (closed || i > 0) {
+            const Point& u0 = unit[static_cast<std::size_t>((i + edges - 1) % edges)];
+            // backwards along the edges: from direction -u to -u0
+            join(a, Point{-u.x, -u.y}, Point{-u0.x, -u0.y}, 1.0);
+            lineTo(offset(a, u0, -1.0));
+        }
+    }
+    if (!closed) lineTo(offset(p[0], unit[0], 1.0));  // the start across
 }
 
 void EllipsePolygon(double cx, double cy, double rx, double ry, std::vector<Point>& out) {
