@@ -7,6 +7,7 @@
 //
 //   tilora_aa_bench               all benchmarks (Google Benchmark flags apply)
 //   tilora_aa_bench --table       medians of 5 runs per type and size as a table
+//                                 (both canvases may use a second thread)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -80,56 +81,50 @@ private:
     std::vector<Point> points_;
 };
 
-void BM_AliasedFrame(benchmark::State& state) {
+// canvas 0: aliased raster canvas; 1: anti-aliased with 1-pixel borders;
+// 2: anti-aliased without borders. The three run one after the other for
+// each type and size, so that they see the same load on the machine.
+void BM_Frame(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    const int which = static_cast<int>(state.range(3));
+    const bool parallel = state.range(4) != 0;
     ProgramState st = MakeState(type);
     const FrameSettings fs = Settings(w, h);
-    RasterCanvas canvas;
-    for (auto _ : state) {
-        canvas.Reset(w, h);
-        PaintFrame(st, fs, canvas);
-        benchmark::DoNotOptimize(canvas.Pixels());
-        benchmark::ClobberMemory();
+    if (which == 0) {
+        RasterCanvas canvas;
+        canvas.SetParallel(parallel);
+        for (auto _ : state) {
+            canvas.Reset(w, h);
+            PaintFrame(st, fs, canvas);
+            benchmark::DoNotOptimize(canvas.Pixels());
+            benchmark::ClobberMemory();
+        }
+        return;
     }
-}
-
-void BM_AaFrame(benchmark::State& state) {
-    const int type = static_cast<int>(state.range(0));
-    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
-    const double border = static_cast<double>(state.range(3));
-    ProgramState st = MakeState(type);
-    const FrameSettings fs = Settings(w, h);
     AaCanvas canvas;
-    canvas.SetParallel(state.range(4) != 0);
+    canvas.SetParallel(parallel);
     for (auto _ : state) {
         canvas.Reset(w, h);
-        AaAdapter adapter(canvas, border);
+        AaAdapter adapter(canvas, which == 1 ? 1.0 : 0.0);
         PaintFrame(st, fs, adapter);
         benchmark::DoNotOptimize(canvas.Pixels());
         benchmark::ClobberMemory();
     }
 }
 
-void AliasedArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"type", "w", "h"});
-    for (auto [w, h] : {std::pair{kDesignWidth, kDesignHeight}, std::pair{kLargeWidth, kLargeHeight}})
-        for (int t = 1; t <= kTypeCount; ++t) b->Args({t, w, h});
-}
-
-void AaArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"type", "w", "h", "border", "parallel"});
+void FrameArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"type", "w", "h", "canvas", "parallel"});
     for (auto [w, h] : {std::pair{kDesignWidth, kDesignHeight}, std::pair{kLargeWidth, kLargeHeight}})
         for (int t = 1; t <= kTypeCount; ++t)
-            for (int border : {1, 0}) b->Args({t, w, h, border, 1});
+            for (int canvas : {0, 1, 2}) b->Args({t, w, h, canvas, 1});
 }
 
-BENCHMARK(BM_AliasedFrame)->Apply(AliasedArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_AaFrame)->Apply(AaArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
-// one thread, for a few types
-BENCHMARK(BM_AaFrame)
-    ->ArgNames({"type", "w", "h", "border", "parallel"})
-    ->ArgsProduct({{1, 17, 25}, {kLargeWidth}, {kLargeHeight}, {1}, {0}})
+BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+// one thread each, for a few types
+BENCHMARK(BM_Frame)
+    ->ArgNames({"type", "w", "h", "canvas", "parallel"})
+    ->ArgsProduct({{1, 17, 25}, {kLargeWidth}, {kLargeHeight}, {0, 1, 2}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -152,8 +147,8 @@ public:
             if (args.count("parallel") && args["parallel"] == 0) continue;
             Row& row = rows_[{args["w"] * 100000L + args["h"], args["type"]}];
             const double ms = r.GetAdjustedRealTime();
-            if (r.run_name.function_name == "BM_AliasedFrame") row.aliased = ms;
-            else if (args["border"] == 1) row.aaBorders = ms;
+            if (args["canvas"] == 0) row.aliased = ms;
+            else if (args["canvas"] == 1) row.aaBorders = ms;
             else row.aaNoBorders = ms;
         }
     }
@@ -191,7 +186,7 @@ int main(int argc, char** argv) {
         }
         args.push_back(argv[i]);
     }
-    std::string filter = "--benchmark_filter=/parallel:1$|^BM_AliasedFrame", reps = "--benchmark_repetitions=5",
+    std::string filter = "--benchmark_filter=/parallel:1/", reps = "--benchmark_repetitions=5",
                 aggregates = "--benchmark_report_aggregates_only=true", minTime = "--benchmark_min_time=0.1";
     if (table) args.insert(args.begin() + 1, {filter.data(), reps.data(), aggregates.data(), minTime.data()});
     int n = static_cast<int>(args.size());
