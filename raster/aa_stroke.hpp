@@ -10,11 +10,12 @@
 namespace tilora::raster {
 
 // Adds to the scanner's path the outline of the closed polygon (or of the
-// open polyline) as a band of the given width centred on it: one rectangle
-// per edge and a round join at every corner (the wedge on the outer side of
-// the turn; the inner side is already covered). Every piece runs the same
-// way round, so the non-zero rule gives their union. Only edges within reach
-// of the rows [rowLo, rowHi) are added.
+// open polyline, with square-cut ends) as a band of the given width centred
+// on it, with round joins: the union of one rectangle per edge and a disc
+// wedge on the outer side of every turn, given as the two offset loops that
+// remain once the edges the pieces share cancel out. Fill it by the
+// non-zero rule. Edges and corners that cannot reach the rows
+// [rowLo, rowHi) are left out.
 void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool closed, double width, double rowLo,
                double rowHi);
 
