@@ -1,0 +1,125 @@
+// An anti-aliased canvas: exact-area coverage of real-valued polygons into
+// 32-bit pixels (the layout of QImage::Format_RGB32, 0xFFRRGGBB).
+//
+// Coordinates are continuous: pixel (x, y) is the square [x, x + 1) x
+// [y, y + 1), so its centre is (x + 0.5, y + 0.5). The integer calls of the
+// Canvas interface address pixels as the aliased canvas does: the integer
+// point (x, y) is the centre of pixel (x, y), and an ellipse's rectangle
+// [left, right) x [top, bottom) spans those pixels' squares.
+//
+// Two layers, so that adjacent tiles leave no seam:
+//  - tile fills (FillMode::Tiles): each tile adds its colour times its exact
+//    coverage into the pixel; the tiles partition the plane, so along a
+//    shared edge the coverages add up to 1 and the white background only
+//    fills what no tile covers (1 - sum). Pixels inside a tile just take its
+//    colour. The order of the tiles does not matter.
+//  - overlays (FillMode::Overlay, and every stroke): painted over the tile
+//    layer in call order, each pixel blended by its coverage.
+// So a picture is: white, all tile fills, then strokes and overlay fills in
+// the order they came. Strokes are bands of the pen width (a real number)
+// centred on the outline, with round joins. A pen width of 0 draws no stroke.
+//
+// The canvas records the calls and paints when the pixels are asked for, in
+// strips of rows. It can also stand for only some rows [rowLo, rowHi) of a
+// taller page (ResetBand): the same calls then paint just those rows, and
+// calls that cannot reach them are not even kept, so a large poster can be
+// painted band by band with bounded memory. A band's pixels are exactly the
+// same rows of the whole page.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "render/canvas.hpp"
+#include "raster/aa_coverage.hpp"
+
+namespace tilora {
+
+class AaCanvas final : public Canvas {
+public:
+    enum class FillMode : std::uint8_t { Tiles, Overlay };
+
+    AaCanvas();
+    ~AaCanvas() override;
+    AaCanvas(const AaCanvas&) = delete;
+    AaCanvas& operator=(const AaCanvas&) = delete;
+
+    // The whole page, width x height, white, nothing recorded; black pen of
+    // width 1, solid white brush, overlay fills.
+    void Reset(int width, int height);
+    // Only the rows [rowLo, rowHi) of a width x pageHeight page (clamped to
+    // the page). Pixels() then holds (rowHi - rowLo) rows, the first being
+    // row rowLo of the page.
+    void ResetBand(int width, int pageHeight, int rowLo, int rowHi);
+
+    // Whether painting may use a second thread for large pictures (on by
+    // default). The pixels are the same either way.
+    void SetParallel(bool on) { parallel_ = on; }
+
+    int Width() const { return width_; }
+    int RowLo() const { return rowLo_; }
+    int RowHi() const { return rowHi_; }
+    // The finished rows (paints what was recorded).
+    const std::uint32_t* Pixels();
+    // Pixel (x, y) of the page as 0x00BBGGRR; white outside the band.
+    Color PixelAt(int x, int y);
+
+    void SetFillMode(FillMode mode) { mode_ = mode; }
+    FillMode GetFillMode() const { return mode_; }
+    void SetFillRule(raster::FillRule rule) { rule_ = rule; }
+    void SetPenWidthF(double width) { penWidth_ = width; }
+    // Closed polygon in continuous coordinates: brush fill (to the layer of
+    // the fill mode), then the pen's stroke.
+    void PolygonF(const Point* points, int count);
+    // Open polyline, stroked with the pen (butt ends).
+    void PolylineF(const Point* points, int count);
+    // Ellipse in the rectangle [left, right] x [top, bottom]: brush inside,
+    // a rim of the pen width just inside the rectangle, both as overlays.
+    void EllipseF(double left, double top, double right, double bottom);
+
+    // Canvas
+    void SetPenColor(Color c) override { pen_ = c; }
+    void SetPenWidth(int width) override { penWidth_ = width; }
+    void SetBrushColor(Color c) override {
+        brush_ = c;
+        brushSolid_ = true;
+    }
+    void SetBrushClear() override { brushSolid_ = false; }
+    void Polygon(const IntPoint* points, int count) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+
+private:
+    struct Item {
+        enum Kind : std::uint8_t { TileFill, OverlayFill, Stroke, OpenStroke } kind;
+        raster::FillRule rule;
+        std::uint32_t colour;  // pixel value
+        double width;          // strokes
+        double top, bottom;    // rows reached
+        std::size_t first;     // into points_
+        int count;
+    };
+    struct Strip;
+    void Record(Item::Kind kind, const Point* points, int count);
+    void Paint();
+    void PaintStrip(Strip& strip, int y0, int y1);
+
+    int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::vector<Item> items_;
+    std::vector<std::vector<std::uint32_t>> stripItems_;  // items reaching each strip
+    std::vector<Point> points_;
+    bool painted_ = false;
+    bool parallel_ = true;
+
+    Color pen_ = kBlack;
+    double penWidth_ = 1.0;
+    Color brush_ = kWhite;
+    bool brushSolid_ = true;
+    FillMode mode_ = FillMode::Overlay;
+    raster::FillRule rule_ = raster::FillRule::EvenOdd;
+    std::vector<Point> scratch_;
+    std::unique_ptr<Strip> strips_[2];
+};
+
+}  // namespace tilora

@@ -1,0 +1,126 @@
+#include "raster/aa_coverage.hpp"
+
+#include <algorithm>
+
+namespace tilora::raster {
+
+void CoverageScanner::SetWindow(int width, int rowLo, int rowHi) {
+    width = std::max(width, 0);
+    rowHi = std::max(rowHi, rowLo);
+    const std::size_t rows = static_cast<std::size_t>(rowHi - rowLo);
+    const int words = (width + 63) / 64;
+    // Between paths every buffer is clean, so a window of the same width and
+    // no more rows keeps them.
+    const bool fits = width == width_ && acc_.size() >= rows * static_cast<std::size_t>(width + 2);
+    if (!fits || lastRow_ >= firstRow_) {
+        acc_.assign(rows * static_cast<std::size_t>(width + 2), 0.0);
+        bits_.assign(rows * static_cast<std::size_t>(words), 0);
+        wordLo_.assign(rows, words);
+        wordHi_.assign(rows, -1);
+    }
+    width_ = width;
+    words_ = words;
+    rowLo_ = rowLo;
+    rowHi_ = rowHi;
+    firstRow_ = 0;
+    lastRow_ = -1;
+    broken_ = false;
+}
+
+void CoverageScanner::AddPolygon(const Point* points, int count) {
+    if (count < 2) return;
+    for (int i = 0; i < count; ++i) {
+        const Point& a = points[i];
+        const Point& b = points[i + 1 == count ? 0 : i + 1];
+        AddEdge(a.x, a.y, b.x, b.y);
+    }
+}
+
+void CoverageScanner::AddEdge(double x0, double y0, double x1, double y1) {
+    // Most edges of a path miss the window's rows: that test comes first.
+    if ((y0 <= rowLo_ && y1 <= rowLo_) || (y0 >= rowHi_ && y1 >= rowHi_)) return;
+    if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
+        !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) {
+        broken_ = true;
+        return;
+    }
+    if (y0 == y1 || width_ == 0) return;  // level edges leave no area
+    if (x0 >= width_ && x1 >= width_) return;  // only pixels right of the window
+    // Walk the rows of the window from the top end. The x at each row line
+    // is computed from the whole edge, never from a clipped piece, so that
+    // a row gets the same shares whichever window it belongs to.
+    const double sign = y1 > y0 ? 1.0 : -1.0;
+    double xt = x0, yt = y0, xe = x1, ye = y1;
+    if (yt > ye) {
+        std::swap(xt, xe);
+        std::swap(yt, ye);
+    }
+    const double dxdy = (xe - xt) / (ye - yt);
+    const int r0 = static_cast<int>(std::max(std::floor(yt), static_cast<double>(rowLo_)));
+    const int r1 = static_cast<int>(std::min(std::ceil(ye), static_cast<double>(rowHi_)));
+    for (int r = r0; r < r1; ++r) {
+        const double ya = std::max(yt, static_cast<double>(r)), yb = std::min(ye, static_cast<double>(r) + 1.0);
+        if (!(yb > ya)) continue;
+        const double xa = ya == yt ? xt : xt + (ya - yt) * dxdy;
+        const double xb = yb == ye ? xe : xt + (yb - yt) * dxdy;
+        AddRowPiece(r, xa, xb, sign * (yb - ya));
+    }
+}
+
+void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
+    const std::size_t r = static_cast<std::size_t>(row - rowLo_);
+    double* acc = acc_.data() + r * static_cast<std::size_t>(width_ + 2);
+    std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
+    int& wordLo = wordLo_[r];
+    int& wordHi = wordHi_[r];
+    // Pixel `column` is covered to the right of the edge, the pixels after
+    // it fully: as shares, (1 - frac) there and the rest in the next column.
+    const auto deposit = [&](int column, double share, double frac) {
+        acc[column] += share * (1.0 - frac);
+        acc[column + 1] += share * frac;
+        bits[column >> 6] |= std::uint64_t{1} << (column & 63);
+        const int last = column + 1 < width_ ? column + 1 : column;
+        bits[last >> 6] |= std::uint64_t{1} << (last & 63);
+        wordLo = std::min(wordLo, column >> 6);
+        wordHi = std::max(wordHi, last >> 6);
+    };
+    if (lastRow_ < firstRow_) {
+        firstRow_ = lastRow_ = row;
+    } else {
+        firstRow_ = std::min(firstRow_, row);
+        lastRow_ = std::max(lastRow_, row);
+    }
+    double xl = std::min(xa, xb), xr = std::max(xa, xb);
+    const double w = width_;
+    if (xl >= w) return;
+    if (xl < 0.0 || xr > w) {
+        // Left of the window the edge covers the whole row to its right: it
+        // counts as lying on x = 0. Right of the window it does not count.
+        if (xr <= 0.0) {
+            deposit(0, dy, 0.0);
+            return;
+        }
+        const double perX = dy / (xr - xl);
+        if (xl < 0.0) {
+            deposit(0, perX * (0.0 - xl), 0.0);
+            xl = 0.0;
+        }
+        if (xr > w) xr = w;
+        dy = perX * (xr - xl);
+    }
+    const int c0 = static_cast<int>(xl);  // xl >= 0: truncation is floor
+    const int c1 = std::max(c0, static_cast<int>(std::ceil(xr)) - 1);
+    if (c0 == c1) {
+        deposit(c0, dy, 0.5 * (xl + xr) - c0);
+        return;
+    }
+    // Across several columns: each column gets the part of dy that matches
+    // its part of the x extent (the edge is straight).
+    const double perX = dy / (xr - xl);
+    for (int c = c0; c <= c1 && c < width_; ++c) {
+        const double p = std::max(xl, static_cast<double>(c)), q = std::min(xr, static_cast<double>(c) + 1.0);
+        deposit(c, perX * (q - p), 0.5 * (p + q) - c);
+    }
+}
+
+}  // namespace tilora::raster

@@ -1,0 +1,153 @@
+// Exact-area coverage of real-valued polygons on a pixel grid.
+//
+// Pixel (x, y) is the square [x, x + 1) x [y, y + 1). Every edge of a path
+// leaves, in each pixel it crosses, its signed share of area (the part of the
+// pixel to the right of the edge, times the edge's vertical extent there),
+// and a running sum along the row turns those shares into the exact area of
+// the path inside each pixel, as font rasterisers do. Pixels between two
+// edges get whole runs of full coverage without any per-pixel work.
+//
+// Work is bounded by the window: edges are clipped to the rows of the window
+// and to its columns before any pixel is visited, so huge or far-off
+// coordinates cost no more than visible ones (NaN points drop the path).
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "model/state.hpp"
+
+namespace tilora::raster {
+
+enum class FillRule : std::uint8_t { EvenOdd, NonZero };
+
+class CoverageScanner {
+public:
+    // The window: columns [0, width), rows [rowLo, rowHi). Clears any path.
+    void SetWindow(int width, int rowLo, int rowHi);
+
+    // Adds a closed polygon (the last point joined to the first) to the
+    // path. Several polygons may make up one path.
+    void AddPolygon(const Point* points, int count);
+    // Adds one directed edge to the path.
+    void AddEdge(double x0, double y0, double x1, double y1);
+
+    // Below this distance from 0 or 1 a coverage counts as 0 or 1 (the sums
+    // are exact up to rounding in the last bits).
+    static constexpr double kSnap = 1e-9;
+
+    // Sends the coverage of the path, row by row and left to right, to the
+    // sink: sink.Span(y, x0, x1) for a run of fully covered pixels
+    // [x0, x1), sink.Cell(y, x, coverage) for a partly covered pixel
+    // (0 < coverage < 1). Uncovered pixels are skipped. Clears the path.
+    // A row's coverage depends only on the edges and the window's width:
+    // windows of different rows give bit-identical values for shared rows.
+    template <class Sink>
+    void Sweep(FillRule rule, Sink& sink);
+
+private:
+    void AddRowPiece(int row, double xa, double xb, double dy);
+
+    int width_ = 0;
+    int rowLo_ = 0;
+    int rowHi_ = 0;
+    bool broken_ = false;             // a NaN point: the path is dropped
+    int words_ = 0;                   // 64-bit words of a row's column bits
+    std::vector<double> acc_;         // (width + 2) shares per row of the window
+    std::vector<std::uint64_t> bits_; // per row: the columns with shares
+    std::vector<int> wordLo_, wordHi_;  // per row: the words in use
+    int firstRow_ = 0, lastRow_ = -1;   // rows with shares
+};
+
+inline double FoldCoverage(double s, FillRule rule) {
+    double a = std::fabs(s);
+    if (rule == FillRule::EvenOdd) {
+        if (a >= 2.0) a = std::fmod(a, 2.0);
+        if (a > 1.0) a = 2.0 - a;
+    } else if (a > 1.0) {
+        a = 1.0;
+    }
+    if (a < CoverageScanner::kSnap) return 0.0;
+    if (a > 1.0 - CoverageScanner::kSnap) return 1.0;
+    return a;
+}
+
+template <class Sink>
+void CoverageScanner::Sweep(FillRule rule, Sink& sink) {
+    const bool drop = broken_;
+    const std::size_t stride = static_cast<std::size_t>(width_ + 2);
+    for (int row = firstRow_; row <= lastRow_; ++row) {
+        const std::size_t r = static_cast<std::size_t>(row - rowLo_);
+        const int lo = wordLo_[r], hi = wordHi_[r];
+        if (hi < lo) continue;
+        wordLo_[r] = words_;
+        wordHi_[r] = -1;
+        double* acc = acc_.data() + r * stride;
+        std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
+        if (drop) {
+            for (int w = lo; w <= hi; ++w) {
+                for (std::uint64_t word = bits[w]; word != 0; word &= word - 1) acc[w * 64 + std::countr_zero(word)] = 0.0;
+                bits[w] = 0;
+            }
+            acc[width_] = acc[width_ + 1] = 0.0;
+            continue;
+        }
+        // The columns with shares in increasing order; between them the
+        // coverage stays what it was.
+        const int y = row;
+        double sum = 0.0;
+        int runStart = -1;  // start of the current run of full pixels
+        int next = 0;       // first column not yet visited
+        for (int w = lo; w <= hi; ++w) {
+            std::uint64_t word = bits[w];
+            bits[w] = 0;
+            for (; word != 0; word &= word - 1) {
+                const int c = w * 64 + std::countr_zero(word);
+                if (c > next) {
+                    const double gap = FoldCoverage(sum, rule);
+                    if (gap == 1.0) {
+                        if (runStart < 0) runStart = next;
+                    } else {
+                        if (runStart >= 0) {
+                            sink.Span(y, runStart, next);
+                            runStart = -1;
+                        }
+                        // a level edge inside the row leaves partial coverage
+                        if (gap > 0.0)
+                            for (int x = next; x < c; ++x) sink.Cell(y, x, gap);
+                    }
+                }
+                sum += acc[c];
+                acc[c] = 0.0;
+                const double cov = FoldCoverage(sum, rule);
+                if (cov == 1.0) {
+                    if (runStart < 0) runStart = c;
+                } else {
+                    if (runStart >= 0) {
+                        sink.Span(y, runStart, c);
+                        runStart = -1;
+                    }
+                    if (cov > 0.0) sink.Cell(y, c, cov);
+                }
+                next = c + 1;
+            }
+        }
+        // to the right of the last share (edges beyond the window)
+        const double rest = next < width_ ? FoldCoverage(sum, rule) : 0.0;
+        if (rest == 1.0) {
+            if (runStart < 0) runStart = next;
+            next = width_;
+        }
+        if (runStart >= 0) sink.Span(y, runStart, next);
+        if (rest > 0.0 && rest < 1.0)
+            for (int x = next; x < width_; ++x) sink.Cell(y, x, rest);
+        acc[width_] = acc[width_ + 1] = 0.0;
+    }
+    firstRow_ = 0;
+    lastRow_ = -1;
+    broken_ = false;
+}
+
+}  // namespace tilora::raster

@@ -1,0 +1,239 @@
+// The anti-aliased canvas: exact coverage in pixels, no seams between tiles
+// (where painting tile by tile would leave them), strokes over the tiles,
+// bands of rows that give exactly the whole page's pixels, and the integer
+// calls on pixel centres.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "raster/aa_canvas.hpp"
+#include "raster/aa_coverage.hpp"
+
+namespace tilora {
+namespace {
+
+int R(Color c) { return static_cast<int>(c & 0xFF); }
+int G(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
+int B(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
+Color Rgb(int r, int g, int b) { return static_cast<Color>(r | (g << 8) | (b << 16)); }
+
+TEST(AaCanvas, CoverageBecomesShade) {
+    AaCanvas c;
+    c.Reset(8, 8);
+    c.SetPenWidthF(0);
+    c.SetBrushColor(kBlack);
+    const std::vector<Point> half = {{2.5, 1}, {3.5, 1}, {3.5, 2}, {2.5, 2}};
+    c.PolygonF(half.data(), 4);
+    const std::vector<Point> quarter = {{5, 5}, {5.5, 5}, {5.5, 5.5}, {5, 5.5}};
+    c.PolygonF(quarter.data(), 4);
+    EXPECT_EQ(c.PixelAt(2, 1), Rgb(128, 128, 128));  // 255 * 0.5 rounded
+    EXPECT_EQ(c.PixelAt(3, 1), Rgb(128, 128, 128));
+    EXPECT_EQ(c.PixelAt(5, 5), Rgb(191, 191, 191));  // 255 * 0.75
+    EXPECT_EQ(c.PixelAt(4, 1), kWhite);
+    EXPECT_EQ(c.PixelAt(-1, 1), kWhite);
+    EXPECT_EQ(c.Pixels()[1 * 8 + 2], 0xFF808080u);  // the RGB32 layout
+}
+
+TEST(AaCanvas, IntegerCallsSitOnPixelCentres) {
+    AaCanvas c;
+    c.Reset(10, 10);
+    c.SetPenWidth(0);
+    c.SetBrushColor(Rgb(0, 0, 255));
+    const IntPoint sq[] = {{2, 2}, {5, 2}, {5, 5}, {2, 5}};  // [2.5, 5.5]^2
+    c.Polygon(sq, 4);
+    EXPECT_EQ(c.PixelAt(3, 3), Rgb(0, 0, 255));
+    EXPECT_EQ(c.PixelAt(4, 4), Rgb(0, 0, 255));
+    EXPECT_EQ(c.PixelAt(2, 3), Rgb(128, 128, 255));
+    EXPECT_EQ(c.PixelAt(2, 2), Rgb(191, 191, 255));
+    EXPECT_EQ(c.PixelAt(6, 3), kWhite);
+}
+
+TEST(AaCanvas, StrokesOfRealWidth) {
+    struct Case {
+        double y, width;
+        std::vector<std::pair<int, int>> rows;  // row, grey
+    };
+    const std::vector<Case> cases = {
+        {10.5, 1.0, {{9, 255}, {10, 0}, {11, 255}}},
+        {10.0, 1.0, {{9, 128}, {10, 128}, {11, 255}}},
+        {10.0, 2.0, {{8, 255}, {9, 0}, {10, 0}, {11, 255}}},
+        {10.5, 1.5, {{9, 191}, {10, 0}, {11, 191}}},
+    };
+    for (const Case& k : cases) {
+        AaCanvas c;
+        c.Reset(30, 20);
+        c.SetPenColor(kBlack);
+        c.SetPenWidthF(k.width);
+        const std::vector<Point> line = {{3, k.y}, {25, k.y}};
+        c.PolylineF(line.data(), 2);
+        for (const auto& [row, grey] : k.rows)
+            EXPECT_EQ(c.PixelAt(12, row), Rgb(grey, grey, grey)) << "y " << k.y << " width " << k.width << " row " << row;
+    }
+}
+
+// Tiles that partition the canvas: a grid whose corners are jittered (little
+// enough to keep every cell convex), each cell a quad or two triangles, in two alternating colours. drawn gets
+// the polygons.
+void JitteredTiling(int w, int h, double cell, std::uint64_t seed,
+                    const std::function<void(const std::vector<Point>&, int colour)>& drawn) {
+    const int nx = static_cast<int>(std::ceil(w / cell)) + 1, ny = static_cast<int>(std::ceil(h / cell)) + 1;
+    std::vector<Point> corner(static_cast<std::size_t>((nx + 1) * (ny + 1)));
+    std::uint64_t s = seed;
+    const auto unit = [&s] {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) / 9007199254740992.0 - 0.5;
+    };
+    for (int j = 0; j <= ny; ++j)
+        for (int i = 0; i <= nx; ++i)
+            corner[static_cast<std::size_t>(j * (nx + 1) + i)] =
+                Point{(i - 0.5) * cell + 0.4 * cell * unit(), (j - 0.5) * cell + 0.4 * cell * unit()};
+    const auto at = [&](int i, int j) { return corner[static_cast<std::size_t>(j * (nx + 1) + i)]; };
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const Point a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+            if ((i * 7 + j * 3) % 4 == 0) {  // two triangles
+                drawn({a, b, c}, 0);
+                drawn({a, c, d}, 1);
+            } else {
+                drawn({a, b, c, d}, (i + j) & 1);
+            }
+        }
+}
+
+TEST(AaCanvas, TilesMeetWithoutSeams) {
+    const Color colours[2] = {Rgb(200, 60, 40), Rgb(30, 60, 220)};  // the same green
+    for (const auto& [w, h, cell] : {std::tuple{120, 90, 9.5}, std::tuple{200, 150, 23.0}, std::tuple{64, 64, 3.3}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", cell " + std::to_string(cell));
+        for (AaCanvas::FillMode mode : {AaCanvas::FillMode::Tiles, AaCanvas::FillMode::Overlay}) {
+            AaCanvas c;
+            c.Reset(w, h);
+            c.SetFillMode(mode);
+            c.SetPenWidth(0);
+            JitteredTiling(w, h, cell, 99, [&](const std::vector<Point>& p, int k) {
+                c.SetBrushColor(colours[k]);
+                c.PolygonF(p.data(), static_cast<int>(p.size()));
+            });
+            int lighter = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Color p = c.PixelAt(x, y);
+                    const bool light = G(p) > 60 || R(p) > 200 || B(p) > 220;
+                    lighter += light;
+                    if (mode == AaCanvas::FillMode::Tiles && light) {
+                        ADD_FAILURE() << "seam at " << x << "," << y << ": " << R(p) << " " << G(p) << " " << B(p);
+                        return;
+                    }
+                }
+            // painted one by one, the same tiles let the white shine through
+            if (mode == AaCanvas::FillMode::Overlay) {
+                EXPECT_GT(lighter, 0) << "the check would not see a seam";
+            }
+        }
+    }
+}
+
+TEST(AaCanvas, TileCoveragesSumToOne) {
+    for (const auto& [w, h, cell] : {std::tuple{120, 90, 9.5}, std::tuple{64, 64, 3.3}, std::tuple{300, 40, 61.0}}) {
+        std::vector<double> sum(static_cast<std::size_t>(w) * h, 0.0);
+        struct Adder {
+            std::vector<double>* sum;
+            int w;
+            void Span(int y, int x0, int x1) {
+                for (int x = x0; x < x1; ++x) (*sum)[static_cast<std::size_t>(y) * w + x] += 1.0;
+            }
+            void Cell(int y, int x, double c) { (*sum)[static_cast<std::size_t>(y) * w + x] += c; }
+        } adder{&sum, w};
+        raster::CoverageScanner scanner;
+        scanner.SetWindow(w, 0, h);
+        JitteredTiling(w, h, cell, 7, [&](const std::vector<Point>& p, int) {
+            scanner.AddPolygon(p.data(), static_cast<int>(p.size()));
+            scanner.Sweep(raster::FillRule::EvenOdd, adder);
+        });
+        for (std::size_t i = 0; i < sum.size(); ++i)
+            ASSERT_NEAR(sum[i], 1.0, 1e-6) << "pixel " << i % w << "," << i / w << " of " << w << " x " << h;
+    }
+}
+
+// A page with everything: tiles with borders, a clear-brush outline, handle
+// discs, a polyline, and polygons reaching far beyond the page.
+void DrawPage(AaCanvas& c, int w, int h) {
+    c.SetFillMode(AaCanvas::FillMode::Tiles);
+    c.SetPenColor(kBlack);
+    c.SetPenWidthF(0.8);
+    JitteredTiling(w, h, 17.0, 3, [&](const std::vector<Point>& p, int k) {
+        c.SetBrushColor(k ? Rgb(250, 200, 10) : Rgb(20, 120, 90));
+        c.PolygonF(p.data(), static_cast<int>(p.size()));
+    });
+    c.SetFillMode(AaCanvas::FillMode::Overlay);
+    c.SetPenColor(kNavy);
+    c.SetPenWidthF(2.5);
+    c.SetBrushClear();
+    const std::vector<Point> outline = {{10.2, 12.7}, {w * 0.8, 20.1}, {w * 0.6, h * 0.9}, {-50, 1e9}};
+    c.PolygonF(outline.data(), 4);
+    c.SetPenWidth(1);
+    c.SetBrushColor(HandleColor);
+    for (int k = 0; k < 10; ++k) c.Ellipse(7 * k * 3 % w, 11 * k * 5 % h, 7 * k * 3 % w + 9, 11 * k * 5 % h + 9);
+    c.SetBrushColor(Rgb(255, 0, 0));
+    c.SetFillMode(AaCanvas::FillMode::Overlay);
+    c.SetPenWidth(0);
+    const std::vector<Point> sliver = {{-1e12, h * 0.5}, {1e12, h * 0.5 + 0.3}, {1e12, h * 0.5 + 0.6}};
+    c.PolygonF(sliver.data(), 3);
+    const std::vector<Point> away = {{1e8, 1e8}, {1e8 + 50, 1e8}, {1e8, 1e8 + 50}};
+    c.PolygonF(away.data(), 3);
+}
+
+TEST(AaCanvas, BandsGiveTheSamePixelsAsTheWholePage) {
+    constexpr int w = 97, h = 131;
+    AaCanvas whole;
+    whole.Reset(w, h);
+    DrawPage(whole, w, h);
+    const std::vector<std::uint32_t> all(whole.Pixels(), whole.Pixels() + static_cast<std::size_t>(w) * h);
+    for (bool parallel : {false, true}) {
+        AaCanvas again;
+        again.SetParallel(parallel);
+        again.Reset(w, h);
+        DrawPage(again, w, h);
+        EXPECT_TRUE(std::equal(all.begin(), all.end(), again.Pixels())) << "parallel " << parallel;
+    }
+    for (int band : {1, 7, 32, 33, 50}) {
+        AaCanvas part;
+        for (int lo = 0; lo < h; lo += band) {
+            part.ResetBand(w, h, lo, lo + band);
+            DrawPage(part, w, h);
+            const int hi = std::min(lo + band, h);
+            ASSERT_EQ(part.RowLo(), lo);
+            ASSERT_EQ(part.RowHi(), hi);
+            for (int y = lo; y < hi; ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(part.Pixels()[static_cast<std::size_t>(y - lo) * w + x], all[static_cast<std::size_t>(y) * w + x])
+                        << "band " << band << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(AaCanvas, StrokesLieOverAllTilesWhateverTheOrder) {
+    // A border drawn with the first tile stays on top of the second tile.
+    AaCanvas c;
+    c.Reset(20, 10);
+    c.SetFillMode(AaCanvas::FillMode::Tiles);
+    c.SetPenColor(kBlack);
+    c.SetPenWidthF(2);
+    c.SetBrushColor(Rgb(255, 0, 0));
+    const std::vector<Point> left = {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, right = {{10, 0}, {20, 0}, {20, 10}, {10, 10}};
+    c.PolygonF(left.data(), 4);
+    c.SetPenWidth(0);
+    c.SetBrushColor(Rgb(0, 0, 255));
+    c.PolygonF(right.data(), 4);
+    EXPECT_EQ(c.PixelAt(10, 5), kBlack);
+    EXPECT_EQ(c.PixelAt(9, 5), kBlack);
+    EXPECT_EQ(c.PixelAt(11, 5), Rgb(0, 0, 255));
+    EXPECT_EQ(c.PixelAt(5, 5), Rgb(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace tilora
