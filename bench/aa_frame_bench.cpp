@@ -28,19 +28,11 @@ constexpr int kDesignWidth = 826, kDesignHeight = 653;
 constexpr int kLargeWidth = 3840, kLargeHeight = 2160;
 constexpr int kDisplaySize = 3;
 
-ProgramState MakeState(int type) {
-    ProgramState st;
-    InitLatticeConstants(st);
-    SetPointsPerSegment(st, 9);
-    st.DisplayScale = kDisplaySize * 0.2;
-    BuildInitialOutline(st, type - 1);
-    return st;
-}
-
-FrameSettings Settings(int w, int h) {
-    FrameSettings fs;
+ViewSettings Settings(int w, int h) {
+    ViewSettings fs;
     fs.Width = w;
     fs.Height = h;
+    fs.DisplayScale = DisplayScaleOf(kDisplaySize);
     return fs;  // colouring "Farbabstufung", handles and base outline shown
 }
 
@@ -89,8 +81,8 @@ void BM_Frame(benchmark::State& state) {
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
     const int which = static_cast<int>(state.range(3));
     const bool parallel = state.range(4) != 0;
-    ProgramState st = MakeState(type);
-    const FrameSettings fs = Settings(w, h);
+    const TileDesign st = InitialDesign(type, 9);
+    const ViewSettings fs = Settings(w, h);
     if (which == 0) {
         RasterCanvas canvas;
         canvas.SetParallel(parallel);

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace tilora::raster {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 #include "raster/aa_coverage.hpp"
 
 namespace tilora::raster {

@@ -28,7 +28,7 @@
 
 #include <vector>
 
-#include "model/state.hpp"
+#include "model/design.hpp"
 
 namespace tilora {
 

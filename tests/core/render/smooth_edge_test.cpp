@@ -227,7 +227,7 @@ bool FitMotion(Point a, Point b, Point a2, Point b2, bool reflect, Motion& m) {
     return true;
 }
 
-std::vector<Point> EdgeOf(const ProgramState& st, int segments, int k, bool backwards) {
+std::vector<Point> EdgeOf(const TileDesign& st, int segments, int k, bool backwards) {
     const int S = st.SegmentStride;
     std::vector<Point> e;
     for (int i = 0; i <= S; ++i) {
@@ -244,7 +244,8 @@ TEST_P(SmoothPartnerEdges, PartnerEdgesStayExactImages) {
     constexpr int kW = 826, kH = 653;
     for (int N : {7, 9}) {
         SCOPED_TRACE("N = " + std::to_string(N));
-        ProgramState st = test::MakeState(type, N, 5);  // one model unit per pixel
+        TileDesign st = InitialDesign(type, N);
+        const ViewSettings view = test::MakeView(5, kW, kH);  // one model unit per pixel
         const int segments = TypeInfo(type).Segments;
         std::vector<int> handles;
         ForEachHandleIndex(type, N, [&](std::int32_t k) { handles.push_back(k); });
@@ -259,9 +260,9 @@ TEST_P(SmoothPartnerEdges, PartnerEdgesStayExactImages) {
             const double t = static_cast<double>(i) / S;
             const double reach = 8.0 * std::min({1.0, 2 * t, 2 * (1 - t)}) * rng.Signed();
             const Point& p = initial[static_cast<std::size_t>(d)];
-            st.DragIndex = d;
-            ASSERT_TRUE(DragStep(st, static_cast<int>(std::lround(p.x - (b.y - a.y) / len * reach)) + kW / 2,
-                                 static_cast<int>(std::lround(p.y + (b.x - a.x) / len * reach)) + kH / 2, kW, kH));
+            const EditorState editor{d};
+            ASSERT_TRUE(DragStep(editor, st, view, static_cast<int>(std::lround(p.x - (b.y - a.y) / len * reach)) + kW / 2,
+                                 static_cast<int>(std::lround(p.y + (b.x - a.x) / len * reach)) + kH / 2));
         }
         int bent = 0;  // relations between edges that are not straight
         for (int k = 0; k < segments; ++k)
@@ -303,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, SmoothPartnerEdges, ::testing::Range(1, 33),
                          [](const ::testing::TestParamInfo<int>& info) { return "Type" + std::to_string(info.param); });
 
 TEST(SmoothEdge, OutlineJoinsTheEdgesAtTheCorners) {
-    ProgramState st = test::MakeState(4, 7, 5);
+    TileDesign st = InitialDesign(4, 7);
     const int segments = TypeInfo(4).Segments, S = st.SegmentStride;
     std::vector<Point> flat;
     FlattenSmoothOutline(st.Outline.data(), segments, S, 3, flat);
