@@ -235,9 +235,9 @@ WindowDialogs StandardDialogs() {
                         QStringLiteral("Die Kachel „%1“ wurde geändert.").arg(fileName), QMessageBox::NoButton,
                         parent);
         box.setInformativeText(QStringLiteral("Sollen die Änderungen gespeichert werden?"));
-        QPushButton* save = box.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
-        QPushButton* discard = box.addButton(QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole);
-        QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+        QPushButton* save = box.addButton(QStringLiteral("&Speichern"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
         box.setDefaultButton(save);
         box.setEscapeButton(cancel);
         box.exec();
@@ -391,9 +391,10 @@ void MainWindow::buildActions() {
     connect(m_undoAction, &QAction::triggered, m_undoStack, &QUndoStack::undo);
     m_redoAction = make("redoAction", QStringLiteral("&Wiederherstellen"),
                         QStringLiteral("Den zuletzt zurückgenommenen Schritt wiederholen"));
-    QList<QKeySequence> redoKeys = Keys(QKeySequence::Redo, QKeySequence(Qt::CTRL | Qt::Key_Y));
-    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)))
-        redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    // Ctrl+Shift+Z first (the menu shows it), Ctrl+Y too, and the platform's keys.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(k)) redoKeys << k;
     m_redoAction->setShortcuts(redoKeys);
     connect(m_redoAction, &QAction::triggered, m_undoStack, &QUndoStack::redo);
     connect(m_undoStack, &QUndoStack::indexChanged, this, [this] {
@@ -1407,10 +1408,12 @@ void MainWindow::offerLeftOverRecovery() {
     }
     if (!recovered) {
         const QString aside = m_recovery->MoveAside();
+        const QString where = aside.isEmpty()
+                                  ? QStringLiteral("Sie ließ sich nicht verschieben und wurde gelöscht.")
+                                  : QStringLiteral("Sie wurde nach „%1“ verschoben.").arg(QDir::toNativeSeparators(aside));
         m_dialogs.ShowError(this, QStringLiteral("Die nicht gespeicherte Kachel der letzten Sitzung kann nicht "
-                                                 "wiederhergestellt werden: %1\nDie Sicherungskopie wurde nach "
-                                                 "„%2“ verschoben.")
-                                      .arg(error, QDir::toNativeSeparators(aside)));
+                                                 "wiederhergestellt werden: %1\n%2")
+                                      .arg(error, where));
         return;
     }
     if (!m_dialogs.OfferRecovery(this)) {
