@@ -1,5 +1,7 @@
-// The program: one window, run until it is closed.
+// The program: one window, run until it is closed. "tilora DATEI.tlr" opens
+// that file at start.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -8,7 +10,9 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(tilora::kProgramTitle));
+    // The settings and the recovery folder are found under these names.
+    QApplication::setOrganizationName(QStringLiteral("Tilora"));
+    QApplication::setApplicationName(QStringLiteral("Tilora"));
     QApplication::setApplicationDisplayName(QString::fromUtf8(tilora::kProgramTitle));
     QApplication::setApplicationVersion(QStringLiteral(TILORA_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("tilora"));
@@ -17,7 +21,19 @@ int main(int argc, char** argv) {
     if (qtGerman.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtGerman);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(tilora::kProgramTitle));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("datei"), QStringLiteral("Eine Kacheldatei (.tlr), die geöffnet wird."),
+                                 QStringLiteral("[datei]"));
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+
     tilora::MainWindow window;
+    window.restoreSettings();
     window.show();
+    window.startSession(files.isEmpty() ? QString() : files.front());
     return app.exec();
 }

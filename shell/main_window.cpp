@@ -4,19 +4,25 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,11 +30,16 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSessionManager>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QSvgRenderer>
+#include <QTimer>
 #include <QToolButton>
+#include <QUndoStack>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string_view>
@@ -39,6 +50,7 @@
 #include "shell/glyphs.hpp"
 #include "shell/guide.hpp"
 #include "shell/qpainter_canvas.hpp"
+#include "shell/recovery.hpp"
 #include "shell/widgets.hpp"
 #include "storage/apply_tile.hpp"
 #include "storage/examples.hpp"
@@ -60,6 +72,31 @@ constexpr int kListItemHeight = 14;
 constexpr QMargins kAssumedFrame(8, 31, 8, 8);
 const char* const kFileFilter = "Tilora (*.tlr)";
 const char* const kFileSuffix = "tlr";
+// The undo history keeps this many steps (a step holds a few KB).
+constexpr int kUndoLimit = 2000;
+constexpr int kRecoveryDelayMs = 2000;
+constexpr int kRecentFileCount = 8;
+
+// The remembered settings.
+std::unique_ptr<QSettings> ProgramSettings() {
+    return std::make_unique<QSettings>(QStringLiteral("Tilora"), QStringLiteral("Tilora"));
+}
+const QString kGeometryKey = QStringLiteral("Fenster/Geometrie");
+const QString kLastFolderKey = QStringLiteral("Dateien/LetzterOrdner");
+const QString kRecentFilesKey = QStringLiteral("Dateien/ZuletztGeoeffnet");
+const QString kColouringKey = QStringLiteral("Gestaltung/Faerbung");
+QString ColourKey(int k) { return QStringLiteral("Gestaltung/Farbe%1").arg(k + 1); }
+
+// The tile file a drag brings, if it brings one: a local file ending in .tlr.
+QString DroppedTileFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return QString();
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (path.endsWith(QStringLiteral(".tlr"), Qt::CaseInsensitive)) return path;
+    }
+    return QString();
+}
 
 QString U(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -193,13 +230,48 @@ WindowDialogs StandardDialogs() {
     d.ShowAbout = [](QWidget* parent, const QString& title, const QString& text) {
         QMessageBox::about(parent, title, text);
     };
+    d.AskSaveChanges = [](QWidget* parent, const QString& fileName) {
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kProgramTitle),
+                        QStringLiteral("Die Kachel „%1“ wurde geändert.").arg(fileName), QMessageBox::NoButton,
+                        parent);
+        box.setInformativeText(QStringLiteral("Sollen die Änderungen gespeichert werden?"));
+        QPushButton* save = box.addButton(QStringLiteral("&Speichern"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QStringLiteral("&Verwerfen"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QStringLiteral("&Abbrechen"), QMessageBox::RejectRole);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save) return UnsavedChanges::Save;
+        if (box.clickedButton() == discard) return UnsavedChanges::Discard;
+        return UnsavedChanges::Cancel;
+    };
+    d.OfferRecovery = [](QWidget* parent) {
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kProgramTitle),
+                        QStringLiteral("Nicht gespeicherte Kachel wiederherstellen?"), QMessageBox::NoButton, parent);
+        box.setInformativeText(QStringLiteral("Tilora wurde zuletzt beendet, ohne die bearbeitete Kachel zu "
+                                              "speichern. „Verwerfen“ löscht sie endgültig."));
+        QPushButton* restore = box.addButton(QStringLiteral("Wiederherstellen"), QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton(QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(restore);
+        box.setEscapeButton(restore);
+        box.exec();
+        // Only an explicit "Verwerfen" loses the design.
+        return box.clickedButton() != discard;
+    };
     return d;
 }
 
 MainWindow::MainWindow() {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QString::fromUtf8(kProgramTitle));
     setWindowIcon(ProgramIcon());
+    setAcceptDrops(true);
+
+    m_undoStack = new QUndoStack(this);
+    m_undoStack->setUndoLimit(kUndoLimit);
+    m_recoveryTimer = new QTimer(this);
+    m_recoveryTimer->setSingleShot(true);
+    m_recoveryTimer->setInterval(kRecoveryDelayMs);
+    connect(m_recoveryTimer, &QTimer::timeout, this, [this] { writeRecovery(); });
 
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     m_lastFolder = QDir(documents).exists() ? documents : QDir::homePath();
@@ -252,6 +324,7 @@ MainWindow::MainWindow() {
     buildStatusBar();
     setToolTips();
     bindEvents();
+    updateTitle();
 
     // The design's client area plus the menu bar and the status bar, within
     // the screen; centred on it.
@@ -269,7 +342,11 @@ MainWindow::MainWindow() {
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    if (m_escapeWatched) qApp->removeEventFilter(this);
+    // The window goes away in order: its design needs no recovery.
+    if (m_recovery) m_recovery->Remove();
+}
 
 void MainWindow::buildActions() {
     auto make = [this](const char* name, const QString& text, const QString& statusTip) {
@@ -308,12 +385,27 @@ void MainWindow::buildActions() {
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
 
-    m_undoAction = make("undoAction", QStringLiteral("&Rückgängig"), QString());
-    m_undoAction->setShortcuts(QKeySequence::Undo);
-    m_undoAction->setEnabled(false);
-    m_redoAction = make("redoAction", QStringLiteral("&Wiederherstellen"), QString());
-    m_redoAction->setShortcuts(QKeySequence::Redo);
-    m_redoAction->setEnabled(false);
+    m_undoAction = make("undoAction", QStringLiteral("&Rückgängig"),
+                        QStringLiteral("Den letzten Schritt zurücknehmen"));
+    m_undoAction->setShortcuts(Keys(QKeySequence::Undo, QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    connect(m_undoAction, &QAction::triggered, m_undoStack, &QUndoStack::undo);
+    m_redoAction = make("redoAction", QStringLiteral("&Wiederherstellen"),
+                        QStringLiteral("Den zuletzt zurückgenommenen Schritt wiederholen"));
+    // Ctrl+Shift+Z first (the menu shows it), Ctrl+Y too, and the platform's keys.
+    QList<QKeySequence> redoKeys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (const QKeySequence& k : QKeySequence::keyBindings(QKeySequence::Redo))
+        if (!redoKeys.contains(k)) redoKeys << k;
+    m_redoAction->setShortcuts(redoKeys);
+    connect(m_redoAction, &QAction::triggered, m_undoStack, &QUndoStack::redo);
+    connect(m_undoStack, &QUndoStack::indexChanged, this, [this] {
+        updateUndoActions();
+        scheduleRecovery();
+    });
+    connect(m_undoStack, &QUndoStack::cleanChanged, this, [this] {
+        updateTitle();
+        scheduleRecovery();
+    });
+    updateUndoActions();
 
     m_showHandlesAction = make("showHandlesAction", QStringLiteral("&Hilfspunkte anzeigen"),
                                QStringLiteral("Die türkisen Hilfspunkte zeigen oder verbergen"));
@@ -344,7 +436,7 @@ void MainWindow::buildMenus() {
     m_fileMenu->addAction(m_openAction);
     m_recentFilesMenu = m_fileMenu->addMenu(QStringLiteral("&Zuletzt geöffnet"));
     m_recentFilesMenu->setObjectName(QStringLiteral("recentFilesMenu"));
-    m_recentFilesMenu->setEnabled(false);
+    rebuildRecentFilesMenu();
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_saveAction);
     m_fileMenu->addAction(m_saveAsAction);
@@ -614,13 +706,20 @@ void MainWindow::bindEvents() {
     connect(m_showHandlesAction, &QAction::toggled, m_showHandlesCheck, &QCheckBox::setChecked);
     connect(m_showBaseOutlineCheck, &QCheckBox::toggled, m_showBaseOutlineAction, &QAction::setChecked);
     connect(m_showBaseOutlineAction, &QAction::toggled, m_showBaseOutlineCheck, &QCheckBox::setChecked);
-    connect(m_showHandlesCheck, &QCheckBox::toggled, this, [this] {
+    connect(m_showHandlesCheck, &QCheckBox::toggled, this, [this](bool shown) {
         paintTiling();
         updateStatusLine();
+        recordStep(shown ? QStringLiteral("Hilfspunkte zeigen") : QStringLiteral("Hilfspunkte verbergen"));
     });
-    connect(m_showBaseOutlineCheck, &QCheckBox::toggled, this, [this] { paintTiling(); });
+    connect(m_showBaseOutlineCheck, &QCheckBox::toggled, this, [this](bool shown) {
+        paintTiling();
+        recordStep(shown ? QStringLiteral("Anfangsmasche zeigen") : QStringLiteral("Anfangsmasche verbergen"));
+    });
     connect(m_colouringButtons, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked) paintTiling();
+        if (!checked) return;
+        paintTiling();
+        rememberColours();
+        recordStep(QStringLiteral("Färbung wählen"));
     });
     connect(m_exampleSpin, &QSpinBox::valueChanged, this, [this] { exampleChanged(); });
     connect(m_pointsPerSegmentSpin, &QSpinBox::valueChanged, this, [this] { pointsPerSegmentChanged(); });
@@ -638,6 +737,8 @@ void MainWindow::bindEvents() {
     m_tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
     m_tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
     m_tilingView->OnMouseUp = [this](int, int) { mouseReleased(); };
+    // Which button a press or release on the drawing area is.
+    m_tilingView->installEventFilter(this);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -656,7 +757,11 @@ void MainWindow::activate() {
     InitLatticeConstants(m_design);
     m_editor.DragIndex = 0;
     m_paintSuppressed = false;
-    typeSelected();
+    rebuildSelectedType();
+    paintTiling();
+    updateStatusLine();
+    // The first tile is where the history starts.
+    resetHistory();
     // The keyboard starts at the type list, the panel's main control.
     m_typeList->setFocus(Qt::OtherFocusReason);
 }
@@ -667,22 +772,32 @@ void MainWindow::buildOutline(int p) {
     ++m_outlineBuilds;
 }
 
-void MainWindow::typeSelected() {
+void MainWindow::rebuildSelectedType() {
     const QByteArray label = m_typeList->SelectedText().toUtf8();
     buildOutline(TypeLabelPosition(std::string_view(label.constData(), label.size())));
+}
+
+void MainWindow::typeSelected() {
+    rebuildSelectedType();
     setCurrentFilePath(QString());
     paintTiling();
     updateStatusLine();
+    recordStep(QStringLiteral("Typ wählen"));
 }
 
 void MainWindow::pointsPerSegmentChanged() {
     SetPointsPerSegment(m_design, m_pointsPerSegmentSpin->value());
-    typeSelected();
+    rebuildSelectedType();
+    setCurrentFilePath(QString());
+    paintTiling();
+    updateStatusLine();
+    recordStep(QStringLiteral("Punkte je Strecke ändern"));
 }
 
 void MainWindow::displaySizeChanged() {
     m_displayScale = DisplayScaleOf(m_displaySizeSpin->value());
     paintTiling();
+    recordStep(QStringLiteral("Darstellungsgröße ändern"));
 }
 
 void MainWindow::chooseColour(int k) {
@@ -693,6 +808,8 @@ void MainWindow::chooseColour(int k) {
     m_design.TileColors[k - 1] = c;
     m_colourSwatches[k - 1]->SetFillColor(c);
     paintTiling();
+    rememberColours();
+    recordStep(QStringLiteral("Farbe %1 wählen").arg(k));
 }
 
 void MainWindow::selectTypeEntry(int t) {
@@ -719,6 +836,9 @@ void MainWindow::applyTile(const TileData& tile) {
     selectTypeEntry(tile.TileType);
     ApplyTileData(m_design, shown);
     ++m_outlineBuilds;
+    // A file with a design section brings its settings; without one the
+    // current settings stay.
+    if (tile.Design) applySection(*tile.Design);
     m_paintSuppressed = false;
     paintTiling();
     updateStatusLine();
@@ -727,24 +847,38 @@ void MainWindow::applyTile(const TileData& tile) {
 void MainWindow::openTile() {
     const QString path = m_dialogs.OpenFileName(this, m_lastFolder);
     if (path.isEmpty()) return;
+    openFile(path);
+}
+
+bool MainWindow::openFile(const QString& path) {
     rememberFolderOf(path);
     // The whole file is read and checked before anything changes.
     const TileResult r = LoadTileFile(LocalPath(path));
     if (!r.tile) {
         m_dialogs.ShowError(this, QString::fromStdString(r.error));
-        return;
+        return false;
     }
+    if (!maybeSaveChanges()) return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
     applyTile(*r.tile);
-    setCurrentFilePath(QFileInfo(path).absoluteFilePath());
+    setCurrentFilePath(absolute);
+    recordStep(QStringLiteral("Datei öffnen"));
+    m_undoStack->setClean();
+    addRecentFile(absolute);
+    return true;
 }
 
 bool MainWindow::writeTile(const QString& path) {
-    const std::string error = SaveTileFile(LocalPath(path), m_design);
+    const std::string error = SaveTileFile(LocalPath(path), m_design, designSection());
     if (!error.empty()) {
         m_dialogs.ShowError(this, QString::fromStdString(error));
         return false;
     }
-    setCurrentFilePath(QFileInfo(path).absoluteFilePath());
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    renameInHistory(m_currentFilePath, absolute);
+    setCurrentFilePath(absolute);
+    m_undoStack->setClean();
+    addRecentFile(absolute);
     return true;
 }
 
@@ -786,13 +920,20 @@ QString MainWindow::suggestedPath(const QString& suffix) const {
     return QDir(m_lastFolder).filePath(base + QLatin1Char('.') + suffix);
 }
 
-void MainWindow::rememberFolderOf(const QString& path) { m_lastFolder = QFileInfo(path).absolutePath(); }
+void MainWindow::rememberFolderOf(const QString& path) {
+    m_lastFolder = QFileInfo(path).absolutePath();
+    if (m_rememberSettings) ProgramSettings()->setValue(kLastFolderKey, m_lastFolder);
+}
 
-void MainWindow::setCurrentFilePath(const QString& path) { m_currentFilePath = path; }
+void MainWindow::setCurrentFilePath(const QString& path) {
+    m_currentFilePath = path;
+    updateTitle();
+}
 
 void MainWindow::exampleChanged() {
     applyTile(Example(m_exampleSpin->value()));
     setCurrentFilePath(QString());
+    recordStep(QStringLiteral("Beispiel laden"));
 }
 
 void MainWindow::showGuide() {
@@ -863,8 +1004,17 @@ Color MainWindow::PixelAt(int x, int y) const {
 }
 
 void MainWindow::mousePressed(int x, int y) {
+    // Only the left button shapes the tile.
+    if (m_viewButton != Qt::LeftButton) return;
     HandlePress(m_editor, m_design, CurrentFrameSettings(), x, y, PixelAt(x, y));
-    if (m_editor.DragIndex != 0) updateStatusLine();
+    if (m_editor.DragIndex != 0) {
+        updateStatusLine();
+        // Esc goes wherever the keyboard focus is; it cancels the drag.
+        if (!m_escapeWatched) {
+            qApp->installEventFilter(this);
+            m_escapeWatched = true;
+        }
+    }
 }
 
 void MainWindow::mouseMoved(int x, int y) {
@@ -874,10 +1024,408 @@ void MainWindow::mouseMoved(int x, int y) {
 }
 
 void MainWindow::mouseReleased() {
+    if (m_viewButton != Qt::LeftButton) return;
     if (HandleRelease(m_editor)) {
         paintTiling();
         updateStatusLine();
+        // The whole drag, however many moves, is one step.
+        recordStep(QStringLiteral("Punkt ziehen"));
     }
+}
+
+// ---- Undo history ----
+
+DesignSnapshot MainWindow::snapshot() const {
+    DesignSnapshot s;
+    s.Design = m_design;
+    s.DisplayScale = m_displayScale;
+    s.DisplaySize = m_displaySizeSpin->value();
+    s.Colouring = m_colouringButtons->checkedId();
+    s.ShowHandles = m_showHandlesCheck->isChecked();
+    s.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
+    s.TypeRow = m_typeList->currentRow();
+    s.ExampleNumber = m_exampleSpin->value();
+    s.FilePath = m_currentFilePath;
+    return s;
+}
+
+bool MainWindow::hasUnsavedChanges() const { return !m_undoStack->isClean(); }
+
+void MainWindow::recordStep(const QString& name) {
+    if (m_showingSnapshot || !m_activated) return;
+    endDrag();
+    auto after = std::make_shared<DesignSnapshot>(snapshot());
+    if (!m_shown) {
+        m_shown = after;
+        return;
+    }
+    if (SameSnapshot(*m_shown, *after)) return;
+    SnapshotPtr before = m_shown;
+    m_shown = after;
+    m_undoStack->push(new DesignStep(name, before, after, [this](const SnapshotPtr& s) { showSnapshot(s); }));
+}
+
+void MainWindow::showSnapshot(const SnapshotPtr& shown) {
+    const DesignSnapshot& s = *shown;
+    m_showingSnapshot = true;
+    endDrag();
+    m_design = s.Design;
+    m_displayScale = s.DisplayScale;
+    {
+        const QSignalBlocker b1(m_displaySizeSpin), b2(m_pointsPerSegmentSpin), b3(m_exampleSpin),
+            b4(m_colouringButtons), b5(m_showHandlesCheck), b6(m_showHandlesAction), b7(m_showBaseOutlineCheck),
+            b8(m_showBaseOutlineAction);
+        m_displaySizeSpin->setValue(s.DisplaySize);
+        m_pointsPerSegmentSpin->setValue(s.Design.PointsPerSegment);
+        m_exampleSpin->setValue(s.ExampleNumber);
+        if (QAbstractButton* b = m_colouringButtons->button(s.Colouring)) b->setChecked(true);
+        m_showHandlesCheck->setChecked(s.ShowHandles);
+        m_showHandlesAction->setChecked(s.ShowHandles);
+        m_showBaseOutlineCheck->setChecked(s.ShowBaseOutline);
+        m_showBaseOutlineAction->setChecked(s.ShowBaseOutline);
+    }
+    m_typeList->SelectFromCode(s.TypeRow);
+    for (int k = 0; k < 4; ++k) m_colourSwatches[k]->SetFillColor(m_design.TileColors[k]);
+    m_shown = shown;
+    setCurrentFilePath(s.FilePath);
+    m_showingSnapshot = false;
+    m_paintSuppressed = false;
+    paintTiling();
+    updateStatusLine();
+    rememberColours();
+}
+
+void MainWindow::resetHistory() {
+    endDrag();
+    m_undoStack->clear();
+    m_shown = std::make_shared<DesignSnapshot>(snapshot());
+    updateTitle();
+    updateUndoActions();
+}
+
+void MainWindow::renameInHistory(const QString& oldPath, const QString& newPath) {
+    if (oldPath == newPath || !m_shown) return;
+    // The run of snapshots around the current one that belong to the same
+    // file; neighbouring steps share a snapshot, which is renamed once.
+    std::vector<const DesignSnapshot*> renamed;
+    auto rename = [&](const SnapshotPtr& s) {
+        if (std::find(renamed.begin(), renamed.end(), s.get()) != renamed.end()) return true;
+        if (s->FilePath != oldPath) return false;
+        s->FilePath = newPath;
+        renamed.push_back(s.get());
+        return true;
+    };
+    if (!rename(m_shown)) return;
+    const auto step = [this](int i) { return dynamic_cast<const DesignStep*>(m_undoStack->command(i)); };
+    for (int i = m_undoStack->index() - 1; i >= 0; --i) {
+        const DesignStep* c = step(i);
+        if (c == nullptr || !rename(c->after()) || !rename(c->before())) break;
+    }
+    for (int i = m_undoStack->index(); i < m_undoStack->count(); ++i) {
+        const DesignStep* c = step(i);
+        if (c == nullptr || !rename(c->before()) || !rename(c->after())) break;
+    }
+}
+
+void MainWindow::updateUndoActions() {
+    const bool canUndo = m_undoStack->canUndo();
+    const bool canRedo = m_undoStack->canRedo();
+    m_undoAction->setEnabled(canUndo);
+    m_redoAction->setEnabled(canRedo);
+    QString undo = QStringLiteral("&Rückgängig");
+    if (canUndo) undo += QStringLiteral(": ") + m_undoStack->undoText();
+    QString redo = QStringLiteral("&Wiederherstellen");
+    if (canRedo) redo += QStringLiteral(": ") + m_undoStack->redoText();
+    m_undoAction->setText(undo);
+    m_redoAction->setText(redo);
+}
+
+void MainWindow::updateTitle() {
+    const QString name =
+        m_currentFilePath.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(m_currentFilePath).fileName();
+    setWindowFilePath(m_currentFilePath);
+    setWindowTitle(name + QStringLiteral("[*] – ") + QString::fromUtf8(kProgramTitle));
+    setWindowModified(hasUnsavedChanges());
+}
+
+bool MainWindow::maybeSaveChanges() {
+    if (!hasUnsavedChanges()) return true;
+    const QString name =
+        m_currentFilePath.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(m_currentFilePath).fileName();
+    switch (m_dialogs.AskSaveChanges(this, name)) {
+        case UnsavedChanges::Save:
+            saveTile();
+            return !hasUnsavedChanges();
+        case UnsavedChanges::Discard: return true;
+        case UnsavedChanges::Cancel: break;
+    }
+    return false;
+}
+
+// ---- Dragging ----
+
+void MainWindow::endDrag() {
+    if (m_escapeWatched) {
+        qApp->removeEventFilter(this);
+        m_escapeWatched = false;
+    }
+    if (m_editor.DragIndex != 0) {
+        m_editor.DragIndex = 0;
+        updateStatusLine();
+    }
+}
+
+void MainWindow::cancelDrag() {
+    if (m_editor.DragIndex == 0 || !m_shown) return;
+    showSnapshot(m_shown);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (watched == m_tilingView) m_viewButton = static_cast<QMouseEvent*>(event)->button();
+            break;
+        case QEvent::KeyPress:
+            if (m_escapeWatched && m_editor.DragIndex != 0 &&
+                static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+                cancelDrag();
+                return true;
+            }
+            break;
+        default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- The design section ----
+
+DesignSection MainWindow::designSection() const {
+    DesignSection d;
+    d.TileColors = m_design.TileColors;
+    d.Colouring = m_colouringButtons->checkedId();
+    d.DisplaySize = m_displaySizeSpin->value();
+    d.ShowHandles = m_showHandlesCheck->isChecked();
+    d.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
+    return d;
+}
+
+void MainWindow::applySection(const DesignSection& d) {
+    {
+        const QSignalBlocker b1(m_displaySizeSpin), b4(m_colouringButtons), b5(m_showHandlesCheck),
+            b6(m_showHandlesAction), b7(m_showBaseOutlineCheck), b8(m_showBaseOutlineAction);
+        m_displaySizeSpin->setValue(d.DisplaySize);
+        if (QAbstractButton* b = m_colouringButtons->button(d.Colouring)) b->setChecked(true);
+        m_showHandlesCheck->setChecked(d.ShowHandles);
+        m_showHandlesAction->setChecked(d.ShowHandles);
+        m_showBaseOutlineCheck->setChecked(d.ShowBaseOutline);
+        m_showBaseOutlineAction->setChecked(d.ShowBaseOutline);
+    }
+    m_displayScale = DisplayScaleOf(m_displaySizeSpin->value());
+    m_design.TileColors = d.TileColors;
+    for (int k = 0; k < 4; ++k) m_colourSwatches[k]->SetFillColor(m_design.TileColors[k]);
+    rememberColours();
+}
+
+// ---- Closing, dropping ----
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!m_closeConfirmed && !maybeSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    if (m_rememberSettings) ProgramSettings()->setValue(kGeometryKey, saveGeometry());
+    m_recoveryTimer->stop();
+    if (m_recovery) m_recovery->Remove();
+    event->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (DroppedTileFile(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = DroppedTileFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // After the drop has ended: opening may ask questions.
+    QTimer::singleShot(0, this, [this, path] { openFile(path); });
+}
+
+// ---- Remembered settings ----
+
+void MainWindow::restoreSettings() {
+    m_rememberSettings = true;
+    const std::unique_ptr<QSettings> settings = ProgramSettings();
+    const QByteArray geometry = settings->value(kGeometryKey).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    const QString folder = settings->value(kLastFolderKey).toString();
+    if (!folder.isEmpty() && QDir(folder).exists()) m_lastFolder = folder;
+    m_recentFiles = settings->value(kRecentFilesKey).toStringList().mid(0, kRecentFileCount);
+    rebuildRecentFilesMenu();
+    for (int k = 0; k < 4; ++k) {
+        const QColor c(settings->value(ColourKey(k)).toString());
+        if (c.isValid()) m_design.TileColors[k] = FromQRgb(c.rgb());
+        m_colourSwatches[k]->SetFillColor(m_design.TileColors[k]);
+    }
+    bool ok = false;
+    const int colouring = settings->value(kColouringKey).toInt(&ok);
+    if (ok && m_colouringButtons->button(colouring) != nullptr) {
+        const QSignalBlocker silent(m_colouringButtons);
+        m_colouringButtons->button(colouring)->setChecked(true);
+    }
+    if (m_activated) {
+        paintTiling();
+        resetHistory();
+    }
+}
+
+void MainWindow::rememberColours() {
+    if (!m_rememberSettings) return;
+    const std::unique_ptr<QSettings> settings = ProgramSettings();
+    for (int k = 0; k < 4; ++k) settings->setValue(ColourKey(k), ToQColor(m_design.TileColors[k]).name());
+    settings->setValue(kColouringKey, m_colouringButtons->checkedId());
+}
+
+void MainWindow::addRecentFile(const QString& path) {
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFileCount) m_recentFiles.removeLast();
+    rebuildRecentFilesMenu();
+}
+
+void MainWindow::rebuildRecentFilesMenu() {
+    m_recentFilesMenu->clear();
+    for (int i = 0; i < m_recentFiles.size(); ++i) {
+        const QString path = m_recentFiles[i];
+        QString name = QFileInfo(path).fileName();
+        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* a = m_recentFilesMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+        a->setStatusTip(path);
+        a->setToolTip(path);
+        a->setData(path);
+        connect(a, &QAction::triggered, this, [this, path] { openRecentFile(path); });
+    }
+    m_recentFilesMenu->setEnabled(!m_recentFiles.isEmpty());
+    if (m_rememberSettings) ProgramSettings()->setValue(kRecentFilesKey, m_recentFiles);
+}
+
+void MainWindow::openRecentFile(const QString& path) {
+    if (!QFileInfo(path).isFile()) {
+        m_recentFiles.removeAll(path);
+        rebuildRecentFilesMenu();
+        m_dialogs.ShowError(this, QStringLiteral("Die Datei „%1“ gibt es nicht mehr; sie wurde aus der Liste "
+                                                 "„Zuletzt geöffnet“ entfernt.")
+                                      .arg(QDir::toNativeSeparators(path)));
+        return;
+    }
+    openFile(path);
+}
+
+// ---- Recovery ----
+
+void MainWindow::setRecoveryDelay(int milliseconds) { m_recoveryTimer->setInterval(milliseconds); }
+
+QString MainWindow::recoveryFilePath() const { return m_recovery ? m_recovery->Path() : QString(); }
+
+void MainWindow::startSession(const QString& fileToOpen, const QString& recoveryFolder) {
+    const QString folder = recoveryFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : recoveryFolder;
+    m_recovery = std::make_unique<RecoveryStore>(folder);
+    bool restored = false;
+    if (m_recovery->Claim() && m_recovery->HasLeftOver()) {
+        offerLeftOverRecovery();
+        restored = hasUnsavedChanges();
+    }
+#ifndef QT_NO_SESSIONMANAGER
+    // Logging out: the same question as closing; without a chance to ask,
+    // the recovery file keeps the design.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (!hasUnsavedChanges()) return;
+        if (manager.allowsInteraction()) {
+            const bool goOn = maybeSaveChanges();
+            manager.release();
+            if (!goOn) {
+                manager.cancel();
+                return;
+            }
+            m_closeConfirmed = true;
+            if (m_recovery) m_recovery->Remove();
+        } else {
+            writeRecovery();
+        }
+    });
+#endif
+    if (!fileToOpen.isEmpty() && openFile(fileToOpen) && !restored) {
+        // The file the program was started with is where the history starts.
+        resetHistory();
+    }
+}
+
+void MainWindow::scheduleRecovery() {
+    if (m_recovery && m_recovery->Claimed()) m_recoveryTimer->start();
+}
+
+void MainWindow::writeRecovery() {
+    if (!m_recovery || !m_recovery->Claimed()) return;
+    m_recoveryTimer->stop();
+    // A saved design needs no recovery.
+    if (!hasUnsavedChanges()) {
+        m_recovery->Remove();
+        return;
+    }
+    const QString error =
+        m_recovery->Write(RecoveryText(m_design, designSection(), m_currentFilePath, hasUnsavedChanges()));
+    if (!error.isEmpty())
+        statusBar()->showMessage(QStringLiteral("Die Sicherungskopie der Kachel konnte nicht geschrieben werden: ") +
+                                     error,
+                                 10000);
+}
+
+void MainWindow::offerLeftOverRecovery() {
+    const QString path = m_recovery->Path();
+    QFile file(path);
+    QString error;
+    std::optional<RecoveredDesign> recovered;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+    } else {
+        const QByteArray text = file.read(static_cast<qint64>(kMaxTileFileBytes) + 1);
+        file.close();
+        if (static_cast<std::uintmax_t>(text.size()) > kMaxTileFileBytes)
+            error = QStringLiteral("Die Datei ist zu groß.");
+        else
+            recovered = ParseRecovery(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), error);
+    }
+    if (!recovered) {
+        const QString aside = m_recovery->MoveAside();
+        const QString where = aside.isEmpty()
+                                  ? QStringLiteral("Sie ließ sich nicht verschieben und wurde gelöscht.")
+                                  : QStringLiteral("Sie wurde nach „%1“ verschoben.").arg(QDir::toNativeSeparators(aside));
+        m_dialogs.ShowError(this, QStringLiteral("Die nicht gespeicherte Kachel der letzten Sitzung kann nicht "
+                                                 "wiederhergestellt werden: %1\n%2")
+                                      .arg(error, where));
+        return;
+    }
+    if (!m_dialogs.OfferRecovery(this)) {
+        m_recovery->Remove();
+        return;
+    }
+    applyTile(recovered->Tile);
+    setCurrentFilePath(recovered->FilePath);
+    resetHistory();
+    if (recovered->Modified) m_undoStack->resetClean();
+    updateTitle();
+    scheduleRecovery();
 }
 
 }  // namespace tilora

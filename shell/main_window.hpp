@@ -11,15 +11,18 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "edit/editing.hpp"
 #include "model/design.hpp"
 #include "raster/raster_canvas.hpp"
 #include "render/frame.hpp"
+#include "shell/design_step.hpp"
 #include "storage/tile_file.hpp"
 
 class QAction;
@@ -31,16 +34,23 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 class QToolButton;
+class QUndoStack;
 
 namespace tilora {
 
 class ColourSwatch;
+class RecoveryStore;
 class StepSpinBox;
 class TilingView;
 class TypeListWidget;
 
 inline constexpr const char* kProgramTitle = "Tilora-Heesch-Konstruktionen";
+
+// The answer to "save the changes?" before a modified design is closed or
+// replaced.
+enum class UnsavedChanges { Save, Discard, Cancel };
 
 // The dialogs the window opens. Each is a replaceable function so that the
 // window can be driven without modal loops (tests replace them).
@@ -58,6 +68,12 @@ struct WindowDialogs {
     std::function<void(QWidget* parent, const QString& message)> ShowError;
     // The "Über Tilora" box: a title and a rich text.
     std::function<void(QWidget* parent, const QString& title, const QString& text)> ShowAbout;
+    // Asks whether the changes of the design (shown by its file name, or
+    // "Unbenannt") are saved first: Speichern / Verwerfen / Abbrechen.
+    std::function<UnsavedChanges(QWidget* parent, const QString& fileName)> AskSaveChanges;
+    // Offers the design a program left behind when it ended without saving:
+    // true restores it ("Wiederherstellen" is the default button).
+    std::function<bool(QWidget* parent)> OfferRecovery;
 };
 
 // The standard dialogs (file filter "Tilora (*.tlr)", default suffix "tlr";
@@ -79,6 +95,42 @@ class MainWindow final : public QMainWindow {
 public:
     MainWindow();
     ~MainWindow() override;
+
+    // The program's window (main.cpp) also remembers settings and keeps a
+    // recovery file; windows made without these calls (tests, benchmarks)
+    // start with the defaults and write nothing.
+    //
+    // Reads the remembered settings (window geometry, last folder, recent
+    // files, colours and colouring) and from now on writes them when they
+    // change. Called before the window is shown.
+    void restoreSettings();
+    // Starts keeping the recovery file in folder (empty: the user's data
+    // folder). A file left behind there by a program that ended without
+    // removing it is offered for restoring; an unreadable one is moved aside
+    // with a message. Then fileToOpen, when given, is opened. Called once the
+    // window is shown.
+    void startSession(const QString& fileToOpen = QString(), const QString& recoveryFolder = QString());
+    // How long after a change the recovery file is written (ms; 2000).
+    void setRecoveryDelay(int milliseconds);
+    // The recovery file of this window ("" before startSession).
+    QString recoveryFilePath() const;
+
+    // Opens a tile file as "Öffnen…" does after its dialog: asks first when
+    // the design has unsaved changes; an unreadable file is reported and
+    // changes nothing. True when the file was opened.
+    bool openFile(const QString& path);
+
+    // The undo history of the design.
+    QUndoStack* undoStack() const { return m_undoStack; }
+    // The design and the controls as one step would record them.
+    DesignSnapshot snapshot() const;
+    // Whether the design has changes that are not saved.
+    bool hasUnsavedChanges() const;
+    // The recently opened or saved files, newest first (at most 8).
+    QStringList recentFiles() const { return m_recentFiles; }
+    // The design section that saving writes: colours, colouring, display
+    // size and the two show options as the window has them.
+    DesignSection designSection() const;
 
     // The design, the display scale and the editor's state; the window owns
     // them and hands them to the core.
@@ -125,6 +177,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildActions();
@@ -143,6 +199,36 @@ private:
     void mousePressed(int x, int y);
     void mouseMoved(int x, int y);
     void mouseReleased();
+    // Esc during a drag: the tile as it was at the press, and no step.
+    void cancelDrag();
+    void endDrag();
+
+    // Records what has just changed as one undo step (nothing when nothing
+    // changed); ends a drag under way, whose moves become part of the step.
+    void recordStep(const QString& name);
+    // Shows a snapshot: the design, the controls (silently) and one frame.
+    void showSnapshot(const SnapshotPtr& s);
+    // Takes the state as the start of the history: no step, nothing to save.
+    void resetHistory();
+    // Gives every snapshot of the history that belongs to the same file as the
+    // current one the file path, after "Speichern unter…".
+    void renameInHistory(const QString& oldPath, const QString& newPath);
+    void updateTitle();
+    void updateUndoActions();
+    // Asks about unsaved changes; true when the caller may go on (saved or
+    // discarded).
+    bool maybeSaveChanges();
+    // The section's settings into the controls and the state, silently.
+    void applySection(const DesignSection& section);
+
+    void scheduleRecovery();
+    void writeRecovery();
+    void offerLeftOverRecovery();
+
+    void addRecentFile(const QString& path);
+    void rebuildRecentFilesMenu();
+    void openRecentFile(const QString& path);
+    void rememberColours();
 
     void drawFrame();
     // Builds the initial outline of the type at position p of the type table
@@ -154,6 +240,8 @@ private:
     // no signal handler and no pending event runs in between, and the outline
     // is built once.
     void applyTile(const TileData& tile);
+    // Builds the outline of the type selected in the list.
+    void rebuildSelectedType();
     bool writeTile(const QString& path);
     // The path the save and export dialogs propose: the current file's
     // name, or the type's label for a new tile, in the last folder.
@@ -176,14 +264,14 @@ private:
     QAction* m_saveAsAction = nullptr;
     QAction* m_exportAction = nullptr;
     QAction* m_quitAction = nullptr;
-    QAction* m_undoAction = nullptr;  // placeholder until the design keeps an undo history
-    QAction* m_redoAction = nullptr;  // placeholder, as m_undoAction
+    QAction* m_undoAction = nullptr;  // "Rückgängig: <Schritt>"
+    QAction* m_redoAction = nullptr;  // "Wiederherstellen: <Schritt>"
     QAction* m_showHandlesAction = nullptr;
     QAction* m_showBaseOutlineAction = nullptr;
     QAction* m_guideAction = nullptr;
     QAction* m_aboutAction = nullptr;
     QMenu* m_fileMenu = nullptr;
-    QMenu* m_recentFilesMenu = nullptr;  // empty and disabled for now
+    QMenu* m_recentFilesMenu = nullptr;  // disabled while empty
     QMenu* m_editMenu = nullptr;
     QMenu* m_viewMenu = nullptr;
     QMenu* m_helpMenu = nullptr;
@@ -221,6 +309,21 @@ private:
     std::uint64_t m_framesDrawn = 0;
     std::uint64_t m_outlineBuilds = 0;
     QColor m_colourDialogColour{Qt::black};
+
+    // The undo history; m_shown is the snapshot the window shows since the
+    // last step (a drag starts from it, Esc returns to it).
+    QUndoStack* m_undoStack = nullptr;
+    SnapshotPtr m_shown;
+    bool m_showingSnapshot = false;
+    // The button of the last press or release on the drawing area.
+    Qt::MouseButton m_viewButton = Qt::NoButton;
+    bool m_escapeWatched = false;
+    bool m_closeConfirmed = false;
+
+    bool m_rememberSettings = false;
+    QStringList m_recentFiles;
+    std::unique_ptr<RecoveryStore> m_recovery;
+    QTimer* m_recoveryTimer = nullptr;
 };
 
 }  // namespace tilora

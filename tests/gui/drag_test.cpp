@@ -67,14 +67,25 @@ TEST_F(WindowTest, MovesBeforeAPaintMakeOneFrame) {
     EXPECT_EQ(form->FramesDrawn(), frames + 2) << "the release drew the frame already";
 }
 
-TEST_F(WindowTest, AnyButtonPicks) {
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+TEST_F(WindowTest, OnlyTheLeftButtonDrags) {
+    for (Qt::MouseButton b : {Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(b);
-        QTest::mousePress(view(), b, Qt::ShiftModifier, kHandle5);
-        EXPECT_EQ(form->editor().DragIndex, 5);
-        QTest::mouseRelease(view(), b, Qt::ShiftModifier, kHandle5);
+        QTest::mousePress(view(), b, {}, kHandle5);
         EXPECT_EQ(form->editor().DragIndex, 0);
+        QTest::mouseMove(view(), kHandle5 + QPoint(10, 10));
+        QTest::mouseRelease(view(), b, {}, kHandle5 + QPoint(10, 10));
+        EXPECT_EQ(design().Outline[5], (Point{0, 50}));
+        EXPECT_EQ(form->undoStack()->count(), 0);
     }
+    // With a modifier the left button still drags.
+    QTest::mousePress(view(), Qt::LeftButton, Qt::ShiftModifier, kHandle5);
+    EXPECT_EQ(form->editor().DragIndex, 5);
+    // Another button pressed and let go during the drag does not end it.
+    QTest::mousePress(view(), Qt::RightButton, {}, kHandle5);
+    QTest::mouseRelease(view(), Qt::RightButton, {}, kHandle5);
+    EXPECT_EQ(form->editor().DragIndex, 5);
+    QTest::mouseRelease(view(), Qt::LeftButton, Qt::ShiftModifier, kHandle5);
+    EXPECT_EQ(form->editor().DragIndex, 0);
 }
 
 TEST_F(WindowTest, PressBesideAHandlePicksNothing) {

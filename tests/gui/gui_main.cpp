@@ -1,9 +1,12 @@
 // Entry point of the window tests: one QApplication for all of them, on the
 // offscreen platform with a screen as large as a common desktop's, so that
-// the window opens at its design size.
+// the window opens at its design size. The remembered settings and the
+// recovery files go to a temporary folder, never the user's own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 int main(int argc, char** argv) {
@@ -17,6 +20,10 @@ int main(int argc, char** argv) {
         platform += ":configfile=" + QFile::encodeName(screens.fileName());
     }
     qputenv("QT_QPA_PLATFORM", platform);
+    QTemporaryDir home;
+    if (!home.isValid()) return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

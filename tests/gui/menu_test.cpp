@@ -91,7 +91,7 @@ TEST_F(MenuTest, MenusHaveTheirEntriesAndShortcuts) {
         EXPECT_TRUE(action(r.action)->shortcuts().contains(r.key));
         EXPECT_FALSE(action(r.action)->statusTip().isEmpty());
     }
-    // Room for undo: the entries are there, not yet working.
+    // Nothing to undo or redo yet.
     EXPECT_FALSE(action("undoAction")->isEnabled());
     EXPECT_FALSE(action("redoAction")->isEnabled());
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -57,6 +58,14 @@ protected:
         d.ShowError = [this](QWidget*, const QString& message) { errors << message; };
         d.ShowAbout = [this](QWidget*, const QString& title, const QString& text) {
             aboutShown << title + QLatin1Char('\n') + text;
+        };
+        d.AskSaveChanges = [this](QWidget*, const QString& fileName) {
+            saveQuestions << fileName;
+            return saveChangesAnswer;
+        };
+        d.OfferRecovery = [this](QWidget*) {
+            ++recoveryOffers;
+            return recoveryAnswer;
         };
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -101,6 +110,10 @@ protected:
     QStringList suggestions;  // the paths the file dialogs were opened with
     QStringList errors;
     QStringList aboutShown;
+    UnsavedChanges saveChangesAnswer = UnsavedChanges::Discard;
+    QStringList saveQuestions;  // the file names the save question named
+    bool recoveryAnswer = true;
+    int recoveryOffers = 0;
 };
 
 }  // namespace tilora::testing

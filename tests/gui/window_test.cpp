@@ -112,7 +112,7 @@ protected:
 };
 
 TEST_F(LayoutTest, DefaultSizeKeepsTheDesignOfPanelAndDrawingArea) {
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Tilora-Heesch-Konstruktionen"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Unbenannt[*] – Tilora-Heesch-Konstruktionen"));
     EXPECT_EQ(view()->size(), QSize(826, 653));
     EXPECT_EQ(form->size(), QSize(1059, 653 + form->menuBar()->height() + form->statusBar()->height()));
     EXPECT_EQ(sideScroll()->width(), 233);
