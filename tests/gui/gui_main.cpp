@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 int main(int argc, char** argv) {
@@ -18,6 +20,9 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
+    // Remembered settings go to a test folder and start from the defaults.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QStringLiteral("Tilora"), QStringLiteral("Tilora")).remove(QStringLiteral("ansicht"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
