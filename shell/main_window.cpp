@@ -755,6 +755,7 @@ void MainWindow::applyTile(const TileData& tile) {
     }
     TileData shown = tile;
     shown.PointsPerSegment = m_pointsPerSegmentSpin->value();
+    m_editor.DragIndex = 0;  // a load ends a drag: a late move must not bend the new tile
     selectTypeEntry(tile.TileType);
     ApplyTileData(m_design, shown);
     ++m_outlineBuilds;
