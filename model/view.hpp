@@ -16,6 +16,13 @@ struct ViewSettings {
     int Colouring = kGradient;   // selected item of the "Färbung" group
     bool ShowHandles = true;     // "Hilfspunkte anzeigen"
     bool ShowBaseOutline = true; // "Anfangsmasche anzeigen"
+    // "Kanten als Kurven": every edge of the tile drawn as a smooth curve
+    // through its points (the handles stay on the points).
+    bool SmoothEdges = false;
+    // The tile borders: width in pixels (0: none) and colour as 0x00BBGGRR.
+    // The classic frame draws them 1 pixel wide and black.
+    double BorderWidth = 1.0;
+    std::uint32_t BorderColour = 0x00000000;
 };
 
 // The display scale of display size d (the "Darstellungsgröße" 3..12).

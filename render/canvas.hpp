@@ -2,9 +2,13 @@
 // this interface; the window, the exporters and the tests each provide one.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "model/design.hpp"
+#include "model/numerics.hpp"
 
 namespace tilora {
 
@@ -31,6 +35,34 @@ public:
 
     // Ellipse in the bounding rectangle; right and bottom are exclusive.
     virtual void Ellipse(int left, int top, int right, int bottom) = 0;
+
+    // Real-valued drawing, for canvases that draw between pixels (anti-aliased
+    // pictures, vector files). A canvas that says yes here gets every polygon
+    // of a frame through RealPolygon instead of Polygon.
+    virtual bool WantsRealPoints() const { return false; }
+
+    // Closed polygon through count real points in the coordinates of the
+    // integer calls: the integer point (x, y) is the centre of pixel (x, y).
+    // pixels[0..pixelCount) is the polygon the classic frame draws for the
+    // same tile (its outline points rounded to pixels), for canvases that
+    // follow the pixel extent. By default the points are rounded to pixels
+    // and drawn with Polygon.
+    virtual void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) {
+        (void)pixels;
+        (void)pixelCount;
+        thread_local std::vector<IntPoint> rounded;
+        rounded.resize(static_cast<std::size_t>(std::max(count, 0)));
+        for (int k = 0; k < count; ++k)
+            rounded[static_cast<std::size_t>(k)] =
+                IntPoint{RoundToPixel(points[k].x), RoundToPixel(points[k].y)};
+        Polygon(rounded.data(), count);
+    }
+
+    // A pen width in pixels that need not be whole; 0 draws no outline. By
+    // default rounded to a whole width of at least 1 pixel.
+    virtual void SetPenWidthReal(double width) {
+        SetPenWidth(width > 0 ? static_cast<int>(std::max(1.0, std::round(std::min(width, 1.0e6)))) : 0);
+    }
 };
 
 }  // namespace tilora

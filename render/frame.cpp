@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/type_rules.hpp"
+#include "render/smooth_edge.hpp"
 #include "render/sweep.hpp"
 
 namespace tilora {
@@ -57,6 +58,7 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
 }
 
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
+    NoteProjection(f, src.data(), ox, oy);
     const int count = OutlinePointCount(f.design);
     const Extended s = f.view.DisplayScale;
     for (int k = 0; k < count; ++k) {
@@ -98,7 +100,103 @@ void UpdateVisibility(FrameContext& f) {
     if (f.CellOutOfHeight) f.CellOutOfHeight = NoPointWithinHeight(f);
 }
 
+namespace {
+
+// The copy last projected, from real points: its own outline points, or the
+// flattened smooth outline mapped by the copy's turn or mirror, found from
+// where the copy put the three reference points.
+void DrawRealPolygon(FrameContext& f) {
+    RealFrame& r = *f.Real;
+    const int n = OutlinePointCount(f.design);
+    const Point* src = f.LastSource != nullptr ? f.LastSource : f.design.Outline.data();
+    const Extended s = f.view.DisplayScale;
+    const Extended ox = f.LastOffsetX, oy = f.LastOffsetY;
+    std::vector<Point>& out = *r.Projected;
+    const auto project = [&](Extended x, Extended y) {
+        return Point{static_cast<double>(s * (x + ox) + f.CentreX), static_cast<double>(s * (y + oy) + f.CentreY)};
+    };
+    if (!r.Smooth) {
+        out.resize(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = project(src[k].x, src[k].y);
+    } else {
+        const std::vector<Point>& dense = *r.Dense;
+        out.resize(dense.size());
+        if (src == f.design.Outline.data()) {
+            for (std::size_t k = 0; k < dense.size(); ++k) out[k] = project(dense[k].x, dense[k].y);
+        } else {
+            // The copy is p -> A p + t; A from the reference points.
+            const Point* m = f.design.Outline.data();
+            const int* ref = r.Reference;
+            const Extended px1 = static_cast<Extended>(m[ref[1]].x) - m[ref[0]].x;
+            const Extended py1 = static_cast<Extended>(m[ref[1]].y) - m[ref[0]].y;
+            const Extended px2 = static_cast<Extended>(m[ref[2]].x) - m[ref[0]].x;
+            const Extended py2 = static_cast<Extended>(m[ref[2]].y) - m[ref[0]].y;
+            const Extended qx1 = static_cast<Extended>(src[ref[1]].x) - src[ref[0]].x;
+            const Extended qy1 = static_cast<Extended>(src[ref[1]].y) - src[ref[0]].y;
+            const Extended qx2 = static_cast<Extended>(src[ref[2]].x) - src[ref[0]].x;
+            const Extended qy2 = static_cast<Extended>(src[ref[2]].y) - src[ref[0]].y;
+            const Extended det = px1 * py2 - px2 * py1;
+            // Q = A P with P = [p1 p2], so A = Q P^-1.
+            const Extended a11 = (qx1 * py2 - qx2 * py1) / det, a12 = (qx2 * px1 - qx1 * px2) / det;
+            const Extended a21 = (qy1 * py2 - qy2 * py1) / det, a22 = (qy2 * px1 - qy1 * px2) / det;
+            const Extended tx = src[ref[0]].x - (a11 * m[ref[0]].x + a12 * m[ref[0]].y);
+            const Extended ty = src[ref[0]].y - (a21 * m[ref[0]].x + a22 * m[ref[0]].y);
+            for (std::size_t k = 0; k < dense.size(); ++k) {
+                const Extended x = dense[k].x, y = dense[k].y;
+                out[k] = project(a11 * x + a12 * y + tx, a21 * x + a22 * y + ty);
+            }
+        }
+    }
+    f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
+}
+
+// Smooth edges need whole edges and three outline points that are not on
+// one line; else the frame keeps straight edges. Fills the reference points.
+bool PrepareSmooth(const TileDesign& d, RealFrame& r) {
+    const int n = OutlinePointCount(d);
+    const int stride = d.SegmentStride;
+    if (stride < 1 || n < 3 || n % stride != 0) return false;
+    const Point* m = d.Outline.data();
+    for (int k = 0; k < n; ++k)
+        if (!std::isfinite(m[k].x) || !std::isfinite(m[k].y)) return false;
+    int far = 0;
+    double best = 0;
+    for (int k = 1; k < n; ++k) {
+        const double dx = m[k].x - m[0].x, dy = m[k].y - m[0].y;
+        if (dx * dx + dy * dy > best) { best = dx * dx + dy * dy; far = k; }
+    }
+    int third = 0;
+    double area = 0;
+    for (int k = 1; k < n; ++k) {
+        const double c = std::fabs((m[far].x - m[0].x) * (m[k].y - m[0].y) - (m[far].y - m[0].y) * (m[k].x - m[0].x));
+        if (c > area) { area = c; third = k; }
+    }
+    if (!(area > 1e-9 * best) || best == 0) return false;
+    r.Reference[0] = 0;
+    r.Reference[1] = far;
+    r.Reference[2] = third;
+    return true;
+}
+
+}  // namespace
+
+int SmoothSamplesPerSpan(const TileDesign& d, double displayScale) {
+    const int n = OutlinePointCount(d);
+    double longest = 0;
+    for (int k = 0; k < n; ++k) {
+        const Point& a = d.Outline[static_cast<std::size_t>(k)];
+        const Point& b = d.Outline[static_cast<std::size_t>((k + 1) % n)];
+        const double len = std::hypot(b.x - a.x, b.y - a.y) * displayScale;
+        if (std::isfinite(len)) longest = std::max(longest, len);
+    }
+    return std::clamp(static_cast<int>(std::ceil(std::sqrt(longest / 2))), 2, 48);
+}
+
 void DrawScreenPolygon(FrameContext& f) {
+    if (f.Real != nullptr) {
+        DrawRealPolygon(f);
+        return;
+    }
     f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.design));
 }
 
@@ -134,9 +232,26 @@ void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& 
     f.CentreX = settings.Width / 2;
     f.CentreY = settings.Height / 2;
     f.RowShift = 0;
+    // Real points only when asked for: the classic frame stays on pixels.
+    RealFrame real;
+    thread_local std::vector<Point> dense, projected;
+    if (settings.SmoothEdges || canvas.WantsRealPoints()) {
+        real.Projected = &projected;
+        if (settings.SmoothEdges && PrepareSmooth(design, real)) {
+            dense.clear();
+            const int n = OutlinePointCount(design);
+            FlattenSmoothOutline(design.Outline.data(), n / design.SegmentStride, design.SegmentStride,
+                                 SmoothSamplesPerSpan(design, settings.DisplayScale), dense);
+            real.Smooth = true;
+            real.Dense = &dense;
+        }
+        f.Real = &real;
+    }
     canvas.SetBrushColor(kWhite);
-    canvas.SetPenColor(kBlack);
+    canvas.SetPenColor(settings.BorderColour);
+    if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
     TilingSweep(f);
+    if (settings.BorderWidth != 1.0) canvas.SetPenWidth(1);
     if (settings.ShowBaseOutline) {
         canvas.SetPenColor(kNavy);
         canvas.SetPenWidth(2);

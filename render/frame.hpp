@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "model/numerics.hpp"
 #include "model/design.hpp"
@@ -11,6 +12,22 @@
 #include "render/canvas.hpp"
 
 namespace tilora {
+
+// The real-valued side of a frame, set up once per frame when the canvas
+// takes real points or the edges are smooth. The copies of the tile are
+// drawn from these points: the model outline itself, or with smooth edges the
+// outline's curves flattened once per frame, which each copy maps by the
+// same turn, mirror and shift as its outline points.
+struct RealFrame {
+    bool Smooth = false;
+    // The points each copy transforms: with smooth edges the flattened
+    // curves, else unused (the copy's own outline points are taken).
+    std::vector<Point>* Dense = nullptr;
+    // Three outline points far apart that fix a copy's turn or mirror.
+    int Reference[3] = {0, 0, 0};
+    // Scratch for the projected points of one copy.
+    std::vector<Point>* Projected = nullptr;
+};
 
 struct FrameContext {
     FrameContext(Canvas& c, const TileDesign& d, const ViewSettings& v)
@@ -25,6 +42,12 @@ struct FrameContext {
     // outline being placed, and its pixels.
     OutlineArray RotatedOutline{};
     std::array<IntPoint, kOutlineCapacity> ScreenPolygon{};
+    // Set per frame when polygons are drawn from real points (else null),
+    // and the outline and offset of the last projection.
+    RealFrame* Real = nullptr;
+    const Point* LastSource = nullptr;
+    double LastOffsetX = 0;
+    double LastOffsetY = 0;
     bool CellOutOfWidth = true;
     bool CellOutOfHeight = true;
     std::int32_t RowShift = 0;
@@ -45,8 +68,21 @@ bool NoPointWithinHeight(const FrameContext& f);
 // Folds the last projection into the visibility flags of the cell.
 void UpdateVisibility(FrameContext& f);
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex);
-// Draws ScreenPolygon[0..n] with the canvas's current pen and brush.
+// Draws ScreenPolygon[0..n] with the canvas's current pen and brush; in a
+// frame with real points, the same copy through Canvas::RealPolygon.
 void DrawScreenPolygon(FrameContext& f);
+
+// Notes the outline and offset of a projection made without ProjectOutline or
+// ProjectRotated, for the real-valued copy of the tile.
+inline void NoteProjection(FrameContext& f, const Point* source, double ox, double oy) {
+    f.LastSource = source;
+    f.LastOffsetX = ox;
+    f.LastOffsetY = oy;
+}
+
+// The number of flattened points per span of a smooth edge at this display
+// scale: enough that the chords stay well within a tenth of a pixel.
+int SmoothSamplesPerSpan(const TileDesign& design, double displayScale);
 
 // Draws a complete frame (tiling, base outline, handles) onto the canvas,
 // which must be at least view.Width x view.Height.

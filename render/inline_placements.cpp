@@ -151,6 +151,9 @@ void PlaceHexagonColumns(FrameContext& f) {
                 const Extended y = (c % 2 != 0) ? (j * LH + p.y - LH) : (j * LH + p.y);
                 f.ScreenPolygon[k].y = Nearest(y * s + CY);
             }
+            if (f.Real != nullptr)
+                NoteProjection(f, st.Outline.data(), static_cast<double>(150 * i),
+                               static_cast<double>((c % 2 != 0) ? j * LH - LH : j * LH));
             FillCell(f, std::abs(i) + (std::abs(j) % 20), 14, (std::abs(j) + c) % 4);
         }
         ++c;

@@ -70,11 +70,20 @@ public:
     void SetBrushClear() override { target_.SetBrushClear(); }
     void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
     void Polygon(const IntPoint* points, int count) override {
+        Note(points, count);
+        target_.Polygon(points, count);
+    }
+    bool WantsRealPoints() const override { return target_.WantsRealPoints(); }
+    void SetPenWidthReal(double w) override { target_.SetPenWidthReal(w); }
+    void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override {
+        Note(pixels, pixelCount);  // the extent of the classic polygon
+        target_.RealPolygon(points, count, pixels, pixelCount);
+    }
+    void Note(const IntPoint* points, int count) {
         for (int k = 0; k < count; ++k) {
             x0 = std::min(x0, points[k].x); x1 = std::max(x1, points[k].x);
             y0 = std::min(y0, points[k].y); y1 = std::max(y1, points[k].y);
         }
-        target_.Polygon(points, count);
     }
     void Reset() {
         x0 = y0 = std::numeric_limits<std::int32_t>::max();
@@ -182,6 +191,7 @@ void TilingSweep(FrameContext& f) {
     g.CentreX = f.CentreX;
     g.CentreY = f.CentreY;
     g.RowShift = f.RowShift;
+    g.Real = f.Real;
     const std::int64_t bound = LoopBound(f);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})

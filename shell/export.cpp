@@ -51,6 +51,7 @@ ExportFormat ExportFormatOf(std::string_view localName) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     if (suffix == "png") return ExportFormat::Png;
     if (suffix == "svg") return ExportFormat::Svg;
+    if (suffix == "pdf") return ExportFormat::Pdf;
     return ExportFormat::Unknown;
 }
 
@@ -58,6 +59,7 @@ ExportFormat ExportFormatOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png")) return ExportFormat::Png;
     if (suffix == QLatin1String("svg")) return ExportFormat::Svg;
+    if (suffix == QLatin1String("pdf")) return ExportFormat::Pdf;
     return ExportFormat::Unknown;
 }
 

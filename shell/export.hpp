@@ -14,9 +14,9 @@
 
 namespace tilora {
 
-enum class ExportFormat { Png, Svg, Unknown };
+enum class ExportFormat { Png, Svg, Pdf, Unknown };
 
-// By the file name's extension (".png" or ".svg", any case).
+// By the file name's extension (".png", ".svg" or ".pdf", any case).
 ExportFormat ExportFormatOf(const QString& path);
 ExportFormat ExportFormatOf(std::string_view localName);
 

@@ -24,6 +24,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -46,7 +48,11 @@
 
 #include "edit/editing.hpp"
 #include "model/catalogue.hpp"
+#include "raster/antialiased_frame.hpp"
 #include "shell/export.hpp"
+#include "shell/export_dialog.hpp"
+#include "shell/vector_output.hpp"
+#include "shell/view_preferences.hpp"
 #include "shell/glyphs.hpp"
 #include "shell/guide.hpp"
 #include "shell/qpainter_canvas.hpp"
@@ -219,8 +225,17 @@ WindowDialogs StandardDialogs() {
     };
     d.ExportFileName = [](QWidget* parent, const QString& suggested) {
         return RunFileDialog(parent, true, suggested,
-                             {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)")},
-                             {QStringLiteral("png"), QStringLiteral("svg")});
+                             {QStringLiteral("PNG-Bild (*.png)"), QStringLiteral("SVG-Grafik (*.svg)"),
+                              QStringLiteral("PDF-Dokument (*.pdf)")},
+                             {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")});
+    };
+    d.ExportOptions = [](QWidget* parent, const TileDesign& design, const ViewSettings& window,
+                         const OutputOptions& initial, bool forPrint) {
+        return RunExportDialog(parent, design, window, initial, forPrint);
+    };
+    d.SetUpPrinter = [](QWidget* parent, QPrinter& printer) {
+        QPrintDialog dialog(&printer, parent);
+        return dialog.exec() == QDialog::Accepted;
     };
     d.ShowError = [](QWidget* parent, const QString& message) {
         QMessageBox box(QMessageBox::Critical, QString::fromUtf8(kProgramTitle), message, QMessageBox::Ok,
@@ -380,6 +395,26 @@ void MainWindow::buildActions() {
     m_exportAction->setToolTip(QStringLiteral("Bild exportieren"));
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::exportImage);
 
+    m_printAction = make("printAction", QStringLiteral("&Drucken…"),
+                         QStringLiteral("Die Parkettierung auf Papier drucken (Format, Kachelgröße, Kanten wählbar)"));
+    m_printAction->setShortcuts(Keys(QKeySequence::Print, QKeySequence(Qt::CTRL | Qt::Key_P)));
+    connect(m_printAction, &QAction::triggered, this, &MainWindow::printTiling);
+
+    const ViewPreferences preferences = LoadViewPreferences();
+    m_smoothEdgesAction = make("smoothEdgesAction", QStringLiteral("Kanten als &Kurven"),
+                               QStringLiteral("Jede Kante der Kachel als glatte Kurve durch ihre Punkte zeichnen"));
+    m_smoothEdgesAction->setCheckable(true);
+    m_smoothEdgesAction->setChecked(preferences.SmoothEdges);
+    m_antialiasAction = make("antialiasAction", QStringLiteral("Kanten&glättung"),
+                             QStringLiteral("Kanten ohne Treppenstufen zeichnen (Kantenglättung)"));
+    m_antialiasAction->setCheckable(true);
+    m_antialiasAction->setChecked(preferences.Antialias);
+    for (QAction* a : {m_smoothEdgesAction, m_antialiasAction})
+        connect(a, &QAction::toggled, this, [this] {
+            SaveViewPreferences({m_smoothEdgesAction->isChecked(), m_antialiasAction->isChecked()});
+            paintTiling();
+        });
+
     m_quitAction = make("quitAction", QStringLiteral("&Beenden"), QStringLiteral("Das Programm beenden"));
     m_quitAction->setShortcuts(Keys(QKeySequence::Quit, QKeySequence(Qt::CTRL | Qt::Key_Q)));
     m_quitAction->setMenuRole(QAction::QuitRole);
@@ -442,6 +477,7 @@ void MainWindow::buildMenus() {
     m_fileMenu->addAction(m_saveAsAction);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_exportAction);
+    m_fileMenu->addAction(m_printAction);
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_quitAction);
 
@@ -454,6 +490,9 @@ void MainWindow::buildMenus() {
     m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
     m_viewMenu->addAction(m_showHandlesAction);
     m_viewMenu->addAction(m_showBaseOutlineAction);
+    m_viewMenu->addSeparator();
+    m_viewMenu->addAction(m_smoothEdgesAction);
+    m_viewMenu->addAction(m_antialiasAction);
 
     m_helpMenu = menuBar()->addMenu(QStringLiteral("&Hilfe"));
     m_helpMenu->setObjectName(QStringLiteral("helpMenu"));
@@ -833,6 +872,7 @@ void MainWindow::applyTile(const TileData& tile) {
     }
     TileData shown = tile;
     shown.PointsPerSegment = m_pointsPerSegmentSpin->value();
+    m_editor.DragIndex = 0;  // a load ends a drag: a late move must not bend the new tile
     selectTypeEntry(tile.TileType);
     ApplyTileData(m_design, shown);
     ++m_outlineBuilds;
@@ -900,17 +940,57 @@ void MainWindow::saveTileAs() {
 // Writes the frame the drawing area shows: as PNG the same pixels, as SVG the
 // same frame drawn as vectors.
 void MainWindow::exportImage() {
+    const ViewSettings window = CurrentFrameSettings();
+    const std::optional<OutputOptions> chosen = m_dialogs.ExportOptions(this, m_design, window, m_outputOptions, false);
+    if (!chosen) return;
+    m_outputOptions = *chosen;
     const QString path = m_dialogs.ExportFileName(this, suggestedPath(QStringLiteral("png")));
     if (path.isEmpty()) return;
     rememberFolderOf(path);
     QString error;
-    switch (ExportFormatOf(path)) {
-        case ExportFormat::Png: error = SavePng(m_tilingView->Frame(), path); break;
-        case ExportFormat::Svg: error = SaveSvg(m_design, CurrentFrameSettings(), path); break;
-        case ExportFormat::Unknown:
-            error = QStringLiteral("„%1“: Bilder werden als PNG (.png) oder SVG (.svg) exportiert.").arg(path);
-            break;
+    if (!chosen->AsShown) {
+        error = WriteChosenOutput(LocalFileName(path), m_design, window, *chosen);
+    } else {
+        switch (ExportFormatOf(path)) {
+            case ExportFormat::Png: error = SavePng(m_tilingView->Frame(), path); break;
+            case ExportFormat::Svg: error = SaveSvg(m_design, window, path); break;
+            case ExportFormat::Pdf: {
+                // The frame as vectors on a page of its size.
+                OutputOptions frame = *chosen;
+                frame.AsShown = false;
+                frame.Paper = PaperSize::None;
+                frame.PixelWidth = window.Width;
+                frame.PixelHeight = window.Height;
+                frame.Dpi = 96;
+                frame.TileMm = 0;
+                frame.BorderWidth = 1;
+                frame.BorderColour = kBlack;
+                frame.Antialias = m_antialiasAction->isChecked();
+                frame.SmoothEdges = window.SmoothEdges;
+                frame.ShowHandles = window.ShowHandles;
+                frame.ShowBaseOutline = window.ShowBaseOutline;
+                error = WriteChosenOutput(LocalFileName(path), m_design, window, frame);
+                break;
+            }
+            case ExportFormat::Unknown:
+                error = QStringLiteral("„%1“: Bilder werden als PNG (.png), SVG (.svg) oder PDF (.pdf) exportiert.")
+                            .arg(path);
+                break;
+        }
     }
+    if (!error.isEmpty()) m_dialogs.ShowError(this, error);
+}
+
+void MainWindow::printTiling() {
+    const ViewSettings window = CurrentFrameSettings();
+    OutputOptions initial = m_outputOptions;
+    if (initial.Paper == PaperSize::None) initial.Paper = PaperSize::A4;
+    const std::optional<OutputOptions> chosen = m_dialogs.ExportOptions(this, m_design, window, initial, true);
+    if (!chosen) return;
+    QPrinter printer(QPrinter::HighResolution);
+    PreparePrinter(printer, *chosen);
+    if (!m_dialogs.SetUpPrinter(this, printer)) return;
+    const QString error = PrintPage(printer, m_design, window, *chosen);
     if (!error.isEmpty()) m_dialogs.ShowError(this, error);
 }
 
@@ -971,6 +1051,7 @@ ViewSettings MainWindow::CurrentFrameSettings() const {
     s.Colouring = m_colouringButtons->checkedId();
     s.ShowHandles = m_showHandlesCheck->isChecked();
     s.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
+    s.SmoothEdges = m_smoothEdgesAction->isChecked();
     return s;
 }
 
@@ -978,9 +1059,16 @@ ViewSettings MainWindow::CurrentFrameSettings() const {
 // area, which the drawing area then shows in one step.
 void MainWindow::drawFrame() {
     const ViewSettings settings = CurrentFrameSettings();
-    m_frameCanvas.Reset(settings.Width, settings.Height);
-    PaintFrame(m_design, settings, m_frameCanvas);
-    uchar* bits = reinterpret_cast<uchar*>(m_frameCanvas.Pixels());
+    uchar* bits = nullptr;
+    if (m_antialiasAction->isChecked()) {
+        m_antialiasedCanvas.Reset(settings.Width, settings.Height);
+        PaintAntialiasedFrame(m_design, settings, m_antialiasedCanvas);
+        bits = const_cast<uchar*>(reinterpret_cast<const uchar*>(m_antialiasedCanvas.Pixels()));
+    } else {
+        m_frameCanvas.Reset(settings.Width, settings.Height);
+        PaintFrame(m_design, settings, m_frameCanvas);
+        bits = reinterpret_cast<uchar*>(m_frameCanvas.Pixels());
+    }
     const QImage& shown = m_tilingView->Frame();
     if (shown.constBits() != bits || shown.width() != settings.Width || shown.height() != settings.Height) {
         // A new view only when the buffer changed (a resize); the pixels are not copied.

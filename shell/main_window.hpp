@@ -20,9 +20,11 @@
 
 #include "edit/editing.hpp"
 #include "model/design.hpp"
+#include "raster/aa_canvas.hpp"
 #include "raster/raster_canvas.hpp"
 #include "render/frame.hpp"
 #include "shell/design_step.hpp"
+#include "shell/output_options.hpp"
 #include "storage/tile_file.hpp"
 
 class QAction;
@@ -32,6 +34,7 @@ class QDialog;
 class QGroupBox;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -74,6 +77,13 @@ struct WindowDialogs {
     // Offers the design a program left behind when it ended without saving:
     // true restores it ("Wiederherstellen" is the default button).
     std::function<bool(QWidget* parent)> OfferRecovery;
+    // The export dialog's options (before the file dialog; forPrint before
+    // printing); nullopt when cancelled.
+    std::function<std::optional<OutputOptions>(QWidget* parent, const TileDesign& design, const ViewSettings& window,
+                                               const OutputOptions& initial, bool forPrint)>
+        ExportOptions;
+    // The print dialog for the prepared printer; false when cancelled.
+    std::function<bool(QWidget* parent, QPrinter& printer)> SetUpPrinter;
 };
 
 // The standard dialogs (file filter "Tilora (*.tlr)", default suffix "tlr";
@@ -171,6 +181,7 @@ public slots:
     void saveTile();
     void saveTileAs();
     void exportImage();
+    void printTiling();
     void showGuide();
     void showAbout();
     void paintTiling();
@@ -263,6 +274,9 @@ private:
     QAction* m_saveAction = nullptr;
     QAction* m_saveAsAction = nullptr;
     QAction* m_exportAction = nullptr;
+    QAction* m_printAction = nullptr;
+    QAction* m_smoothEdgesAction = nullptr;  // "Kanten als Kurven"
+    QAction* m_antialiasAction = nullptr;    // "Kantenglättung"
     QAction* m_quitAction = nullptr;
     QAction* m_undoAction = nullptr;  // "Rückgängig: <Schritt>"
     QAction* m_redoAction = nullptr;  // "Wiederherstellen: <Schritt>"
@@ -305,6 +319,8 @@ private:
     // The canvas of the frames; it keeps its pixel buffer while the drawing
     // area keeps its size, and the drawing area shows that buffer.
     RasterCanvas m_frameCanvas;
+    AaCanvas m_antialiasedCanvas;  // the frames with "Kantenglättung"
+    OutputOptions m_outputOptions;  // the export dialog's last choice
     bool m_activated = false;
     std::uint64_t m_framesDrawn = 0;
     std::uint64_t m_outlineBuilds = 0;

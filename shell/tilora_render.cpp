@@ -1,5 +1,7 @@
 // tilora-render: draws one frame of a tiling without a window and writes it
-// as PNG or SVG. Same core, same pixels as the program's drawing area.
+// as PNG or SVG (the same pixels as the program's drawing area), or as a
+// chosen output: a size or a paper page, anti-aliased, smooth, as PNG, SVG
+// or PDF.
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +12,8 @@
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
 #include "shell/export.hpp"
+#include "shell/output_options.hpp"
+#include "shell/vector_output.hpp"
 #include "storage/apply_tile.hpp"
 #include "storage/examples.hpp"
 #include "storage/safe_write.hpp"
@@ -23,10 +27,15 @@ constexpr int kExitInput = 1;
 constexpr int kExitUsage = 2;
 
 const char kHelp[] =
-    "Aufruf: tilora-render (--type N | --example K | --file KACHEL.tlr) [Optionen] -o AUSGABE.png|AUSGABE.svg\n"
+    "Aufruf: tilora-render (--type N | --example K | --file KACHEL.tlr) [Optionen]\n"
+    "                     -o AUSGABE.png|AUSGABE.svg|AUSGABE.pdf\n"
     "\n"
     "Zeichnet ein Bild der Parkettierung, wie es die Zeichenfläche des Programms zeigt,\n"
-    "und schreibt es als PNG (dieselben Pixel) oder als SVG (Vektoren).\n"
+    "und schreibt es als PNG (dieselben Pixel) oder als SVG (Vektoren). Mit einer der\n"
+    "Ausgabe-Optionen unten (oder als PDF) entsteht stattdessen ein Bild nach Wahl: in\n"
+    "einer Größe in Pixeln oder als Papierseite, mit Rand, Kachelgröße und Kantenbreite;\n"
+    "SVG und PDF dann als Vektoren in den Koordinaten der Kachel (ohne Pixelraster),\n"
+    "Hilfspunkte und Anfangsmasche nur auf Wunsch.\n"
     "\n"
     "Kachel (genau eine Angabe):\n"
     "  --type N                    Heesch-Typ N (1..32, Nummerierung wie in den Kacheldateien)\n"
@@ -47,7 +56,21 @@ const char kHelp[] =
     "                              (Vorgabe FFF000,9090FF,A0FFA0,00FF00)\n"
     "  --no-handles, --handles     Hilfspunkte nicht zeichnen / zeichnen\n"
     "  --no-outline, --outline     Anfangsmasche nicht zeichnen / zeichnen\n"
-    "  -o DATEI                    Ausgabedatei; die Endung .png oder .svg wählt das Format\n"
+    "  -o DATEI                    Ausgabedatei; die Endung .png, .svg oder .pdf wählt das Format\n"
+    "\n"
+    "Ausgabe nach Wahl:\n"
+    "  --antialias                 Kantenglättung (genaue Flächenanteile, ohne Fugen)\n"
+    "  --smooth                    Kanten als Kurven durch die Punkte\n"
+    "  --border-width W            Breite der Kachelkanten in Pixeln der Ausgabe\n"
+    "                              (auf Papier bei --dpi), 0 = keine; Vorgabe 1\n"
+    "  --border-colour RRGGBB      Farbe der Kachelkanten (Vorgabe 000000)\n"
+    "  --paper FORMAT              ganze Papierseite: A4, A3, A2, A1 oder Letter,\n"
+    "                              mit -quer liegend (z. B. A3-quer); nicht mit --size\n"
+    "  --dpi D                     Auflösung 50..2400 (Vorgabe 300 auf Papier, sonst 96)\n"
+    "  --margin MM                 weißer Rand der Papierseite in mm (Vorgabe 10)\n"
+    "  --tile-mm MM                Kantenlänge einer Kachel (100 Einheiten) in mm;\n"
+    "                              ohne die Angabe gilt der Maßstab der Darstellungsgröße\n"
+    "                              (ein Bildschirmpixel als 1/96 Zoll)\n"
     "  --help                      diese Hilfe\n"
     "\n"
     "Exit-Status: 0 Erfolg, 1 Ein-/Ausgabefehler (Kacheldatei, Ausgabedatei), 2 falscher Aufruf.\n";
@@ -84,6 +107,15 @@ int IntInRange(std::string_view option, std::string_view text, long lo, long hi)
     return static_cast<int>(*v);
 }
 
+OutputOptions ChosenDefaults() {
+    OutputOptions o;
+    o.AsShown = false;
+    o.Paper = PaperSize::None;
+    o.Antialias = false;
+    o.TileMm = 0;
+    return o;
+}
+
 struct Options {
     int type = 0, example = 0;
     std::string file;
@@ -95,7 +127,23 @@ struct Options {
     std::optional<std::array<Color, 4>> colours;
     std::optional<bool> handles, outline;
     std::string output;  // the system's bytes, as given
+    // A chosen output instead of the window's frame.
+    bool chosen = false;
+    bool sizeGiven = false;
+    OutputOptions out = ChosenDefaults();
+    std::optional<int> dpi;
 };
+
+double RealInRange(std::string_view option, std::string_view text, double lo, double hi) {
+    const std::string t(text);
+    char* end = nullptr;
+    const double v = t.empty() ? 0 : std::strtod(t.c_str(), &end);
+    const bool digitsOnly = t.find_first_not_of("0123456789.") == std::string::npos;
+    if (t.empty() || !digitsOnly || end != t.c_str() + t.size() || !(v >= lo && v <= hi))
+        throw UsageError{std::string(option) + " erwartet eine Zahl von " + std::to_string(static_cast<int>(lo)) +
+                         " bis " + std::to_string(static_cast<int>(hi)) + ", nicht „" + t + "“"};
+    return v;
+}
 
 Options ParseArguments(int argc, char** argv, bool& help) {
     Options o;
@@ -131,6 +179,7 @@ Options ParseArguments(int argc, char** argv, bool& help) {
                                  std::string(v) + "“"};
             o.width = static_cast<int>(*w);
             o.height = static_cast<int>(*h);
+            o.sizeGiven = true;
         } else if (arg == "--display-size") {
             o.displaySize = IntInRange(arg, value(), 3, 12);
         } else if (arg == "--colouring") {
@@ -161,6 +210,37 @@ Options ParseArguments(int argc, char** argv, bool& help) {
             o.handles = true;
         } else if (arg == "--outline") {
             o.outline = true;
+        } else if (arg == "--antialias") {
+            o.out.Antialias = o.chosen = true;
+        } else if (arg == "--smooth") {
+            o.out.SmoothEdges = o.chosen = true;
+        } else if (arg == "--border-width") {
+            o.out.BorderWidth = RealInRange(arg, value(), 0, 100);
+            o.chosen = true;
+        } else if (arg == "--border-colour") {
+            const std::string_view v = value();
+            const std::optional<Color> c = ParseRrggbb(v);
+            if (!c) throw UsageError{"--border-colour erwartet eine Farbe RRGGBB, nicht „" + std::string(v) + "“"};
+            o.out.BorderColour = *c;
+            o.chosen = true;
+        } else if (arg == "--dpi") {
+            o.dpi = IntInRange(arg, value(), 50, 2400);
+            o.chosen = true;
+        } else if (arg == "--paper") {
+            const std::string_view v = value();
+            const std::optional<PaperChoice> p = ParsePaper(v);
+            if (!p)
+                throw UsageError{"--paper erwartet A4, A3, A2, A1 oder Letter, liegend mit -quer (z. B. A3-quer), "
+                                 "nicht „" + std::string(v) + "“"};
+            o.out.Paper = p->paper;
+            o.out.Landscape = p->landscape;
+            o.chosen = true;
+        } else if (arg == "--margin") {
+            o.out.MarginMm = RealInRange(arg, value(), 0, 100);
+            o.chosen = true;
+        } else if (arg == "--tile-mm") {
+            o.out.TileMm = RealInRange(arg, value(), 1, 2000);
+            o.chosen = true;
         } else if (arg == "-o" || arg == "--output") {
             o.output = value();
         } else {
@@ -170,9 +250,15 @@ Options ParseArguments(int argc, char** argv, bool& help) {
     if (sources != 1) throw UsageError{"genau eine der Angaben --type, --example oder --file ist nötig"};
     if (o.pointsPerSegment && o.type == 0)
         throw UsageError{"--points-per-segment gilt nur mit --type (Beispiele und Dateien bringen ihre eigene mit)"};
-    if (o.output.empty()) throw UsageError{"die Ausgabedatei fehlt (-o DATEI.png oder -o DATEI.svg)"};
+    if (o.output.empty()) throw UsageError{"die Ausgabedatei fehlt (-o DATEI.png, DATEI.svg oder DATEI.pdf)"};
     if (ExportFormatOf(o.output) == ExportFormat::Unknown)
-        throw UsageError{"die Ausgabedatei muss auf .png oder .svg enden: „" + DisplayableText(o.output) + "“"};
+        throw UsageError{"die Ausgabedatei muss auf .png, .svg oder .pdf enden: „" + DisplayableText(o.output) + "“"};
+    if (ExportFormatOf(o.output) == ExportFormat::Pdf) o.chosen = true;
+    if (o.sizeGiven && o.out.Paper != PaperSize::None)
+        throw UsageError{"--size und --paper schließen einander aus"};
+    o.out.PixelWidth = o.width;
+    o.out.PixelHeight = o.height;
+    o.out.Dpi = o.dpi.value_or(o.out.Paper != PaperSize::None ? 300 : 96);
     return o;
 }
 
@@ -230,7 +316,13 @@ int main(int argc, char** argv) {
     fs.ShowHandles = design.ShowHandles;
     fs.ShowBaseOutline = design.ShowBaseOutline;
 
-    const QString error = ExportFormatOf(o.output) == ExportFormat::Svg
+    // A chosen output shows the helpers only when asked for.
+    if (o.chosen) {
+        o.out.ShowHandles = o.handles.value_or(false);
+        o.out.ShowBaseOutline = o.outline.value_or(false);
+    }
+    const QString error = o.chosen ? WriteChosenOutput(o.output, st, fs, o.out)
+                          : ExportFormatOf(o.output) == ExportFormat::Svg
                               ? SaveSvg(st, fs, o.output)
                               : SavePng(RenderFrameImage(st, fs), o.output);
     if (!error.isEmpty()) return Fail(kExitInput, error.toStdString());

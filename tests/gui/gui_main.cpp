@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 int main(int argc, char** argv) {
@@ -25,6 +27,9 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
+    // Remembered settings go to a test folder and start from the defaults.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QStringLiteral("Tilora"), QStringLiteral("Tilora")).remove(QStringLiteral("ansicht"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

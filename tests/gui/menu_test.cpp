@@ -70,11 +70,12 @@ TEST_F(MenuTest, MenusHaveTheirEntriesAndShortcuts) {
     for (const QAction* a : form->menuBar()->actions()) titles << a->text();
     EXPECT_EQ(titles, (QStringList{"&Datei", "&Bearbeiten", "&Ansicht", "&Hilfe"}));
     EXPECT_EQ(Entries(menu("fileMenu")), (QStringList{"Ö&ffnen…", "&Zuletzt geöffnet", "-", "&Speichern",
-                                                      "Speichern &unter…", "-", "Bild &exportieren…", "-",
-                                                      "&Beenden"}));
+                                                      "Speichern &unter…", "-", "Bild &exportieren…", "&Drucken…",
+                                                      "-", "&Beenden"}));
     EXPECT_FALSE(menu("recentFilesMenu")->isEnabled());
     EXPECT_EQ(Entries(menu("editMenu")), (QStringList{"&Rückgängig", "&Wiederherstellen"}));
-    EXPECT_EQ(Entries(menu("viewMenu")), (QStringList{"&Hilfspunkte anzeigen", "&Anfangsmasche anzeigen"}));
+    EXPECT_EQ(Entries(menu("viewMenu")), (QStringList{"&Hilfspunkte anzeigen", "&Anfangsmasche anzeigen", "-",
+                                                      "Kanten als &Kurven", "Kanten&glättung"}));
     EXPECT_EQ(Entries(menu("helpMenu")), (QStringList{"&Kurzanleitung", "-", "Ü&ber Tilora"}));
 
     struct Row {
@@ -85,6 +86,7 @@ TEST_F(MenuTest, MenusHaveTheirEntriesAndShortcuts) {
                          Row{"saveAction", QKeySequence(Qt::CTRL | Qt::Key_S)},
                          Row{"saveAsAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
                          Row{"exportAction", QKeySequence(Qt::CTRL | Qt::Key_E)},
+                         Row{"printAction", QKeySequence(Qt::CTRL | Qt::Key_P)},
                          Row{"quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q)},
                          Row{"guideAction", QKeySequence(Qt::Key_F1)}}) {
         SCOPED_TRACE(r.action);

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -54,6 +55,15 @@ protected:
             ++exportDialogs;
             suggestions << suggested;
             return exportAnswer;
+        };
+        d.ExportOptions = [this](QWidget*, const TileDesign&, const ViewSettings&, const OutputOptions& initial,
+                                 bool forPrint) {
+            (forPrint ? printOptionDialogs : exportOptionDialogs).push_back(initial);
+            return forPrint ? printOptionsAnswer : exportOptionsAnswer;
+        };
+        d.SetUpPrinter = [this](QWidget*, QPrinter& printer) {
+            ++printDialogs;
+            return printerAnswer ? printerAnswer(printer) : false;
         };
         d.ShowError = [this](QWidget*, const QString& message) { errors << message; };
         d.ShowAbout = [this](QWidget*, const QString& title, const QString& text) {
@@ -104,6 +114,12 @@ protected:
     QString openAnswer;  // empty: the user cancels
     QString saveAnswer;
     QString exportAnswer;
+    // The export dialog's answer: "wie angezeigt" unless a test chooses.
+    std::optional<OutputOptions> exportOptionsAnswer = OutputOptions{};
+    std::optional<OutputOptions> printOptionsAnswer;
+    std::vector<OutputOptions> exportOptionDialogs, printOptionDialogs;  // the initial options shown
+    std::function<bool(QPrinter&)> printerAnswer;  // empty: the print dialog is cancelled
+    int printDialogs = 0;
     int exportDialogs = 0;
     int openDialogs = 0;
     int saveDialogs = 0;

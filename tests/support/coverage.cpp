@@ -109,9 +109,11 @@ CoverageReport CheckCoverage(const std::vector<std::vector<IntPoint>>& polygons,
     return r;
 }
 
-CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height) {
+CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height,
+                                  bool smoothEdges) {
     RecordingCanvas canvas;
     ViewSettings view;
+    view.SmoothEdges = smoothEdges;
     view.Width = width;
     view.Height = height;
     view.DisplayScale = displayScale;

@@ -27,9 +27,10 @@ struct CoverageReport {
 // ignoring pixels within about 1.5 pixels of any polygon edge.
 CoverageReport CheckCoverage(const std::vector<std::vector<IntPoint>>& polygons, int width, int height);
 
-// Draws one frame of the design (tiling only) at the display scale and
-// checks the tiles' coverage.
-CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height);
+// Draws one frame of the design (tiling only) at the display scale, with
+// straight or smooth edges, and checks the tiles' coverage.
+CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height,
+                                  bool smoothEdges = false);
 
 // The view of a drawing area of the given size at display size d (3..12),
 // with the gradient colouring, handles and base outline shown.

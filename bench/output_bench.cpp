@@ -1,0 +1,106 @@
+// The window's anti-aliased and smooth frames, and a poster page.
+//
+//   tilora_output_bench --benchmark_filter=Frame     frames of every type at
+//       display size 3, 826 x 653 and 3840 x 2160: aliased and anti-aliased
+//       (through the renderer's real points), each with straight and smooth
+//       edges, run back to back so that they see the same load
+//   tilora_output_bench --benchmark_filter=Poster    an A1 page at 600 dpi
+//       (14031 x 19866 pixels), anti-aliased with smooth edges, painted in
+//       bands and written as PNG; the counter peak_rss_mb is the process's
+//       peak resident size (run this benchmark alone for a true figure)
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <string>
+
+#include "model/catalogue.hpp"
+#include "raster/aa_canvas.hpp"
+#include "raster/antialiased_frame.hpp"
+#include "raster/png_poster.hpp"
+#include "raster/raster_canvas.hpp"
+#include "render/frame.hpp"
+#include "storage/apply_tile.hpp"
+#include "storage/examples.hpp"
+
+namespace tilora {
+namespace {
+
+ViewSettings Settings(int w, int h, bool smooth) {
+    ViewSettings v;
+    v.Width = w;
+    v.Height = h;
+    v.DisplayScale = DisplayScaleOf(3);
+    v.SmoothEdges = smooth;
+    return v;  // "Farbabstufung", handles and base outline shown
+}
+
+// A bent tile, so that smoothing has curves to draw: example 3 for type 15,
+// the initial outline otherwise.
+TileDesign Design(int type) {
+    TileDesign st = InitialDesign(type, 9);
+    if (type == 15) ApplyTileData(st, Example(3));
+    return st;
+}
+
+// canvas 0: aliased, 1: anti-aliased; smooth 0/1.
+void BM_Frame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    const bool aa = state.range(3) != 0, smooth = state.range(4) != 0;
+    const TileDesign st = Design(type);
+    const ViewSettings v = Settings(w, h, smooth);
+    if (!aa) {
+        RasterCanvas canvas;
+        for (auto _ : state) {
+            canvas.Reset(w, h);
+            PaintFrame(st, v, canvas);
+            benchmark::DoNotOptimize(canvas.Pixels());
+        }
+        return;
+    }
+    AaCanvas canvas;
+    for (auto _ : state) {
+        canvas.Reset(w, h);
+        PaintAntialiasedFrame(st, v, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+    }
+}
+
+void FrameArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"type", "w", "h", "aa", "smooth"});
+    for (auto [w, h] : {std::pair{826, 653}, std::pair{3840, 2160}})
+        for (int t = 1; t <= kTypeCount; ++t)
+            for (int aa : {0, 1})
+                for (int smooth : {0, 1}) b->Args({t, w, h, aa, smooth});
+}
+BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PosterA1(benchmark::State& state) {
+    TileDesign st = Design(15);
+    ViewSettings v = Settings(0, 0, true);
+    v.ShowHandles = v.ShowBaseOutline = false;
+    v.BorderWidth = 3;
+    // A1 upright at 600 dpi, 10 mm margins, 40 mm per tile edge.
+    const double dpi = 600;
+    const int pageW = 14031, pageH = 19866, margin = 236;
+    v.Width = pageW - 2 * margin;
+    v.Height = pageH - 2 * margin;
+    v.DisplayScale = 40 / 25.4 * dpi / 100;
+    const std::string path = "/tmp/tilora-poster-bench.png";
+    for (auto _ : state) {
+        const std::string error = WritePagePng(path, st, v, PngPage{pageW, pageH, margin, margin, dpi}, true);
+        if (!error.empty()) state.SkipWithError(error.c_str());
+    }
+    std::remove(path.c_str());
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_PosterA1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+}  // namespace
+}  // namespace tilora
+
+BENCHMARK_MAIN();

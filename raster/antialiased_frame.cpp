@@ -1,0 +1,38 @@
+#include "raster/antialiased_frame.hpp"
+
+#include "render/frame.hpp"
+
+namespace tilora {
+
+void AntialiasedFrameCanvas::Draw(int count) {
+    // A solid polygon is a tile: its fill belongs to the seam-free layer.
+    aa_.SetFillMode(solid_ ? AaCanvas::FillMode::Tiles : AaCanvas::FillMode::Overlay);
+    aa_.SetPenWidthF(penWidth_);
+    aa_.PolygonF(shifted_.data(), count);
+}
+
+void AntialiasedFrameCanvas::RealPolygon(const Point* points, int count, const IntPoint*, int) {
+    shifted_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int k = 0; k < count; ++k) shifted_[static_cast<std::size_t>(k)] = Point{points[k].x + 0.5, points[k].y + 0.5};
+    Draw(count);
+}
+
+void AntialiasedFrameCanvas::Polygon(const IntPoint* points, int count) {
+    shifted_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int k = 0; k < count; ++k)
+        shifted_[static_cast<std::size_t>(k)] = Point{points[k].x + 0.5, points[k].y + 0.5};
+    Draw(count);
+}
+
+void AntialiasedFrameCanvas::Ellipse(int left, int top, int right, int bottom) {
+    aa_.SetFillMode(AaCanvas::FillMode::Overlay);
+    aa_.SetPenWidthF(penWidth_);
+    aa_.Ellipse(left, top, right, bottom);
+}
+
+void PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas) {
+    AntialiasedFrameCanvas adapter(canvas);
+    PaintFrame(design, view, adapter);
+}
+
+}  // namespace tilora

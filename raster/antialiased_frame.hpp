@@ -1,0 +1,50 @@
+// Anti-aliased frames: the renderer's frame drawn into an AaCanvas.
+//
+// The tiles go to the canvas's tile layer (so adjacent tiles leave no seam),
+// their borders, the base outline and the handles are overlays. Points reach
+// the canvas unrounded: the renderer's coordinates put the centre of pixel
+// (x, y) at the integer point, the canvas's at (x + 0.5, y + 0.5).
+#pragma once
+
+#include <vector>
+
+#include "model/design.hpp"
+#include "model/view.hpp"
+#include "raster/aa_canvas.hpp"
+#include "render/canvas.hpp"
+
+namespace tilora {
+
+class AntialiasedFrameCanvas final : public Canvas {
+public:
+    explicit AntialiasedFrameCanvas(AaCanvas& target) : aa_(target) {}
+
+    void SetPenColor(Color c) override { aa_.SetPenColor(c); }
+    void SetPenWidth(int width) override { penWidth_ = width; }
+    void SetPenWidthReal(double width) override { penWidth_ = width; }
+    void SetBrushColor(Color c) override {
+        aa_.SetBrushColor(c);
+        solid_ = true;
+    }
+    void SetBrushClear() override {
+        aa_.SetBrushClear();
+        solid_ = false;
+    }
+    void Polygon(const IntPoint* points, int count) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    bool WantsRealPoints() const override { return true; }
+    void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override;
+
+private:
+    void Draw(int count);
+
+    AaCanvas& aa_;
+    double penWidth_ = 1;
+    bool solid_ = true;
+    std::vector<Point> shifted_;
+};
+
+// Paints the frame into the canvas as it stands (after Reset or ResetBand).
+void PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas);
+
+}  // namespace tilora

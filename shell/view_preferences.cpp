@@ -1,0 +1,26 @@
+#include "shell/view_preferences.hpp"
+
+#include <QSettings>
+
+namespace tilora {
+
+namespace {
+constexpr const char* kSmoothKey = "ansicht/kantenAlsKurven";
+constexpr const char* kAntialiasKey = "ansicht/kantenglaettung";
+}  // namespace
+
+ViewPreferences LoadViewPreferences() {
+    const QSettings settings(QStringLiteral("Tilora"), QStringLiteral("Tilora"));
+    ViewPreferences p;
+    p.SmoothEdges = settings.value(QLatin1String(kSmoothKey), false).toBool();
+    p.Antialias = settings.value(QLatin1String(kAntialiasKey), false).toBool();
+    return p;
+}
+
+void SaveViewPreferences(const ViewPreferences& p) {
+    QSettings settings(QStringLiteral("Tilora"), QStringLiteral("Tilora"));
+    settings.setValue(QLatin1String(kSmoothKey), p.SmoothEdges);
+    settings.setValue(QLatin1String(kAntialiasKey), p.Antialias);
+}
+
+}  // namespace tilora

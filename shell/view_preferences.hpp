@@ -1,0 +1,16 @@
+// The display choices the program remembers between runs ("Ansicht →
+// Kanten als Kurven", "Ansicht → Kantenglättung"), in the program's
+// QSettings (organisation "Tilora", application "Tilora").
+#pragma once
+
+namespace tilora {
+
+struct ViewPreferences {
+    bool SmoothEdges = false;
+    bool Antialias = false;  // off: the classic pixel look
+};
+
+ViewPreferences LoadViewPreferences();
+void SaveViewPreferences(const ViewPreferences& preferences);
+
+}  // namespace tilora

@@ -1,0 +1,163 @@
+// Frames with smooth edges and frames drawn from real points.
+//
+// With "Kanten als Kurven" every copy of the tile is the flattened curve of
+// the model outline, mapped by the copy's own turn, mirror and shift. The
+// tiling must stay free of gaps and overlaps for every type once the edges
+// are bent (random drags and the built-in examples), and a canvas that takes
+// real points must get the very tiles the classic frame draws.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "edit/editing.hpp"
+#include "model/catalogue.hpp"
+#include "model/type_rules.hpp"
+#include "render/frame.hpp"
+#include "storage/apply_tile.hpp"
+#include "storage/examples.hpp"
+#include "support/coverage.hpp"
+#include "support/recording_canvas.hpp"
+
+namespace tilora {
+namespace {
+
+struct SplitMix {
+    std::uint64_t s;
+    std::uint64_t Next() {
+        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    double Signed() { return static_cast<double>(Next() >> 11) / 9007199254740992.0 * 2 - 1; }
+    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+// The type's initial tile with its edges bent by random drags of the handles
+// across their edge (the partner rules keep it a tile).
+TileDesign BentDesign(int type, int N, std::uint64_t seed) {
+    SplitMix rng{seed};
+    constexpr int kW = 826, kH = 653;
+    TileDesign st = InitialDesign(type, N);
+    const ViewSettings view = test::MakeView(5, kW, kH);  // one model unit per pixel
+    const int segments = TypeInfo(type).Segments;
+    std::vector<int> handles;
+    ForEachHandleIndex(type, N, [&](std::int32_t k) { handles.push_back(k); });
+    if (handles.empty()) return st;
+    const OutlineArray initial = st.Outline;
+    for (int step = 0; step < 16; ++step) {
+        const int d = handles[static_cast<std::size_t>(rng.Below(static_cast<int>(handles.size())))];
+        const int S = N + 1, k = d / S, i = d % S;
+        const Point a = initial[static_cast<std::size_t>(k * S)];
+        const Point b = initial[static_cast<std::size_t>(((k + 1) * S) % (segments * S))];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        const double t = static_cast<double>(i) / S;
+        const double reach = 14.0 * std::min({1.0, 2 * t, 2 * (1 - t)}) * rng.Signed();
+        const Point& p = st.Outline[static_cast<std::size_t>(d)];
+        const EditorState editor{d};
+        DragStep(editor, st, view, static_cast<int>(std::lround(p.x - (b.y - a.y) / len * reach)) + kW / 2,
+                 static_cast<int>(std::lround(p.y + (b.x - a.x) / len * reach)) + kH / 2);
+    }
+    return st;
+}
+
+struct AreaSize {
+    int w, h;
+};
+
+class SmoothCoverage : public ::testing::TestWithParam<int> {};
+
+TEST_P(SmoothCoverage, BentTilesWithSmoothEdgesCoverEveryPixelOnce) {
+    const int type = GetParam();
+    for (const int N : {7, 9}) {
+        const TileDesign st = BentDesign(type, N, 0x5300Du + static_cast<std::uint64_t>(type * 31 + N));
+        for (const int d : {3, 8, 12})
+            for (const AreaSize a : {AreaSize{826, 653}, AreaSize{300, 9}, AreaSize{1200, 800}}) {
+                const test::CoverageReport r = test::CheckFrameCoverage(st, DisplayScaleOf(d), a.w, a.h, true);
+                EXPECT_TRUE(r.Ok()) << "type " << type << ", N = " << N << ", display size " << d << ", area "
+                                    << a.w << " x " << a.h << ": " << r.Describe();
+            }
+    }
+}
+
+// Polygons handed to a canvas that takes real points, with the pixel
+// polygon the classic frame draws for each.
+class RealRecorder final : public Canvas {
+public:
+    void SetPenColor(Color) override {}
+    void SetPenWidth(int) override {}
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Polygon(const IntPoint*, int) override { ++integerCalls; }
+    void Ellipse(int, int, int, int) override {}
+    bool WantsRealPoints() const override { return true; }
+    void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override {
+        real.emplace_back(points, points + count);
+        classic.emplace_back(pixels, pixels + pixelCount);
+    }
+    std::vector<std::vector<Point>> real;
+    std::vector<std::vector<IntPoint>> classic;
+    int integerCalls = 0;
+};
+
+TEST_P(SmoothCoverage, RealPointsGiveTheClassicTilesUnrounded) {
+    const int type = GetParam();
+    const TileDesign st = BentDesign(type, 9, 0xBEEFu + static_cast<std::uint64_t>(type));
+    for (const bool smooth : {false, true}) {
+        ViewSettings view = test::MakeView(7);
+        view.SmoothEdges = smooth;
+        test::RecordingCanvas classic;
+        ViewSettings classicView = view;
+        classicView.SmoothEdges = false;
+        PaintFrame(st, classicView, classic);
+        RealRecorder rec;
+        PaintFrame(st, view, rec);
+        EXPECT_EQ(rec.integerCalls, 0);
+        ASSERT_EQ(rec.classic.size(), classic.polygons.size()) << "smooth " << smooth;
+        const int n = OutlinePointCount(st);
+        for (std::size_t t = 0; t < rec.classic.size(); ++t) {
+            ASSERT_EQ(rec.classic[t], classic.polygons[t].points) << "polygon " << t;
+            const std::vector<Point>& r = rec.real[t];
+            if (!smooth) {
+                ASSERT_EQ(static_cast<int>(r.size()), n);
+                for (int k = 0; k < n; ++k) {
+                    EXPECT_LE(std::fabs(r[static_cast<std::size_t>(k)].x - rec.classic[t][static_cast<std::size_t>(k)].x), 0.5 + 1e-9);
+                    EXPECT_LE(std::fabs(r[static_cast<std::size_t>(k)].y - rec.classic[t][static_cast<std::size_t>(k)].y), 0.5 + 1e-9);
+                }
+            } else {
+                // the curve passes through the copy's outline points
+                const int per = static_cast<int>(r.size()) / n;
+                ASSERT_EQ(static_cast<int>(r.size()), per * n);
+                for (int k = 0; k < n; ++k) {
+                    const Point& q = r[static_cast<std::size_t>(k * per)];
+                    EXPECT_LE(std::fabs(q.x - rec.classic[t][static_cast<std::size_t>(k)].x), 0.5 + 1e-6) << k;
+                    EXPECT_LE(std::fabs(q.y - rec.classic[t][static_cast<std::size_t>(k)].y), 0.5 + 1e-6) << k;
+                }
+            }
+            if (HasFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SmoothCoverage, ::testing::Range(1, 33),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Type" + std::to_string(info.param);
+                         });
+
+TEST(SmoothCoverage, ExamplesWithSmoothEdgesCoverEveryPixelOnce) {
+    for (int k = 1; k <= kExampleCount; ++k) {
+        TileDesign st = InitialDesign(1, 9);
+        ApplyTileData(st, Example(k));
+        for (const int d : {3, 6, 12}) {
+            const test::CoverageReport r = test::CheckFrameCoverage(st, DisplayScaleOf(d), 1200, 800, true);
+            EXPECT_TRUE(r.Ok()) << "example " << k << ", display size " << d << ": " << r.Describe();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tilora
