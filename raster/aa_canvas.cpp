@@ -75,23 +75,34 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
 
 void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
     if (count < 2 || width_ == 0 || rowHi_ <= rowLo_) return;
-    double top = points[0].y, bottom = points[0].y;
+    double top = points[0].y, bottom = points[0].y, left = points[0].x, right = points[0].x;
     for (int i = 1; i < count; ++i) {
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
     }
     const bool stroke = kind == Item::Stroke || kind == Item::OpenStroke;
     if (stroke) {
         if (!(penWidth_ > 0.0)) return;
-        top -= 0.5 * penWidth_ + 1.0;
-        bottom += 0.5 * penWidth_ + 1.0;
+        const double pad = 0.5 * penWidth_ + 1.0;
+        top -= pad;
+        bottom += pad;
+        left -= pad;
+        right += pad;
     }
+    // The columns the item can reach: its scanner window need not be wider.
+    // A NaN keeps the whole width (the scanner drops such a path).
+    int colLo = 0, colHi = width_;
+    if (left > 0.0) colLo = left < width_ ? static_cast<int>(left) : width_;
+    if (right + 1.0 < width_) colHi = right >= 0.0 ? static_cast<int>(right) + 2 : 0;
+    if (colHi <= colLo) return;  // entirely left or right of the page
     // NaN bounds are kept (the scanner drops such a path); anything that
     // cannot reach the band's rows is not kept at all.
     if (bottom <= rowLo_ || top >= rowHi_) return;
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
-              penWidth_, top, bottom, points_.size(), count};
+              penWidth_, top, bottom, colLo, colHi, points_.size(), count, 0, 0};
     points_.insert(points_.end(), points, points + count);
     items_.push_back(item);
     painted_ = false;
@@ -163,6 +174,16 @@ struct OverLayer {
 
 }  // namespace
 
+// The scanner's window for an item in the rows [y0, y1): only the columns
+// and rows it can reach, so that the buffers stay small.
+void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1) {
+    int lo = y0, hi = y1;
+    const double top = std::floor(it.top), bottom = std::ceil(it.bottom);
+    if (top > y0) lo = top < y1 ? static_cast<int>(top) : y1;
+    if (bottom < y1) hi = bottom > lo ? static_cast<int>(bottom) : lo;
+    scanner.SetWindow(it.colLo, it.colHi, lo, hi);
+}
+
 void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
     std::fill(out, out + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width_), kWhitePixel);
@@ -196,12 +217,12 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     for (int t0 = y0; t0 < y1; t0 += kTileRows) {
         const int t1 = std::min(t0 + kTileRows, y1);
         std::uint32_t* tileOut = out + static_cast<std::size_t>(t0 - y0) * static_cast<std::size_t>(width_);
-        strip.tileScanner.SetWindow(width_, t0, t1);
         for (const std::uint32_t k : mine) {
             const Item& it = items_[k];
             if (it.kind != Item::TileFill || it.bottom <= t0 || it.top >= t1) continue;
             TileSink sink{tileOut, width_, t0, it.colour, static_cast<float>(Red(it.colour)),
                           static_cast<float>(Green(it.colour)), static_cast<float>(Blue(it.colour)), &strip};
+            SetItemWindow(strip.tileScanner, it, t0, t1);
             strip.tileScanner.AddPolygon(points_.data() + it.first, it.count);
             strip.tileScanner.Sweep(it.rule, sink);
         }
@@ -223,18 +244,19 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
         strip.partial.clear();
     }
 
-    strip.scanner.SetWindow(width_, y0, y1);
     // Overlays in call order.
     for (const std::uint32_t k : mine) {
         const Item& it = items_[k];
         if (it.kind == Item::TileFill) continue;
         OverLayer sink{out, width_, y0, it.colour, static_cast<double>(Red(it.colour)),
                        static_cast<double>(Green(it.colour)), static_cast<double>(Blue(it.colour))};
-        const Point* p = points_.data() + it.first;
-        if (it.kind == Item::OverlayFill)
-            strip.scanner.AddPolygon(p, it.count);
-        else
-            raster::AddStroke(strip.scanner, p, it.count, it.kind == Item::Stroke, it.width, y0, y1);
+        SetItemWindow(strip.scanner, it, y0, y1);
+        if (it.kind == Item::OverlayFill) {
+            strip.scanner.AddPolygon(points_.data() + it.first, it.count);
+        } else {
+            const raster::Segment* e = segments_.data() + it.segFirst;
+            for (std::size_t i = 0; i < it.segCount; ++i) strip.scanner.AddEdge(e[i].x0, e[i].y0, e[i].x1, e[i].y1);
+        }
         strip.scanner.Sweep(it.rule, sink);
     }
 }
@@ -243,6 +265,14 @@ void AaCanvas::Paint() {
     const int rows = rowHi_ - rowLo_;
     if (rows <= 0 || width_ <= 0) return;
     const int strips = (rows + kStripRows - 1) / kStripRows;
+    // Each stroke's band once, for all strips it reaches.
+    segments_.clear();
+    for (Item& it : items_) {
+        if (it.kind != Item::Stroke && it.kind != Item::OpenStroke) continue;
+        it.segFirst = segments_.size();
+        raster::StrokeOutline(points_.data() + it.first, it.count, it.kind == Item::Stroke, it.width, segments_);
+        it.segCount = segments_.size() - it.segFirst;
+    }
     // Which items reach which strip, in call order.
     stripItems_.resize(static_cast<std::size_t>(strips));
     for (auto& list : stripItems_) list.clear();

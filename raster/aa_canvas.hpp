@@ -33,6 +33,7 @@
 
 #include "render/canvas.hpp"
 #include "raster/aa_coverage.hpp"
+#include "raster/aa_stroke.hpp"
 
 namespace tilora {
 
@@ -96,19 +97,24 @@ private:
         std::uint32_t colour;  // pixel value
         double width;          // strokes
         double top, bottom;    // rows reached
+        int colLo, colHi;      // columns reached (within the page)
         std::size_t first;     // into points_
         int count;
+        std::size_t segFirst;  // strokes: the band's edges in segments_, built once per paint
+        std::size_t segCount;
     };
     struct Strip;
     void Record(Item::Kind kind, const Point* points, int count);
     void Paint();
     void PaintStrip(Strip& strip, int y0, int y1);
+    static void SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1);
 
     int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
     std::vector<std::uint32_t> pixels_;
     std::vector<Item> items_;
     std::vector<std::vector<std::uint32_t>> stripItems_;  // items reaching each strip
     std::vector<Point> points_;
+    std::vector<raster::Segment> segments_;
     bool painted_ = false;
     bool parallel_ = true;
 
