@@ -40,9 +40,7 @@ void CoverageScanner::AddPolygon(const Point* points, int count) {
     }
 }
 
-void CoverageScanner::AddEdge(double x0, double y0, double x1, double y1) {
-    // Most edges of a path miss the window's rows: that test comes first.
-    if ((y0 <= rowLo_ && y1 <= rowLo_) || (y0 >= rowHi_ && y1 >= rowHi_)) return;
+void CoverageScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) {
     if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
         !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) {
         broken_ = true;

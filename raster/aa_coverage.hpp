@@ -39,7 +39,12 @@ public:
     // path. Several polygons may make up one path.
     void AddPolygon(const Point* points, int count);
     // Adds one directed edge to the path.
-    void AddEdge(double x0, double y0, double x1, double y1);
+    void AddEdge(double x0, double y0, double x1, double y1) {
+        // Most edges offered to a window of a few rows miss it: that test
+        // comes first, without a call.
+        if ((y0 <= rowLo_ && y1 <= rowLo_) || (y0 >= rowHi_ && y1 >= rowHi_)) return;
+        AddEdgeInRows(x0, y0, x1, y1);
+    }
 
     // Below this distance from 0 or 1 a coverage counts as 0 or 1 (the sums
     // are exact up to rounding in the last bits).
@@ -56,6 +61,7 @@ public:
     void Sweep(FillRule rule, Sink& sink);
 
 private:
+    void AddEdgeInRows(double x0, double y0, double x1, double y1);
     void AddRowPiece(int row, double xa, double xb, double dy);
     static constexpr int kNoWord = 1 << 30;  // a row's first word in use when it has none
 
