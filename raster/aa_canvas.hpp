@@ -33,7 +33,6 @@
 
 #include "render/canvas.hpp"
 #include "raster/aa_coverage.hpp"
-#include "raster/aa_stroke.hpp"
 
 namespace tilora {
 
@@ -100,8 +99,6 @@ private:
         int colLo, colHi;      // columns reached (within the page)
         std::size_t first;     // into points_
         int count;
-        std::size_t segFirst;  // strokes: the band's edges in segments_, built once per paint
-        std::size_t segCount;
     };
     struct Strip;
     void Record(Item::Kind kind, const Point* points, int count);
@@ -114,7 +111,6 @@ private:
     std::vector<Item> items_;
     std::vector<std::vector<std::uint32_t>> stripItems_;  // items reaching each strip
     std::vector<Point> points_;
-    std::vector<raster::Segment> segments_;
     bool painted_ = false;
     bool parallel_ = true;
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 namespace tilora::raster {
@@ -18,12 +17,8 @@ double ArcStep(double r) {
 
 }  // namespace
 
-namespace {
-
-// The band's edges, as far as they can reach the rows [rowLo, rowHi), each
-// handed to edge(x0, y0, x1, y1).
-template <class EdgeOut>
-void BuildStroke(const Point* points, int count, bool closed, double width, double rowLo, double rowHi, EdgeOut&& edge) {
+void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool closed, double width, double rowLo,
+               double rowHi) {
     if (!(width > 0.0) || count < 2) return;
     const double r = 0.5 * width;
     // Consecutive distinct points only: a zero-length edge has no direction.
@@ -61,7 +56,7 @@ void BuildStroke(const Point* points, int count, bool closed, double width, doub
         penDown = true;
     };
     const auto lineTo = [&](Point q) {
-        if (penDown) edge(pen.x, pen.y, q.x, q.y);
+        if (penDown) scanner.AddEdge(pen.x, pen.y, q.x, q.y);
         pen = q;
     };
     const auto offset = [&](const Point& v, const Point& u, double side) {
@@ -130,20 +125,6 @@ void BuildStroke(const Point* points, int count, bool closed, double width, doub
         }
     }
     if (!closed) lineTo(offset(p[0], unit[0], 1.0));  // the start across
-}
-
-}  // namespace
-
-void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool closed, double width, double rowLo,
-               double rowHi) {
-    BuildStroke(points, count, closed, width, rowLo, rowHi,
-                [&](double x0, double y0, double x1, double y1) { scanner.AddEdge(x0, y0, x1, y1); });
-}
-
-void StrokeOutline(const Point* points, int count, bool closed, double width, std::vector<Segment>& out) {
-    constexpr double kAll = std::numeric_limits<double>::infinity();
-    BuildStroke(points, count, closed, width, -kAll, kAll,
-                [&](double x0, double y0, double x1, double y1) { out.push_back(Segment{x0, y0, x1, y1}); });
 }
 
 void EllipsePolygon(double cx, double cy, double rx, double ry, std::vector<Point>& out) {

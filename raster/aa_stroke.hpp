@@ -19,15 +19,6 @@ namespace tilora::raster {
 void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool closed, double width, double rowLo,
                double rowHi);
 
-// One directed edge of a path.
-struct Segment {
-    double x0, y0, x1, y1;
-};
-// The same band as AddStroke's, all of it, appended to out as edges (to be
-// built once and added to the scanner of every row window it reaches: the
-// coverage is the same as from AddStroke for those rows).
-void StrokeOutline(const Point* points, int count, bool closed, double width, std::vector<Segment>& out);
-
 // A closed polygon approximating the ellipse with centre (cx, cy) and radii
 // rx, ry, fine enough that it strays less than 1/50 pixel from it.
 void EllipsePolygon(double cx, double cy, double rx, double ry, std::vector<Point>& out);
