@@ -7,7 +7,9 @@
 //
 //   tilora_aa_bench               all benchmarks (Google Benchmark flags apply)
 //   tilora_aa_bench --table       medians of 5 runs per type and size as a table
-//                                 (both canvases may use a second thread)
+//                                 (both canvases may use a second thread; the
+//                                 runs are interleaved in random order, so
+//                                 that a busy machine slows all alike)
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -179,8 +181,10 @@ int main(int argc, char** argv) {
         args.push_back(argv[i]);
     }
     std::string filter = "--benchmark_filter=/parallel:1/", reps = "--benchmark_repetitions=5",
-                aggregates = "--benchmark_report_aggregates_only=true", minTime = "--benchmark_min_time=0.1";
-    if (table) args.insert(args.begin() + 1, {filter.data(), reps.data(), aggregates.data(), minTime.data()});
+                aggregates = "--benchmark_report_aggregates_only=true", minTime = "--benchmark_min_time=0.1",
+                interleave = "--benchmark_enable_random_interleaving=true";
+    if (table)
+        args.insert(args.begin() + 1, {filter.data(), reps.data(), aggregates.data(), minTime.data(), interleave.data()});
     int n = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&n, args.data());

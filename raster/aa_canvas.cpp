@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "raster/aa_stroke.hpp"
@@ -37,6 +38,14 @@ std::uint32_t PackPixel(double r, double g, double b) {
     return 0xFF000000u | (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
 }
 
+// std::fill for pixels, eight at a time (runs of full coverage are most of
+// the picture).
+void FillPixels(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
+    const std::uint32_t eight[8] = {value, value, value, value, value, value, value, value};
+    for (; end - p >= 8; p += 8) std::memcpy(p, eight, sizeof eight);
+    for (; p < end; ++p) *p = value;
+}
+
 }  // namespace
 
 struct AaCanvas::Strip {
@@ -49,6 +58,7 @@ struct AaCanvas::Strip {
     };
     std::vector<Sum> sums;
     std::vector<std::uint32_t> partial;
+    std::vector<std::uint32_t> tiles;  // the strip's tile fills, left to right
 };
 
 AaCanvas::AaCanvas() = default;
@@ -75,23 +85,34 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
 
 void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
     if (count < 2 || width_ == 0 || rowHi_ <= rowLo_) return;
-    double top = points[0].y, bottom = points[0].y;
+    double top = points[0].y, bottom = points[0].y, left = points[0].x, right = points[0].x;
     for (int i = 1; i < count; ++i) {
         top = std::min(top, points[i].y);
         bottom = std::max(bottom, points[i].y);
+        left = std::min(left, points[i].x);
+        right = std::max(right, points[i].x);
     }
     const bool stroke = kind == Item::Stroke || kind == Item::OpenStroke;
     if (stroke) {
         if (!(penWidth_ > 0.0)) return;
-        top -= 0.5 * penWidth_ + 1.0;
-        bottom += 0.5 * penWidth_ + 1.0;
+        const double pad = 0.5 * penWidth_ + 1.0;
+        top -= pad;
+        bottom += pad;
+        left -= pad;
+        right += pad;
     }
+    // The columns the item can reach: its scanner window need not be wider.
+    // A NaN keeps the whole width (the scanner drops such a path).
+    int colLo = 0, colHi = width_;
+    if (left > 0.0) colLo = left < width_ ? static_cast<int>(left) : width_;
+    if (right + 1.0 < width_) colHi = right >= 0.0 ? static_cast<int>(right) + 2 : 0;
+    if (colHi <= colLo) return;  // entirely left or right of the page
     // NaN bounds are kept (the scanner drops such a path); anything that
     // cannot reach the band's rows is not kept at all.
     if (bottom <= rowLo_ || top >= rowHi_) return;
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
-              penWidth_, top, bottom, points_.size(), count};
+              penWidth_, top, bottom, colLo, colHi, points_.size(), count};
     points_.insert(points_.end(), points, points + count);
     items_.push_back(item);
     painted_ = false;
@@ -152,7 +173,7 @@ struct OverLayer {
     double r, g, b;
     void Span(int y, int x0, int x1) {
         std::uint32_t* row = out + static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width);
-        std::fill(row + x0, row + x1, colour);
+        FillPixels(row + x0, row + x1, colour);
     }
     void Cell(int y, int x, double c) {
         std::uint32_t& p = out[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
@@ -163,12 +184,32 @@ struct OverLayer {
 
 }  // namespace
 
+// The scanner's window for an item in the rows [y0, y1): only the columns
+// and rows it can reach, so that the buffers stay small.
+void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1) {
+    int lo = y0, hi = y1;
+    const double top = std::floor(it.top), bottom = std::ceil(it.bottom);
+    if (top > y0) lo = top < y1 ? static_cast<int>(top) : y1;
+    if (bottom < y1) hi = bottom > lo ? static_cast<int>(bottom) : lo;
+    scanner.SetWindow(it.colLo, it.colHi, lo, hi);
+}
+
 void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
     std::fill(out, out + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width_), kWhitePixel);
     const std::size_t cells = static_cast<std::size_t>(width_) * kTileRows;
     if (strip.sums.size() != cells) strip.sums.assign(cells, Strip::Sum{0, 0, 0, 0});
     const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / kStripRows)];
+    // The tile layer does not depend on the order of the tiles: taken from
+    // left to right, their partly covered pixels stay in the cache.
+    std::vector<std::uint32_t>& tiles = strip.tiles;
+    tiles.clear();
+    for (const std::uint32_t k : mine)
+        if (items_[k].kind == Item::TileFill) tiles.push_back(k);
+    std::sort(tiles.begin(), tiles.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const int ca = items_[a].colLo, cb = items_[b].colLo;
+        return ca != cb ? ca < cb : a < b;
+    });
 
     // The tile layer: full pixels take the tile's colour at once, partly
     // covered ones sum colour x coverage until all tiles are in.
@@ -180,7 +221,7 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
         Strip* strip;
         void Span(int y, int x0, int x1) {
             std::uint32_t* row = out + static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width);
-            std::fill(row + x0, row + x1, colour);
+            FillPixels(row + x0, row + x1, colour);
         }
         void Cell(int y, int x, double c) {
             const std::size_t i = static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
@@ -196,12 +237,12 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     for (int t0 = y0; t0 < y1; t0 += kTileRows) {
         const int t1 = std::min(t0 + kTileRows, y1);
         std::uint32_t* tileOut = out + static_cast<std::size_t>(t0 - y0) * static_cast<std::size_t>(width_);
-        strip.tileScanner.SetWindow(width_, t0, t1);
-        for (const std::uint32_t k : mine) {
+        for (const std::uint32_t k : tiles) {
             const Item& it = items_[k];
-            if (it.kind != Item::TileFill || it.bottom <= t0 || it.top >= t1) continue;
+            if (it.bottom <= t0 || it.top >= t1) continue;
             TileSink sink{tileOut, width_, t0, it.colour, static_cast<float>(Red(it.colour)),
                           static_cast<float>(Green(it.colour)), static_cast<float>(Blue(it.colour)), &strip};
+            SetItemWindow(strip.tileScanner, it, t0, t1);
             strip.tileScanner.AddPolygon(points_.data() + it.first, it.count);
             strip.tileScanner.Sweep(it.rule, sink);
         }
@@ -223,18 +264,20 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
         strip.partial.clear();
     }
 
-    strip.scanner.SetWindow(width_, y0, y1);
     // Overlays in call order.
     for (const std::uint32_t k : mine) {
         const Item& it = items_[k];
         if (it.kind == Item::TileFill) continue;
         OverLayer sink{out, width_, y0, it.colour, static_cast<double>(Red(it.colour)),
                        static_cast<double>(Green(it.colour)), static_cast<double>(Blue(it.colour))};
-        const Point* p = points_.data() + it.first;
-        if (it.kind == Item::OverlayFill)
-            strip.scanner.AddPolygon(p, it.count);
-        else
-            raster::AddStroke(strip.scanner, p, it.count, it.kind == Item::Stroke, it.width, y0, y1);
+        SetItemWindow(strip.scanner, it, y0, y1);
+        if (it.kind == Item::OverlayFill) {
+            strip.scanner.AddPolygon(points_.data() + it.first, it.count);
+        } else {
+            // Only the parts of the band that reach the strip: building them
+            // again per strip is cheaper than keeping every band in memory.
+            raster::AddStroke(strip.scanner, points_.data() + it.first, it.count, it.kind == Item::Stroke, it.width, y0, y1);
+        }
         strip.scanner.Sweep(it.rule, sink);
     }
 }
@@ -243,6 +286,9 @@ void AaCanvas::Paint() {
     const int rows = rowHi_ - rowLo_;
     if (rows <= 0 || width_ <= 0) return;
     const int strips = (rows + kStripRows - 1) / kStripRows;
+    const bool two = parallel_ && strips > 1 &&
+                     static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows) >= 200000 &&
+                     std::thread::hardware_concurrency() > 1;
     // Which items reach which strip, in call order.
     stripItems_.resize(static_cast<std::size_t>(strips));
     for (auto& list : stripItems_) list.clear();
@@ -262,9 +308,6 @@ void AaCanvas::Paint() {
         }
     };
     if (!strips_[0]) strips_[0] = std::make_unique<Strip>();
-    const bool two = parallel_ && strips > 1 &&
-                     static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows) >= 200000 &&
-                     std::thread::hardware_concurrency() > 1;
     if (two) {
         if (!strips_[1]) strips_[1] = std::make_unique<Strip>();
         std::thread helper(work, std::ref(*strips_[1]));

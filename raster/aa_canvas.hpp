@@ -96,6 +96,7 @@ private:
         std::uint32_t colour;  // pixel value
         double width;          // strokes
         double top, bottom;    // rows reached
+        int colLo, colHi;      // columns reached (within the page)
         std::size_t first;     // into points_
         int count;
     };
@@ -103,6 +104,7 @@ private:
     void Record(Item::Kind kind, const Point* points, int count);
     void Paint();
     void PaintStrip(Strip& strip, int y0, int y1);
+    static void SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1);
 
     int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
     std::vector<std::uint32_t> pixels_;

@@ -4,20 +4,24 @@
 
 namespace tilora::raster {
 
-void CoverageScanner::SetWindow(int width, int rowLo, int rowHi) {
-    width = std::max(width, 0);
+void CoverageScanner::SetWindow(int colLo, int colHi, int rowLo, int rowHi) {
+    colLo = std::max(colLo, 0);
+    const int width = std::max(colHi - colLo, 0);
     rowHi = std::max(rowHi, rowLo);
     const std::size_t rows = static_cast<std::size_t>(rowHi - rowLo);
     const int words = (width + 63) / 64;
-    // Between paths every buffer is clean, so a window of the same width and
-    // no more rows keeps them.
-    const bool fits = width == width_ && acc_.size() >= rows * static_cast<std::size_t>(width + 2);
-    if (!fits || lastRow_ >= firstRow_) {
-        acc_.assign(rows * static_cast<std::size_t>(width + 2), 0.0);
-        bits_.assign(rows * static_cast<std::size_t>(words), 0);
-        wordLo_.assign(rows, words);
-        wordHi_.assign(rows, -1);
+    // Between paths every buffer is clean (all zero, no words in use), so
+    // any window that fits in them keeps them, whatever its shape.
+    const std::size_t cells = rows * static_cast<std::size_t>(width + 2);
+    const std::size_t wordCount = rows * static_cast<std::size_t>(words);
+    const bool dirty = lastRow_ >= firstRow_;
+    if (dirty || acc_.size() < cells) acc_.assign(std::max(cells, acc_.size()), 0.0);
+    if (dirty || bits_.size() < wordCount) bits_.assign(std::max(wordCount, bits_.size()), 0);
+    if (dirty || wordLo_.size() < rows) {
+        wordLo_.assign(std::max(rows, wordLo_.size()), kNoWord);
+        wordHi_.assign(wordLo_.size(), -1);
     }
+    colLo_ = colLo;
     width_ = width;
     words_ = words;
     rowLo_ = rowLo;
@@ -36,16 +40,15 @@ void CoverageScanner::AddPolygon(const Point* points, int count) {
     }
 }
 
-void CoverageScanner::AddEdge(double x0, double y0, double x1, double y1) {
-    // Most edges of a path miss the window's rows: that test comes first.
-    if ((y0 <= rowLo_ && y1 <= rowLo_) || (y0 >= rowHi_ && y1 >= rowHi_)) return;
+void CoverageScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) {
     if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1)) ||
         !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) {
         broken_ = true;
         return;
     }
     if (y0 == y1 || width_ == 0) return;  // level edges leave no area
-    if (x0 >= width_ && x1 >= width_) return;  // only pixels right of the window
+    const double colHi = static_cast<double>(colLo_) + width_;
+    if (x0 >= colHi && x1 >= colHi) return;  // only pixels right of the window
     // Walk the rows of the window from the top end. The x at each row line
     // is computed from the whole edge, never from a clipped piece, so that
     // a row gets the same shares whichever window it belongs to.
@@ -73,7 +76,7 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
     std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
     int& wordLo = wordLo_[r];
     int& wordHi = wordHi_[r];
-    // Pixel `column` is covered to the right of the edge, the pixels after
+    // Pixel `column` (of the window) is covered to the right of the edge, the pixels after
     // it fully: as shares, (1 - frac) there and the rest in the next column.
     const auto deposit = [&](int column, double share, double frac) {
         acc[column] += share * (1.0 - frac);
@@ -90,20 +93,22 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
         firstRow_ = std::min(firstRow_, row);
         lastRow_ = std::max(lastRow_, row);
     }
+    // Columns of the page from here on; the buffers count from colLo_.
     double xl = std::min(xa, xb), xr = std::max(xa, xb);
-    const double w = width_;
+    const double lo = colLo_, w = static_cast<double>(colLo_) + width_;
     if (xl >= w) return;
-    if (xl < 0.0 || xr > w) {
+    if (xl < lo || xr > w) {
         // Left of the window the edge covers the whole row to its right: it
-        // counts as lying on x = 0. Right of the window it does not count.
-        if (xr <= 0.0) {
+        // counts as lying on the window's left side. Right of the window it
+        // does not count.
+        if (xr <= lo) {
             deposit(0, dy, 0.0);
             return;
         }
         const double perX = dy / (xr - xl);
-        if (xl < 0.0) {
-            deposit(0, perX * (0.0 - xl), 0.0);
-            xl = 0.0;
+        if (xl < lo) {
+            deposit(0, perX * (lo - xl), 0.0);
+            xl = lo;
         }
         if (xr > w) xr = w;
         dy = perX * (xr - xl);
@@ -111,15 +116,16 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
     const int c0 = static_cast<int>(xl);  // xl >= 0: truncation is floor
     const int c1 = std::max(c0, static_cast<int>(std::ceil(xr)) - 1);
     if (c0 == c1) {
-        deposit(c0, dy, 0.5 * (xl + xr) - c0);
+        deposit(c0 - colLo_, dy, 0.5 * (xl + xr) - c0);
         return;
     }
     // Across several columns: each column gets the part of dy that matches
     // its part of the x extent (the edge is straight).
     const double perX = dy / (xr - xl);
-    for (int c = c0; c <= c1 && c < width_; ++c) {
+    const int end = colLo_ + width_;
+    for (int c = c0; c <= c1 && c < end; ++c) {
         const double p = std::max(xl, static_cast<double>(c)), q = std::min(xr, static_cast<double>(c) + 1.0);
-        deposit(c, perX * (q - p), 0.5 * (p + q) - c);
+        deposit(c - colLo_, perX * (q - p), 0.5 * (p + q) - c);
     }
 }
 

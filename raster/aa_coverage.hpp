@@ -10,6 +10,8 @@
 // Work is bounded by the window: edges are clipped to the rows of the window
 // and to its columns before any pixel is visited, so huge or far-off
 // coordinates cost no more than visible ones (NaN points drop the path).
+// A window may be narrower than the page (a path's own columns): its
+// buffers are then small enough to stay in the cache.
 #pragma once
 
 #include <bit>
@@ -26,13 +28,23 @@ enum class FillRule : std::uint8_t { EvenOdd, NonZero };
 class CoverageScanner {
 public:
     // The window: columns [0, width), rows [rowLo, rowHi). Clears any path.
-    void SetWindow(int width, int rowLo, int rowHi);
+    void SetWindow(int width, int rowLo, int rowHi) { SetWindow(0, width, rowLo, rowHi); }
+    // The window: columns [colLo, colHi), rows [rowLo, rowHi). Everything
+    // left of colLo counts as lying on colLo, so a path that has no point
+    // left of colLo (or colLo = 0) gets in these columns the same coverage
+    // as in a window from column 0. Clears any path.
+    void SetWindow(int colLo, int colHi, int rowLo, int rowHi);
 
     // Adds a closed polygon (the last point joined to the first) to the
     // path. Several polygons may make up one path.
     void AddPolygon(const Point* points, int count);
     // Adds one directed edge to the path.
-    void AddEdge(double x0, double y0, double x1, double y1);
+    void AddEdge(double x0, double y0, double x1, double y1) {
+        // Most edges offered to a window of a few rows miss it: that test
+        // comes first, without a call.
+        if ((y0 <= rowLo_ && y1 <= rowLo_) || (y0 >= rowHi_ && y1 >= rowHi_)) return;
+        AddEdgeInRows(x0, y0, x1, y1);
+    }
 
     // Below this distance from 0 or 1 a coverage counts as 0 or 1 (the sums
     // are exact up to rounding in the last bits).
@@ -42,15 +54,19 @@ public:
     // sink: sink.Span(y, x0, x1) for a run of fully covered pixels
     // [x0, x1), sink.Cell(y, x, coverage) for a partly covered pixel
     // (0 < coverage < 1). Uncovered pixels are skipped. Clears the path.
-    // A row's coverage depends only on the edges and the window's width:
+    // A row's coverage depends only on the edges and the window's columns:
     // windows of different rows give bit-identical values for shared rows.
+    // Columns passed to the sink are those of the page.
     template <class Sink>
     void Sweep(FillRule rule, Sink& sink);
 
 private:
+    void AddEdgeInRows(double x0, double y0, double x1, double y1);
     void AddRowPiece(int row, double xa, double xb, double dy);
+    static constexpr int kNoWord = 1 << 30;  // a row's first word in use when it has none
 
-    int width_ = 0;
+    int colLo_ = 0;
+    int width_ = 0;                   // columns of the window (colHi - colLo)
     int rowLo_ = 0;
     int rowHi_ = 0;
     bool broken_ = false;             // a NaN point: the path is dropped
@@ -82,7 +98,7 @@ void CoverageScanner::Sweep(FillRule rule, Sink& sink) {
         const std::size_t r = static_cast<std::size_t>(row - rowLo_);
         const int lo = wordLo_[r], hi = wordHi_[r];
         if (hi < lo) continue;
-        wordLo_[r] = words_;
+        wordLo_[r] = kNoWord;
         wordHi_[r] = -1;
         double* acc = acc_.data() + r * stride;
         std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
@@ -111,12 +127,12 @@ void CoverageScanner::Sweep(FillRule rule, Sink& sink) {
                         if (runStart < 0) runStart = next;
                     } else {
                         if (runStart >= 0) {
-                            sink.Span(y, runStart, next);
+                            sink.Span(y, colLo_ + runStart, colLo_ + next);
                             runStart = -1;
                         }
                         // a level edge inside the row leaves partial coverage
                         if (gap > 0.0)
-                            for (int x = next; x < c; ++x) sink.Cell(y, x, gap);
+                            for (int x = next; x < c; ++x) sink.Cell(y, colLo_ + x, gap);
                     }
                 }
                 sum += acc[c];
@@ -126,10 +142,10 @@ void CoverageScanner::Sweep(FillRule rule, Sink& sink) {
                     if (runStart < 0) runStart = c;
                 } else {
                     if (runStart >= 0) {
-                        sink.Span(y, runStart, c);
+                        sink.Span(y, colLo_ + runStart, colLo_ + c);
                         runStart = -1;
                     }
-                    if (cov > 0.0) sink.Cell(y, c, cov);
+                    if (cov > 0.0) sink.Cell(y, colLo_ + c, cov);
                 }
                 next = c + 1;
             }
@@ -140,9 +156,9 @@ void CoverageScanner::Sweep(FillRule rule, Sink& sink) {
             if (runStart < 0) runStart = next;
             next = width_;
         }
-        if (runStart >= 0) sink.Span(y, runStart, next);
+        if (runStart >= 0) sink.Span(y, colLo_ + runStart, colLo_ + next);
         if (rest > 0.0 && rest < 1.0)
-            for (int x = next; x < width_; ++x) sink.Cell(y, x, rest);
+            for (int x = next; x < width_; ++x) sink.Cell(y, colLo_ + x, rest);
         acc[width_] = acc[width_ + 1] = 0.0;
     }
     firstRow_ = 0;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <limits>
 #include <string>
 #include <vector>
@@ -115,6 +117,43 @@ TEST(AaCoverage, TriangleCoverageAddsUpToItsArea) {
             for (int y = 0; y < 30; ++y)
                 for (int x = 0; x < 40; ++x)
                     ASSERT_EQ(whole.At(x, y), y < cut ? top.At(x, y) : bottom.At(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(AaCoverage, NarrowWindowsMatchTheFullWidth) {
+    // A window of only some columns gives those columns the coverage of the
+    // full-width window: bit for bit when the path has no point left of the
+    // window (how the canvas uses it), and up to rounding when the path
+    // reaches beyond it on either side.
+    SplitMix rng{0xC01};
+    for (int round = 0; round < 200; ++round) {
+        std::vector<Point> t;
+        for (int k = 0; k < 3; ++k) t.push_back(Point{1 + rng.Unit() * 58, 1 + rng.Unit() * 28});
+        double left = t[0].x, right = t[0].x;
+        for (const Point& p : t) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+        }
+        Grid whole = Cover(t, 60, 0, 30);
+        const int lo = static_cast<int>(left), hi = std::min(60, static_cast<int>(right) + 2);
+        const int cutLo = static_cast<int>(rng.Unit() * 30), cutHi = cutLo + 1 + static_cast<int>(rng.Unit() * 29);
+        for (const auto& [colLo, colHi, exact] : {std::tuple{lo, hi, true}, std::tuple{cutLo, cutHi, false}}) {
+            CoverageScanner scanner;
+            scanner.SetWindow(colLo, colHi, 0, 30);
+            scanner.AddPolygon(t.data(), 3);
+            Grid g(60, 0, 30);
+            scanner.Sweep(FillRule::EvenOdd, g);
+            ASSERT_EQ(g.twice, 0);
+            ASSERT_EQ(g.outside, 0);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 60; ++x) {
+                    const double want = x >= colLo && x < colHi ? whole.At(x, y) : 0.0;
+                    if (exact)
+                        ASSERT_EQ(g.At(x, y), want) << "round " << round << " at " << x << "," << y;
+                    else
+                        ASSERT_NEAR(g.At(x, y), want, 1e-9) << "round " << round << " at " << x << "," << y << " in [" << colLo << ", " << colHi << ")";
+                }
         }
     }
 }
