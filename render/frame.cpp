@@ -98,8 +98,57 @@ void UpdateVisibility(FrameContext& f) {
     if (f.CellOutOfHeight) f.CellOutOfHeight = NoPointWithinHeight(f);
 }
 
+namespace {
+
+// The estimated cost of drawing a polygon into an area of w x h pixels, in
+// about nanoseconds: its points, the rows its edges cross within the area
+// (the scan converter's crossings) and the pixels of its box within the area.
+std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int32_t h) {
+    if (count <= 0) return kWorkPerCopy;
+    std::int64_t crossings = 0;
+    std::int32_t x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    const std::int64_t rows = std::max<std::int32_t>(h, 0);
+    for (int k = 0; k < count; ++k) {
+        const std::int64_t a = p[k].y, b = p[k + 1 == count ? 0 : k + 1].y;
+        const std::int64_t lo = std::max<std::int64_t>(std::min(a, b), 0);
+        const std::int64_t hi = std::min<std::int64_t>(std::max(a, b), rows);
+        crossings += std::max<std::int64_t>(hi - lo, 0);
+        x0 = std::min(x0, p[k].x); x1 = std::max(x1, p[k].x);
+        y0 = std::min(y0, p[k].y); y1 = std::max(y1, p[k].y);
+    }
+    const auto clipped = [](std::int32_t lo, std::int32_t hi, std::int32_t size) {
+        return std::max<std::int64_t>(std::min<std::int64_t>(hi, size) - std::max<std::int64_t>(lo, 0) + 1, 0);
+    };
+    const std::int64_t pixels = clipped(x0, x1, w) * clipped(y0, y1, h);
+    return kWorkPerCopy + kWorkPerPoint * count + kWorkPerCrossing * crossings + pixels / 2;
+}
+
+}  // namespace
+
+std::int64_t TilingBudgetOf(const ViewSettings& view) {
+    const std::int64_t pixels = static_cast<std::int64_t>(std::max<std::int32_t>(view.Width, 0)) *
+                                std::max<std::int32_t>(view.Height, 0);
+    return 16'000'000 + 10 * std::min<std::int64_t>(pixels, std::int64_t{1} << 36);
+}
+
+bool ChargeTiling(FrameContext& f, std::int64_t work) {
+    if (f.TilingCut) return false;
+    if (f.TilingBudget == FrameContext::kUnlimitedWork) return true;
+    if (work > f.TilingBudget) {
+        f.TilingBudget = 0;
+        f.TilingCut = true;
+        return false;
+    }
+    f.TilingBudget -= work;
+    return true;
+}
+
 void DrawScreenPolygon(FrameContext& f) {
-    f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.design));
+    const int count = OutlinePointCount(f.design);
+    if (f.TilingBudget != FrameContext::kUnlimitedWork &&
+        !ChargeTiling(f, PolygonWork(f.ScreenPolygon.data(), count, f.view.Width, f.view.Height)))
+        return;
+    f.canvas.Polygon(f.ScreenPolygon.data(), count);
 }
 
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
@@ -129,14 +178,18 @@ void DrawHandle(FrameContext& f, int k) {
     f.canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
 }
 
-void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
+FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
     FrameContext f(canvas, design, settings);
     f.CentreX = settings.Width / 2;
     f.CentreY = settings.Height / 2;
     f.RowShift = 0;
     canvas.SetBrushColor(kWhite);
     canvas.SetPenColor(kBlack);
+    f.TilingBudget = TilingBudgetOf(settings);
     TilingSweep(f);
+    const FrameResult result{f.TilingCut};
+    f.TilingBudget = FrameContext::kUnlimitedWork;
+    f.TilingCut = false;
     if (settings.ShowBaseOutline) {
         canvas.SetPenColor(kNavy);
         canvas.SetPenWidth(2);
@@ -156,6 +209,7 @@ void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& 
             if (k <= last) DrawHandle(f, k);
         });
     }
+    return result;
 }
 
 }  // namespace tilora

@@ -122,6 +122,7 @@ void PlaceSquareLattice(FrameContext& f) {
                 default: break;
             }
             DrawScreenPolygon(f);
+            if (f.TilingCut) return;
         }
     }
 }
@@ -152,6 +153,7 @@ void PlaceHexagonColumns(FrameContext& f) {
                 f.ScreenPolygon[k].y = Nearest(y * s + CY);
             }
             FillCell(f, std::abs(i) + (std::abs(j) % 20), 14, (std::abs(j) + c) % 4);
+            if (f.TilingCut) return;
         }
         ++c;
     }
@@ -181,6 +183,7 @@ void PlaceTriangleRows(FrameContext& f) {
             RotateOutline(f, 50, cy, kPiDouble);
             ProjectRotated(f, static_cast<double>(200 * i + 100 + f.RowShift), y);
             FillCell(f, g + 1, 15, 1);
+            if (f.TilingCut) return;
         }
     }
 }
@@ -206,6 +209,7 @@ void PlaceHalfTurnedSquares(FrameContext& f) {
             FillCell(f, g + 1, 10, 0);
             ProjectRotated(f, 100.0 * i - 100, 100.0 * j);
             FillCell(f, g, 10, 0);
+            if (f.TilingCut) return;
         }
     }
 }
@@ -233,6 +237,7 @@ void PlaceHalfTurnedParallelograms(FrameContext& f) {
             FillCell(f, g + 1, 10, 1);
             ProjectRotated(f, x + 200.0, 100.0 * j - 100);
             FillCell(f, g, 10, 0);
+            if (f.TilingCut) return;
         }
     }
 }

@@ -145,6 +145,7 @@ void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, int
             f.CellOutOfHeight = true;
             extent.Reset();
             DrawCell(type, f, i, j, k);
+            if (f.TilingCut) return;
             columnBeyond = columnBeyond && extent.BeyondHorizontally(q.right, f.view.Width);
             j += rowStep;
             if (rows >= bound) { cut = true; break; }
@@ -182,13 +183,16 @@ void TilingSweep(FrameContext& f) {
     g.CentreX = f.CentreX;
     g.CentreY = f.CentreY;
     g.RowShift = f.RowShift;
+    g.TilingBudget = f.TilingBudget;
     const std::int64_t bound = LoopBound(f);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})
-        QuadrantSweep(g, extent, row, type, q, bound);
+        if (!g.TilingCut) QuadrantSweep(g, extent, row, type, q, bound);
     f.ScreenPolygon = g.ScreenPolygon;
     f.CellOutOfWidth = g.CellOutOfWidth;
     f.CellOutOfHeight = g.CellOutOfHeight;
+    f.TilingBudget = g.TilingBudget;
+    f.TilingCut = g.TilingCut;
 }
 
 }  // namespace tilora
