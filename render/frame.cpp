@@ -128,7 +128,7 @@ std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int3
 std::int64_t TilingBudgetOf(const ViewSettings& view) {
     const std::int64_t pixels = static_cast<std::int64_t>(std::max<std::int32_t>(view.Width, 0)) *
                                 std::max<std::int32_t>(view.Height, 0);
-    return 16'000'000 + 10 * std::min<std::int64_t>(pixels, std::int64_t{1} << 36);
+    return 12'000'000 + 8 * std::min<std::int64_t>(pixels, std::int64_t{1} << 36);
 }
 
 bool ChargeTiling(FrameContext& f, std::int64_t work) {
