@@ -58,10 +58,9 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
 
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
     const int count = OutlinePointCount(f.design);
-    const Extended s = f.view.DisplayScale;
     for (int k = 0; k < count; ++k) {
-        f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<Extended>(src[k].x) + ox) + f.CentreX);
-        f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<Extended>(src[k].y) + oy) + f.CentreY);
+        f.ScreenPolygon[k].x = RoundToPixel(ProjectedColumn(f, src[k].x, ox));
+        f.ScreenPolygon[k].y = RoundToPixel(ProjectedRow(f, src[k].y, oy));
     }
 }
 
@@ -78,6 +77,8 @@ void RotateRotated(FrameContext& f, double cx, double cy, double angle) {
 void ProjectOutline(FrameContext& f, double ox, double oy) { Project(f, f.design.Outline, ox, oy); }
 
 void ProjectRotated(FrameContext& f, double ox, double oy) { Project(f, f.RotatedOutline, ox, oy); }
+
+void ProjectPoints(FrameContext& f, const OutlineArray& src, double ox, double oy) { Project(f, src, ox, oy); }
 
 bool NoPointWithinWidth(const FrameContext& f) {
     const int count = OutlinePointCount(f.design);

@@ -78,6 +78,19 @@ Color GradientColor(std::int32_t a, std::int32_t b);
 void RotateOutline(FrameContext& f, double cx, double cy, double angle);
 void RotateRotated(FrameContext& f, double cx, double cy, double angle);
 void ProjectOutline(FrameContext& f, double ox, double oy);
+// Projects src (an outline of the design's point count) into ScreenPolygon.
+void ProjectPoints(FrameContext& f, const OutlineArray& src, double ox, double oy);
+
+// The values that the projection rounds to the pixel column of model x at
+// offset ox, and to the pixel row of model y at offset oy. Both are monotone
+// in x and y, so the projected corners of an outline's box bound its pixels
+// (while they stay within the 32-bit pixel range).
+inline Extended ProjectedColumn(const FrameContext& f, double x, double ox) {
+    return static_cast<Extended>(f.view.DisplayScale) * (static_cast<Extended>(x) + ox) + f.CentreX;
+}
+inline Extended ProjectedRow(const FrameContext& f, double y, double oy) {
+    return static_cast<Extended>(f.view.DisplayScale) * (static_cast<Extended>(y) + oy) + f.CentreY;
+}
 void ProjectRotated(FrameContext& f, double ox, double oy);
 bool NoPointWithinWidth(const FrameContext& f);
 bool NoPointWithinHeight(const FrameContext& f);
