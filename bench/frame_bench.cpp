@@ -5,7 +5,8 @@
 // 19 points per segment, and beside a thread that keeps the other core busy;
 // the same frame on QPainter for comparison; a drag step of the core and a
 // whole drag step in the real window on the offscreen platform (mouse move to
-// frame in the backing store), each with its allocations per step.
+// frame in the backing store), each with its allocations per step; and frames
+// of far-reaching tiles, which the tiling budget bounds.
 // Compare variants from one run: use --benchmark_repetitions and the median.
 //
 //   tilora_bench                       all benchmarks (Google Benchmark flags apply)
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -173,6 +175,33 @@ void BM_RasterFrameBusyCore(benchmark::State& state) {
                          : state.range(4) == 2 ? RasterCanvas::Threads::kTwo
                                                : RasterCanvas::Threads::kAuto;
     RasterFrame(state, threads);
+}
+
+// A far-reaching tile as a valid file may hold it: 250 points spread over
+// +-4000 units, every copy covering the whole area. The frame draws the part
+// of the tiling that its budget allows (well within 50 ms at 826 x 653 and
+// 200 ms at 4K) and reports the cut; without the budget such a frame took
+// seconds (at 826 x 653) to minutes (at 4K).
+void BM_FarReachingFrame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    TileDesign st = InitialDesign(type, 9);
+    std::mt19937 rng(static_cast<unsigned>(type));
+    std::uniform_real_distribution<double> spread(-4000.0, 4000.0);
+    st.LastPointIndex = 249;
+    for (int k = 0; k < 250; ++k) st.Outline[static_cast<std::size_t>(k)] = Point{spread(rng), spread(rng)};
+    const ViewSettings fs = Settings(w, h, 3);
+    RasterCanvas canvas;
+    canvas.SetThreads(state.range(3) != 0 ? RasterCanvas::Threads::kAuto : RasterCanvas::Threads::kOne);
+    bool cut = false;
+    for (auto _ : state) {
+        canvas.Reset(w, h);
+        cut = PaintFrame(st, fs, canvas).TilingCut;
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["cut"] = cut ? 1 : 0;
+    state.counters["tiles"] = TilesOf(st, fs);
 }
 
 // The frame without any pixels: sweep, placements and projections into a
@@ -373,6 +402,12 @@ BENCHMARK(BM_RasterFrameBusyCore)
     ->ArgNames({"type", "size", "w", "h", "threads"})
     ->ArgsProduct({{1, 14, 17, 18, 25}, {3}, {kLargeWidth}, {kLargeHeight}, {1, 0, 2}})
     ->ArgsProduct({{1, 14, 17, 18, 25}, {3}, {kDesignWidth}, {kDesignHeight}, {1, 0, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_FarReachingFrame)
+    ->ArgNames({"type", "w", "h", "threads"})
+    ->ArgsProduct({{1, 8, 14, 18, 25}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
+    ->ArgsProduct({{1, 8, 14, 18, 25}, {kLargeWidth}, {kLargeHeight}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);

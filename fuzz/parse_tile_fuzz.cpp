@@ -64,18 +64,9 @@ bool SameTile(const tilora::TileData& a, const tilora::TileData& b) {
     return true;
 }
 
-// Outlines reaching further than this are not drawn yet: a frame's work
-// grows with the square of the outline's reach, and far-reaching tiles the
-// reader accepts today take minutes under the sanitizers (each fuzz input
-// has 10 s). Tiles that the window can make reach far less. Once the frame's
-// work is bounded for every tile the reader accepts, this limit goes.
-constexpr double kMaxDrawnReach = 1024.0;
-
 // Draws the tile as the command-line renderer would, at 64 x 48 pixels.
 void DrawSmall(const tilora::TileData& tile) {
     using namespace tilora;
-    for (const Point& p : tile.Points)
-        if (std::fabs(p.x) > kMaxDrawnReach || std::fabs(p.y) > kMaxDrawnReach) return;
     static RasterCanvas canvas;
     canvas.SetParallel(false);
     TileDesign st;

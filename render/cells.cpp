@@ -13,8 +13,10 @@
 // extended precision from left to right, centres and angles rounded to double
 // when they are passed, mirror expressions in extended precision and stored
 // as doubles. Another order would move pixels.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -594,7 +596,68 @@ void DrawCellCopies(const TypeTable& table, FrameContext& f, i32 i, i32 j, i32 k
     }
 }
 
+// Per frame: the symbols and, for every copy, its prepared outline. Kept per thread, so that a frame allocates nothing.
+struct Plan {
+    Symbols sy{};
+    int copies = 0;
+    std::array<OutlineArray, 12> shapes{};  // the prepared outline of copy c
+};
+
+thread_local Plan tPlan;
+
 }  // namespace
+
+void CellPixels::Reset() {
+    x0 = y0 = std::numeric_limits<i32>::max();
+    x1 = y1 = std::numeric_limits<i32>::min();
+}
+
+void CellPixels::Add(i32 xa, i32 xb, i32 ya, i32 yb) {
+    x0 = std::min(x0, xa); x1 = std::max(x1, xb);
+    y0 = std::min(y0, ya); y1 = std::max(y1, yb);
+}
+
+CellSweep::CellSweep(int type, FrameContext& f) : type_(type) {
+    if (!HasCellTable(type)) return;
+    const TypeTable& table = kTables[type - 1];
+    Plan& plan = tPlan;
+    plan.sy = SymbolsOf(f.design);
+    plan.copies = static_cast<int>(table.copies.size());
+    // The steps run in the order of a cell. Only type 12 skips copies by the
+    // column, and no copy of it reuses another's outline, so every cell
+    // prepares the same outlines.
+    for (int c = 0; c < plan.copies; ++c) {
+        const Copy& copy = table.copies[static_cast<std::size_t>(c)];
+        Apply(f, copy.first);
+        Apply(f, copy.second);
+        const bool rotated = copy.first.kind != Prep::None;
+        if (rotated) plan.shapes[static_cast<std::size_t>(c)] = f.RotatedOutline;
+    }
+}
+
+void CellSweep::Draw(FrameContext& f, i32 i, i32 j, i32 k, CellPixels& extent) const {
+    if (!HasCellTable(type_)) return;
+    const TypeTable& table = kTables[type_ - 1];
+    const Plan& plan = tPlan;
+    const int count = OutlinePointCount(f.design);
+    for (int c = 0; c < plan.copies; ++c) {
+        const Copy& copy = table.copies[static_cast<std::size_t>(c)];
+        if (copy.when == When::KEven && k % 2 != 0) continue;
+        if (copy.when == When::KOdd && k % 2 == 0) continue;
+        const double dx = Eval(copy.off.x, plan.sy, i, j);
+        const double dy = Eval(copy.off.y, plan.sy, i, j);
+        const bool rotated = copy.first.kind != Prep::None;
+        const OutlineArray& src = rotated ? plan.shapes[static_cast<std::size_t>(c)] : f.design.Outline;
+        ProjectPoints(f, src, dx, dy);
+        for (int p = 0; p < count; ++p) {
+            const IntPoint& q = f.ScreenPolygon[static_cast<std::size_t>(p)];
+            extent.Add(q.x, q.x, q.y, q.y);
+        }
+        UpdateVisibility(f);
+        FillCell(f, ShadeOrder(copy.a, i, j), table.b, ColourIndex(copy.c, i, j, k));
+        if (f.TilingCut) return;
+    }
+}
 
 bool HasCellTable(int type) { return type >= 1 && type <= 32 && !kTables[type - 1].copies.empty(); }
 

@@ -60,10 +60,9 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
     NoteProjection(f, src.data(), ox, oy);
     const int count = OutlinePointCount(f.design);
-    const Extended s = f.view.DisplayScale;
     for (int k = 0; k < count; ++k) {
-        f.ScreenPolygon[k].x = RoundToPixel(s * (static_cast<Extended>(src[k].x) + ox) + f.CentreX);
-        f.ScreenPolygon[k].y = RoundToPixel(s * (static_cast<Extended>(src[k].y) + oy) + f.CentreY);
+        f.ScreenPolygon[k].x = RoundToPixel(ProjectedColumn(f, src[k].x, ox));
+        f.ScreenPolygon[k].y = RoundToPixel(ProjectedRow(f, src[k].y, oy));
     }
 }
 
@@ -80,6 +79,8 @@ void RotateRotated(FrameContext& f, double cx, double cy, double angle) {
 void ProjectOutline(FrameContext& f, double ox, double oy) { Project(f, f.design.Outline, ox, oy); }
 
 void ProjectRotated(FrameContext& f, double ox, double oy) { Project(f, f.RotatedOutline, ox, oy); }
+
+void ProjectPoints(FrameContext& f, const OutlineArray& src, double ox, double oy) { Project(f, src, ox, oy); }
 
 bool NoPointWithinWidth(const FrameContext& f) {
     const int count = OutlinePointCount(f.design);
@@ -178,6 +179,29 @@ bool PrepareSmooth(const TileDesign& d, RealFrame& r) {
     return true;
 }
 
+// The estimated cost of drawing a polygon into an area of w x h pixels, in
+// about nanoseconds: its points, the rows its edges cross within the area
+// (the scan converter's crossings) and the pixels of its box within the area.
+std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int32_t h) {
+    if (count <= 0) return kWorkPerCopy;
+    std::int64_t crossings = 0;
+    std::int32_t x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    const std::int64_t rows = std::max<std::int32_t>(h, 0);
+    for (int k = 0; k < count; ++k) {
+        const std::int64_t a = p[k].y, b = p[k + 1 == count ? 0 : k + 1].y;
+        const std::int64_t lo = std::max<std::int64_t>(std::min(a, b), 0);
+        const std::int64_t hi = std::min<std::int64_t>(std::max(a, b), rows);
+        crossings += std::max<std::int64_t>(hi - lo, 0);
+        x0 = std::min(x0, p[k].x); x1 = std::max(x1, p[k].x);
+        y0 = std::min(y0, p[k].y); y1 = std::max(y1, p[k].y);
+    }
+    const auto clipped = [](std::int32_t lo, std::int32_t hi, std::int32_t size) {
+        return std::max<std::int64_t>(std::min<std::int64_t>(hi, size) - std::max<std::int64_t>(lo, 0) + 1, 0);
+    };
+    const std::int64_t pixels = clipped(x0, x1, w) * clipped(y0, y1, h);
+    return kWorkPerCopy + kWorkPerPoint * count + kWorkPerCrossing * crossings + pixels / 2;
+}
+
 }  // namespace
 
 int SmoothSamplesPerSpan(const TileDesign& d, double displayScale) {
@@ -192,12 +216,34 @@ int SmoothSamplesPerSpan(const TileDesign& d, double displayScale) {
     return std::clamp(static_cast<int>(std::ceil(std::sqrt(longest / 2))), 2, 48);
 }
 
+std::int64_t TilingBudgetOf(const ViewSettings& view) {
+    const std::int64_t pixels = static_cast<std::int64_t>(std::max<std::int32_t>(view.Width, 0)) *
+                                std::max<std::int32_t>(view.Height, 0);
+    return 12'000'000 + 8 * std::min<std::int64_t>(pixels, std::int64_t{1} << 36);
+}
+
+bool ChargeTiling(FrameContext& f, std::int64_t work) {
+    if (f.TilingCut) return false;
+    if (f.TilingBudget == FrameContext::kUnlimitedWork) return true;
+    if (work > f.TilingBudget) {
+        f.TilingBudget = 0;
+        f.TilingCut = true;
+        return false;
+    }
+    f.TilingBudget -= work;
+    return true;
+}
+
 void DrawScreenPolygon(FrameContext& f) {
+    const int count = OutlinePointCount(f.design);
+    if (f.TilingBudget != FrameContext::kUnlimitedWork &&
+        !ChargeTiling(f, PolygonWork(f.ScreenPolygon.data(), count, f.view.Width, f.view.Height)))
+        return;
     if (f.Real != nullptr) {
         DrawRealPolygon(f);
         return;
     }
-    f.canvas.Polygon(f.ScreenPolygon.data(), OutlinePointCount(f.design));
+    f.canvas.Polygon(f.ScreenPolygon.data(), count);
 }
 
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
@@ -227,7 +273,7 @@ void DrawHandle(FrameContext& f, int k) {
     f.canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
 }
 
-void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
+FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
     FrameContext f(canvas, design, settings);
     f.CentreX = settings.Width / 2;
     f.CentreY = settings.Height / 2;
@@ -250,7 +296,11 @@ void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& 
     canvas.SetBrushColor(kWhite);
     canvas.SetPenColor(settings.BorderColour);
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
+    f.TilingBudget = TilingBudgetOf(settings);
     TilingSweep(f);
+    const FrameResult result{f.TilingCut};
+    f.TilingBudget = FrameContext::kUnlimitedWork;
+    f.TilingCut = false;
     if (settings.BorderWidth != 1.0) canvas.SetPenWidth(1);
     if (settings.ShowBaseOutline) {
         canvas.SetPenColor(kNavy);
@@ -271,6 +321,7 @@ void PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& 
             if (k <= last) DrawHandle(f, k);
         });
     }
+    return result;
 }
 
 }  // namespace tilora

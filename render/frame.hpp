@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <vector>
+#include <limits>
 
 #include "model/numerics.hpp"
 #include "model/design.hpp"
@@ -51,7 +52,45 @@ struct FrameContext {
     bool CellOutOfWidth = true;
     bool CellOutOfHeight = true;
     std::int32_t RowShift = 0;
+    // The work the tiling may still do in this frame, in the units of
+    // TilingWorkOf (about a nanosecond each). When it runs out, the rest of
+    // the tiling is not drawn and TilingCut is set. Unlimited outside the
+    // tiling sweep.
+    std::int64_t TilingBudget = kUnlimitedWork;
+    bool TilingCut = false;
+
+    static constexpr std::int64_t kUnlimitedWork = std::numeric_limits<std::int64_t>::max();
 };
+
+// What a frame reports besides its pixels.
+struct FrameResult {
+    // The tile reaches so far that drawing every copy of it would take far
+    // longer than a frame may: only part of the tiling was drawn (the base
+    // outline and the handles are always drawn). The window says so in its
+    // status bar, e.g. with kTilingCutNote.
+    bool TilingCut = false;
+};
+
+// The note for a frame whose tiling was cut.
+inline constexpr const char* kTilingCutNote =
+    "Die Kachel reicht zu weit: Es werden nicht alle Kopien gezeichnet.";
+
+// The work a frame's tiling may do on an area of the view's size: enough
+// for every tile the window can draw at its usual sizes several times over,
+// small enough that a frame of a tile reaching over thousands of units
+// stays within tens of milliseconds.
+std::int64_t TilingBudgetOf(const ViewSettings& view);
+
+// The units of the tiling budget: a copy placed, a point projected, a row
+// crossed by an edge within the area (pixels of a drawn polygon's box within
+// the area count half a unit each).
+inline constexpr std::int64_t kWorkPerCopy = 32;
+inline constexpr std::int64_t kWorkPerPoint = 10;
+inline constexpr std::int64_t kWorkPerCrossing = 8;
+
+// Charges work to the frame's tiling budget; false (and TilingCut set) when
+// the budget does not cover it, or was used up before.
+bool ChargeTiling(FrameContext& f, std::int64_t work);
 
 // Number of outline points in use (LastPointIndex + 1, within the capacity).
 int OutlinePointCount(const TileDesign& design);
@@ -62,14 +101,29 @@ Color GradientColor(std::int32_t a, std::int32_t b);
 void RotateOutline(FrameContext& f, double cx, double cy, double angle);
 void RotateRotated(FrameContext& f, double cx, double cy, double angle);
 void ProjectOutline(FrameContext& f, double ox, double oy);
+// Projects src (an outline of the design's point count) into ScreenPolygon.
+void ProjectPoints(FrameContext& f, const OutlineArray& src, double ox, double oy);
+
+// The values that the projection rounds to the pixel column of model x at
+// offset ox, and to the pixel row of model y at offset oy. Both are monotone
+// in x and y, so the projected corners of an outline's box bound its pixels
+// (while they stay within the 32-bit pixel range).
+inline Extended ProjectedColumn(const FrameContext& f, double x, double ox) {
+    return static_cast<Extended>(f.view.DisplayScale) * (static_cast<Extended>(x) + ox) + f.CentreX;
+}
+inline Extended ProjectedRow(const FrameContext& f, double y, double oy) {
+    return static_cast<Extended>(f.view.DisplayScale) * (static_cast<Extended>(y) + oy) + f.CentreY;
+}
 void ProjectRotated(FrameContext& f, double ox, double oy);
 bool NoPointWithinWidth(const FrameContext& f);
 bool NoPointWithinHeight(const FrameContext& f);
 // Folds the last projection into the visibility flags of the cell.
 void UpdateVisibility(FrameContext& f);
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex);
-// Draws ScreenPolygon[0..n] with the canvas's current pen and brush; in a
-// frame with real points, the same copy through Canvas::RealPolygon.
+// Draws ScreenPolygon[0..n] with the canvas's current pen and brush (in a
+// frame with real points, the same copy through Canvas::RealPolygon), and
+// charges its work to the tiling budget (nothing is drawn once the budget
+// is used up).
 void DrawScreenPolygon(FrameContext& f);
 
 // Notes the outline and offset of a projection made without ProjectOutline or
@@ -86,7 +140,7 @@ int SmoothSamplesPerSpan(const TileDesign& design, double displayScale);
 
 // Draws a complete frame (tiling, base outline, handles) onto the canvas,
 // which must be at least view.Width x view.Height.
-void PaintFrame(const TileDesign& design, const ViewSettings& view, Canvas& canvas);
+FrameResult PaintFrame(const TileDesign& design, const ViewSettings& view, Canvas& canvas);
 
 // Draws the handle of outline point k (a 9-pixel disc centred on its pixel)
 // with the canvas's current pen and brush.

@@ -122,6 +122,7 @@ void PlaceSquareLattice(FrameContext& f) {
                 default: break;
             }
             DrawScreenPolygon(f);
+            if (f.TilingCut) return;
         }
     }
 }
@@ -155,6 +156,7 @@ void PlaceHexagonColumns(FrameContext& f) {
                 NoteProjection(f, st.Outline.data(), static_cast<double>(150 * i),
                                static_cast<double>((c % 2 != 0) ? j * LH - LH : j * LH));
             FillCell(f, std::abs(i) + (std::abs(j) % 20), 14, (std::abs(j) + c) % 4);
+            if (f.TilingCut) return;
         }
         ++c;
     }
@@ -184,6 +186,7 @@ void PlaceTriangleRows(FrameContext& f) {
             RotateOutline(f, 50, cy, kPiDouble);
             ProjectRotated(f, static_cast<double>(200 * i + 100 + f.RowShift), y);
             FillCell(f, g + 1, 15, 1);
+            if (f.TilingCut) return;
         }
     }
 }
@@ -209,6 +212,7 @@ void PlaceHalfTurnedSquares(FrameContext& f) {
             FillCell(f, g + 1, 10, 0);
             ProjectRotated(f, 100.0 * i - 100, 100.0 * j);
             FillCell(f, g, 10, 0);
+            if (f.TilingCut) return;
         }
     }
 }
@@ -236,6 +240,7 @@ void PlaceHalfTurnedParallelograms(FrameContext& f) {
             FillCell(f, g + 1, 10, 1);
             ProjectRotated(f, x + 200.0, 100.0 * j - 100);
             FillCell(f, g, 10, 0);
+            if (f.TilingCut) return;
         }
     }
 }

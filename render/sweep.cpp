@@ -59,46 +59,10 @@ struct Quadrant {
     bool down;   // rows advance by +dj or by -dj
 };
 
-// The pixel extent of the tiles of one cell: a canvas that passes every call
-// on to the frame's canvas and notes the vertices of the polygons drawn.
-class CellExtent final : public Canvas {
-public:
-    explicit CellExtent(Canvas& target) : target_(target) {}
-    void SetPenColor(Color c) override { target_.SetPenColor(c); }
-    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
-    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
-    void SetBrushClear() override { target_.SetBrushClear(); }
-    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
-    void Polygon(const IntPoint* points, int count) override {
-        Note(points, count);
-        target_.Polygon(points, count);
-    }
-    bool WantsRealPoints() const override { return target_.WantsRealPoints(); }
-    void SetPenWidthReal(double w) override { target_.SetPenWidthReal(w); }
-    void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override {
-        Note(pixels, pixelCount);  // the extent of the classic polygon
-        target_.RealPolygon(points, count, pixels, pixelCount);
-    }
-    void Note(const IntPoint* points, int count) {
-        for (int k = 0; k < count; ++k) {
-            x0 = std::min(x0, points[k].x); x1 = std::max(x1, points[k].x);
-            y0 = std::min(y0, points[k].y); y1 = std::max(y1, points[k].y);
-        }
-    }
-    void Reset() {
-        x0 = y0 = std::numeric_limits<std::int32_t>::max();
-        x1 = y1 = std::numeric_limits<std::int32_t>::min();
-    }
-    // Every vertex of the cell lies at or past the far edge of the area in
-    // the direction of travel (a cell without vertices counts as past it).
-    bool BeyondVertically(bool down, std::int32_t height) const { return down ? y0 >= height : y1 <= 0; }
-    bool BeyondHorizontally(bool right, std::int32_t width) const { return right ? x0 >= width : x1 <= 0; }
-
-    std::int32_t x0, x1, y0, y1;
-
-private:
-    Canvas& target_;
-};
+// Every vertex of the cell lies at or past the far edge of the area in the
+// direction of travel (a cell without vertices counts as past it).
+bool BeyondVertically(const CellPixels& e, bool down, std::int32_t height) { return down ? e.y0 >= height : e.y1 <= 0; }
+bool BeyondHorizontally(const CellPixels& e, bool right, std::int32_t width) { return right ? e.x0 >= width : e.x1 <= 0; }
 
 // A defensive bound on the cells of one column and the columns of one
 // quadrant, well above what an outline within reach needs: the area crossed
@@ -137,8 +101,7 @@ std::int64_t LoopBound(const FrameContext& f) {
 // classic ones. The direction of travel is the quadrant's: in every table a
 // step of +i moves the cells right and one of +j moves them down. An area
 // without pixels (width or height 0) keeps the classic rules.
-void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, int type,
-                   Quadrant q, std::int64_t bound) {
+void QuadrantSweep(FrameContext& f, const CellSweep& cells, const SweepRow& row, Quadrant q, std::int64_t bound) {
     const std::int32_t colStep = q.right ? row.di : -row.di;
     const std::int32_t rowStep = q.down ? row.dj : -row.dj;
     const auto withinMinimum = [&](std::int32_t v) { return row.minimum > 0 && std::abs(v) <= row.minimum; };
@@ -152,13 +115,15 @@ void QuadrantSweep(FrameContext& f, CellExtent& extent, const SweepRow& row, int
         for (std::int64_t rows = 1;; ++rows) {
             f.CellOutOfWidth = true;
             f.CellOutOfHeight = true;
+            CellPixels extent;
             extent.Reset();
-            DrawCell(type, f, i, j, k);
-            columnBeyond = columnBeyond && extent.BeyondHorizontally(q.right, f.view.Width);
+            cells.Draw(f, i, j, k, extent);
+            if (f.TilingCut) return;
+            columnBeyond = columnBeyond && BeyondHorizontally(extent, q.right, f.view.Width);
             j += rowStep;
             if (rows >= bound) { cut = true; break; }
             if (!f.CellOutOfHeight || withinMinimum(j)) continue;
-            if (!classic && !extent.BeyondVertically(q.down, f.view.Height)) continue;
+            if (!classic && !BeyondVertically(extent, q.down, f.view.Height)) continue;
             break;
         }
         i += colStep;
@@ -185,20 +150,11 @@ void TilingSweep(FrameContext& f) {
         case Scheme::Cells: break;
     }
     if (!HasCellTable(type)) return;
-    // The cells draw into a frame like f whose canvas notes their extent.
-    CellExtent extent(f.canvas);
-    FrameContext g(extent, f.design, f.view);
-    g.CentreX = f.CentreX;
-    g.CentreY = f.CentreY;
-    g.RowShift = f.RowShift;
-    g.Real = f.Real;
+    const CellSweep cells(type, f);
     const std::int64_t bound = LoopBound(f);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})
-        QuadrantSweep(g, extent, row, type, q, bound);
-    f.ScreenPolygon = g.ScreenPolygon;
-    f.CellOutOfWidth = g.CellOutOfWidth;
-    f.CellOutOfHeight = g.CellOutOfHeight;
+        if (!f.TilingCut) QuadrantSweep(f, cells, row, q, bound);
 }
 
 }  // namespace tilora

@@ -25,4 +25,27 @@ bool HasCellTable(int type);
 // |i| (only type 12 uses it). Does nothing for the other types.
 void DrawCell(int type, FrameContext& f, std::int32_t i, std::int32_t j, std::int32_t k);
 
+// The pixel extent of the vertices of a cell's copies (drawn or not); a cell
+// without vertices has x0 > x1.
+struct CellPixels {
+    std::int32_t x0, x1, y0, y1;
+    void Reset();
+    void Add(std::int32_t xa, std::int32_t xb, std::int32_t ya, std::int32_t yb);
+};
+
+// The cells of a lattice type as the sweep draws them: each copy's turned or
+// mirrored outline and the lattice's symbols are prepared once per frame
+// (they are the same in every cell). The calls on the canvas, the flags and
+// the extent are exactly those of DrawCell.
+class CellSweep {
+public:
+    CellSweep(int type, FrameContext& f);
+    // Draws cell (i, j) with column counter k into f, folds its copies into
+    // f's flags and into extent (which the caller resets per cell).
+    void Draw(FrameContext& f, std::int32_t i, std::int32_t j, std::int32_t k, CellPixels& extent) const;
+
+private:
+    int type_;
+};
+
 }  // namespace tilora

@@ -1,0 +1,98 @@
+// A tile that reaches far beyond its cell: every copy of it covers the whole
+// area, and drawing them all would take seconds. The frame draws a bounded
+// part of the tiling and says so; the tiles the window makes are untouched.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+
+#include "model/catalogue.hpp"
+#include "render/frame.hpp"
+#include "support/coverage.hpp"
+
+namespace tilora {
+namespace {
+
+// Counts the tiles of a frame and the rows their edges cross within the
+// area: the work a canvas has with them.
+class CountingCanvas final : public Canvas {
+public:
+    explicit CountingCanvas(int height) : height_(height) {}
+    void SetPenColor(Color c) override { pen_ = c; }
+    void SetPenWidth(int w) override { width_ = w; }
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Ellipse(int, int, int, int) override { ++handles; }
+    void Polygon(const IntPoint* p, int n) override {
+        if (pen_ != kBlack || width_ != 1) {
+            ++outlines;
+            return;
+        }
+        ++tiles;
+        for (int k = 0; k < n; ++k) {
+            const std::int64_t a = p[k].y, b = p[(k + 1) % n].y;
+            const std::int64_t lo = std::max<std::int64_t>(std::min(a, b), 0);
+            const std::int64_t hi = std::min<std::int64_t>(std::max(a, b), height_);
+            crossings += std::max<std::int64_t>(hi - lo, 0);
+        }
+    }
+    std::int64_t tiles = 0, outlines = 0, handles = 0, crossings = 0;
+
+private:
+    int height_;
+    Color pen_ = kBlack;
+    int width_ = 1;
+};
+
+// 250 points spread over +-reach units, as a valid file may hold them.
+TileDesign FarReaching(int type, double reach) {
+    TileDesign st = InitialDesign(type, 9);
+    std::mt19937 rng(static_cast<unsigned>(type));
+    std::uniform_real_distribution<double> spread(-reach, reach);
+    st.LastPointIndex = 249;
+    for (int k = 0; k < 250; ++k) st.Outline[static_cast<std::size_t>(k)] = Point{spread(rng), spread(rng)};
+    return st;
+}
+
+struct Area {
+    int w, h;
+};
+
+// Without the bound, a type-18 tile of +-4000 units gives about 35,000
+// whole-area tiles at 826 x 653 (over 70 million crossings); every scheme
+// of placement (square lattice, hexagon columns, triangle rows, half turns
+// and the lattice cells) is cut.
+TEST(FarReachingTile, IsDrawnBoundedAndReportsTheCut) {
+    for (const int type : {1, 4, 8, 9, 10, 5, 14, 17, 18, 25, 32}) {
+        for (const Area a : {Area{826, 653}, Area{3840, 2160}}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << a.w << " x " << a.h);
+            const TileDesign st = FarReaching(type, 4000);
+            const ViewSettings view = test::MakeView(3, a.w, a.h);
+            CountingCanvas canvas(a.h);
+            const FrameResult r = PaintFrame(st, view, canvas);
+            EXPECT_TRUE(r.TilingCut);
+            EXPECT_GT(canvas.tiles, 0);
+            // the budget's units: 8 per crossing, so at most budget / 8 of them
+            EXPECT_LE(canvas.crossings, TilingBudgetOf(view) / kWorkPerCrossing);
+            EXPECT_LE(canvas.tiles, 200);
+            // the base outline and the handles are still drawn
+            EXPECT_EQ(canvas.outlines, 1);
+            EXPECT_GT(canvas.handles, 0);
+        }
+    }
+}
+
+// The tiles of the program are never cut: the initial outlines at every
+// point count, the smallest display size and up to 4K.
+TEST(FarReachingTile, InitialTilesAreNeverCut) {
+    for (int type = 1; type <= kTypeCount; ++type)
+        for (const int N : {7, 9, 19})
+            for (const Area a : {Area{826, 653}, Area{1920, 1080}, Area{3840, 2160}}) {
+                CountingCanvas canvas(a.h);
+                EXPECT_FALSE(PaintFrame(InitialDesign(type, N), test::MakeView(3, a.w, a.h), canvas).TilingCut)
+                    << "type " << type << ", N = " << N << ", " << a.w << " x " << a.h;
+            }
+}
+
+}  // namespace
+}  // namespace tilora
