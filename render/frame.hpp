@@ -28,6 +28,10 @@ struct FrameContext {
     bool CellOutOfWidth = true;
     bool CellOutOfHeight = true;
     std::int32_t RowShift = 0;
+    // The view is centred (no offset): the placements start their index
+    // ranges by the classic formulas. Otherwise they cover only the cells
+    // that reach into the area, wherever it lies.
+    bool ClassicRanges = true;
 };
 
 // Number of outline points in use (LastPointIndex + 1, within the capacity).
@@ -55,6 +59,14 @@ void PaintFrame(const TileDesign& design, const ViewSettings& view, Canvas& canv
 // Draws the handle of outline point k (a 9-pixel disc centred on its pixel)
 // with the canvas's current pen and brush.
 void DrawHandle(FrameContext& f, int k);
+
+// Whether handle k is drawn: it belongs to the outline and, where crowded
+// handles are thinned (view.ThinCrowdedHandles), it is not one of those
+// left out. Every selectable handle stays pickable by the nearest-handle
+// rule, drawn or not.
+bool HandleDrawn(const TileDesign& design, const ViewSettings& view, int k);
+// The radius of the handle discs of the view (4: the classic 9-pixel disc).
+int HandleRadius(const TileDesign& design, const ViewSettings& view);
 
 // The pixel at which the base tile puts outline point k.
 IntPoint HandlePixel(const TileDesign& design, const ViewSettings& view, int k);

@@ -25,4 +25,8 @@ bool HasCellTable(int type);
 // |i| (only type 12 uses it). Does nothing for the other types.
 void DrawCell(int type, FrameContext& f, std::int32_t i, std::int32_t j, std::int32_t k);
 
+// The offset (model units) of the first copy of cell (i, j) of a lattice
+// type; (0, 0) for the other types.
+Point CellOffset(int type, const TileDesign& design, std::int32_t i, std::int32_t j);
+
 }  // namespace tilora
