@@ -49,11 +49,15 @@ inline constexpr double kLargestDisplayScale = 12 * 0.2 * 4;
 // Pixel offsets are kept within this many pixels of the centre.
 inline constexpr std::int32_t kOffsetLimit = 1 << 28;
 
-// Zooms to newScale (clamped to the zoom range) so that the model point
-// under pixel (x, y) stays under it, up to the rounding of the offset to
-// whole pixels.
+// A display scale within the zoom range (for a view in device-independent
+// pixels; a scaled screen multiplies both by its pixel ratio).
+inline double ClampedDisplayScale(double scale) {
+    return std::clamp(scale, kSmallestDisplayScale, kLargestDisplayScale);
+}
+
+// Zooms to newScale so that the model point under pixel (x, y) stays under
+// it, up to the rounding of the offset to whole pixels.
 inline void ZoomAbout(ViewSettings& v, double newScale, double x, double y) {
-    newScale = std::clamp(newScale, kSmallestDisplayScale, kLargestDisplayScale);
     const double modelX = (x - OriginX(v)) / v.DisplayScale;
     const double modelY = (y - OriginY(v)) / v.DisplayScale;
     const double ox = std::nearbyint(x - newScale * modelX - v.Width / 2);

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <mutex>
 
+#include <string_view>
+
+#include "model/catalogue.hpp"
 #include "render/frame.hpp"
 #include "render/sweep.hpp"
 
@@ -182,6 +185,64 @@ bool ClipLine(const Rect& r, Point p, Point u, Point& from, Point& to) {
     return true;
 }
 
+// The orders of the turns the type's edges name ("C3", "C4", "C6").
+std::vector<int> NamedTurnOrders(int type) {
+    std::vector<int> orders;
+    if (type < 1 || type > kTypeCount) return orders;
+    const std::string_view label = TypeLabels()[static_cast<std::size_t>(type - 1)];
+    for (std::size_t k = 0; k + 1 < label.size(); ++k)
+        if (label[k] == 'C' && (label[k + 1] == '3' || label[k + 1] == '4' || label[k + 1] == '6'))
+            orders.push_back(label[k + 1] - '0');
+    return orders;
+}
+
+// The tile's own turns: where the placement puts only translates of a tile
+// that the partner rules keep symmetric (the hexagon with six C3 edges),
+// the tiling has the turns of the tile too. Tested on the outline itself
+// about its centroid (every point must land on a point), for the orders
+// the type's edges name only: a square of type 1 happens to be symmetric,
+// but nothing keeps it so.
+std::vector<PlaneMap> OwnTurns(const TileDesign& design) {
+    std::vector<PlaneMap> turns;
+    const std::vector<int> named = NamedTurnOrders(design.TileType);
+    if (named.empty()) return turns;
+    const int n = OutlinePointCount(design);
+    if (n < 3) return turns;
+    double cx = 0, cy = 0;
+    for (int k = 0; k < n; ++k) {
+        cx += design.Outline[static_cast<std::size_t>(k)].x;
+        cy += design.Outline[static_cast<std::size_t>(k)].y;
+    }
+    cx /= n;
+    cy /= n;
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return turns;
+    for (const int order : named) {
+        const double a = 2 * kPiDouble / order;
+        PlaneMap r{std::cos(a), -std::sin(a), std::sin(a), std::cos(a), 0, 0};
+        r.tx = cx - (r.a * cx + r.b * cy);
+        r.ty = cy - (r.c * cx + r.d * cy);
+        bool all = true;
+        for (int k = 0; k < n && all; ++k) {
+            const Point q = r.Apply(design.Outline[static_cast<std::size_t>(k)]);
+            bool hit = false;
+            for (int j = 0; j < n && !hit; ++j) {
+                const Point& o = design.Outline[static_cast<std::size_t>(j)];
+                hit = std::fabs(o.x - q.x) < 1e-3 && std::fabs(o.y - q.y) < 1e-3;
+            }
+            all = hit;
+        }
+        if (!all) continue;
+        // this turn and its powers
+        PlaneMap power = r;
+        for (int k = 1; k < order; ++k) {
+            turns.push_back(power);
+            power = Compose(r, power);
+        }
+        break;
+    }
+    return turns;
+}
+
 }  // namespace
 
 std::vector<PlaneMap> CopyMaps(const TileDesign& design) {
@@ -200,6 +261,9 @@ std::vector<PlaneMap> CopyMaps(const TileDesign& design) {
     FrameContext f(canvas, probe, view);
     f.CentreX = view.Width / 2;
     f.CentreY = view.Height / 2;
+    // only the cells that reach the probe's area (the classic start
+    // formulas of some placements do not shrink with the scale)
+    f.ClassicRanges = false;
     TilingSweep(f);
     const auto model = [&](const IntPoint& p) {
         return Point{(p.x - f.CentreX) / kProbeScale, (p.y - f.CentreY) / kProbeScale};
@@ -228,7 +292,21 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
     SymmetryElements out;
     const double s = view.DisplayScale;
     if (!(s > 0) || !std::isfinite(s)) return out;
-    const Group g = CachedGroup(design);
+    Group g = CachedGroup(design);
+    // the tile's own turns, combined with every part the copies give
+    const std::vector<PlaneMap> own = OwnTurns(design);
+    if (!own.empty()) {
+        std::vector<PlaneMap> parts = g.cosets;
+        parts.push_back(PlaneMap{});
+        for (const PlaneMap& p : parts)
+            for (const PlaneMap& t : own) {
+                const PlaneMap m = Compose(p, t);
+                if (IsIdentityLinear(m)) continue;
+                bool known = false;
+                for (const PlaneMap& c : g.cosets) known = known || SameLinear(c, m);
+                if (!known) g.cosets.push_back(m);
+            }
+    }
     out.origin = design.Outline[0];
     out.first = g.e1;
     out.second = g.e2;

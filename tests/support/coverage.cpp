@@ -110,17 +110,22 @@ CoverageReport CheckCoverage(const std::vector<std::vector<IntPoint>>& polygons,
 }
 
 CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height) {
-    RecordingCanvas canvas;
     ViewSettings view;
     view.Width = width;
     view.Height = height;
     view.DisplayScale = displayScale;
+    return CheckFrameCoverage(design, view);
+}
+
+CoverageReport CheckFrameCoverage(const TileDesign& design, ViewSettings view) {
+    RecordingCanvas canvas;
     view.ShowHandles = false;
     view.ShowBaseOutline = false;
+    view.ShowSymmetry = false;
     PaintFrame(design, view, canvas);
     std::vector<std::vector<IntPoint>> polys;
     for (const RecordedPolygon& p : canvas.polygons) polys.push_back(p.points);
-    return CheckCoverage(polys, width, height);
+    return CheckCoverage(polys, view.Width, view.Height);
 }
 
 ViewSettings MakeView(int displaySize, int width, int height) {
