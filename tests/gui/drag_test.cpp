@@ -67,8 +67,11 @@ TEST_F(WindowTest, MovesBeforeAPaintMakeOneFrame) {
     EXPECT_EQ(form->FramesDrawn(), frames + 2) << "the release drew the frame already";
 }
 
-TEST_F(WindowTest, AnyButtonPicks) {
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+TEST_F(WindowTest, LeftButtonPicksTheMiddleButtonPans) {
+    QTest::mousePress(view(), Qt::MiddleButton, {}, kHandle5);
+    EXPECT_EQ(form->editor().DragIndex, 0);
+    QTest::mouseRelease(view(), Qt::MiddleButton, {}, kHandle5);
+    for (Qt::MouseButton b : {Qt::LeftButton}) {
         SCOPED_TRACE(b);
         QTest::mousePress(view(), b, Qt::ShiftModifier, kHandle5);
         EXPECT_EQ(form->editor().DragIndex, 5);
@@ -77,9 +80,22 @@ TEST_F(WindowTest, AnyButtonPicks) {
     }
 }
 
+TEST_F(WindowTest, PressBesideAHandleTakesItWithinEightPixels) {
+    // 6 pixels below handle 5 (its neighbours are 10 pixels to the sides):
+    // the press takes it and the drag moves it.
+    const QPoint p = kHandle5 + QPoint(0, 6);
+    ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
+    QTest::mousePress(view(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(form->editor().DragIndex, 5);
+    EXPECT_EQ(view()->cursor().shape(), Qt::ClosedHandCursor);
+    QTest::mouseMove(view(), kHandle5 + QPoint(0, 20));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, kHandle5 + QPoint(0, 20));
+    EXPECT_EQ(design().Outline[5], (Point{0, 70}));
+}
+
 TEST_F(WindowTest, PressBesideAHandlePicksNothing) {
-    // Inside a tile next to the handle, and on the handle's black rim.
-    for (QPoint p : {kHandle5 + QPoint(0, 8), kHandle5 + QPoint(0, 4)}) {
+    // Inside a tile 9 and 12 pixels from the handle.
+    for (QPoint p : {kHandle5 + QPoint(0, 9), kHandle5 + QPoint(0, 12)}) {
         SCOPED_TRACE(p.y());
         ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
         QTest::mousePress(view(), Qt::LeftButton, {}, p);
