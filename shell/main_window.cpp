@@ -284,14 +284,14 @@ void MainWindow::buildActions() {
     };
     m_openAction = make("openAction", QStringLiteral("Ö&ffnen…"), QStringLiteral("Eine gespeicherte Kachel laden"));
     m_openAction->setShortcuts(Keys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
-    m_openAction->setIcon(QIcon(LoadGlyph()));
+    m_openAction->setIcon(GlyphIcon(LoadGlyph));
     m_openAction->setToolTip(QStringLiteral("Daten laden"));
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openTile);
 
     m_saveAction = make("saveAction", QStringLiteral("&Speichern"),
                         QStringLiteral("Die Kachel in ihre Datei schreiben (ohne Datei: wie „Speichern unter…“)"));
     m_saveAction->setShortcuts(Keys(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
-    m_saveAction->setIcon(QIcon(SaveGlyph()));
+    m_saveAction->setIcon(GlyphIcon(SaveGlyph));
     m_saveAction->setToolTip(QStringLiteral("Daten speichern"));
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveTile);
 
@@ -303,7 +303,7 @@ void MainWindow::buildActions() {
     m_exportAction = make("exportAction", QStringLiteral("Bild &exportieren…"),
                           QStringLiteral("Das gezeigte Bild als PNG oder SVG speichern"));
     m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    m_exportAction->setIcon(QIcon(ExportGlyph()));
+    m_exportAction->setIcon(GlyphIcon(ExportGlyph));
     m_exportAction->setToolTip(QStringLiteral("Bild exportieren"));
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::exportImage);
 
