@@ -27,6 +27,10 @@ struct ViewSettings {
     // every other one along a segment (the window's view); off, every handle
     // is the classic 9-pixel disc.
     bool ThinCrowdedHandles = false;
+    // Device pixels per device-independent pixel of a scaled screen: the
+    // handle discs and the overlay's marks grow with it, lines stay one
+    // device pixel wide.
+    double PixelRatio = 1.0;
 };
 
 // The pixel at which the model origin lies (64-bit sums, low 32 bits kept).

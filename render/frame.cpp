@@ -132,17 +132,27 @@ double HandleSpacing(const TileDesign& design, const ViewSettings& view) {
 
 }  // namespace
 
+namespace {
+
+double RatioOf(const ViewSettings& view) {
+    return view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
+}
+
+}  // namespace
+
 int HandleRadius(const TileDesign& design, const ViewSettings& view) {
-    if (!view.ThinCrowdedHandles) return 4;
-    const double spacing = HandleSpacing(design, view);
-    if (spacing >= 10) return 4;
+    const double ratio = RatioOf(view);
+    const int full = static_cast<int>(std::lround(4 * ratio));
+    if (!view.ThinCrowdedHandles) return full;
+    const double spacing = HandleSpacing(design, view) / ratio;
+    if (spacing >= 10) return full;
     // Every other point is drawn, so the discs have twice the spacing.
-    return spacing * 2 >= 8 ? 3 : 2;
+    return static_cast<int>(std::lround((spacing * 2 >= 8 ? 3 : 2) * ratio));
 }
 
 bool HandleDrawn(const TileDesign& design, const ViewSettings& view, int k) {
     if (k < 0 || k > OutlinePointCount(design) - 1) return false;
-    if (!view.ThinCrowdedHandles || HandleSpacing(design, view) >= 10) return true;
+    if (!view.ThinCrowdedHandles || HandleSpacing(design, view) / RatioOf(view) >= 10) return true;
     // Crowded: the points next to a segment's ends and every other point
     // between them.
     const std::int32_t stride = design.PointsPerSegment + 1;

@@ -88,6 +88,12 @@ Group GroupOf(const std::vector<PlaneMap>& maps) {
             break;
         }
     }
+    // Right and down on the screen where the lattice allows, e2 turning
+    // clockwise from e1.
+    if (g.lattice) {
+        if (g.e1.x < -1e-6 || (std::fabs(g.e1.x) <= 1e-6 && g.e1.y < 0)) g.e1 = Point{-g.e1.x, -g.e1.y};
+        if (g.e1.x * g.e2.y - g.e1.y * g.e2.x < 0) g.e2 = Point{-g.e2.x, -g.e2.y};
+    }
     for (const PlaneMap& m : maps) {
         if (IsIdentityLinear(m)) continue;
         bool known = false;
@@ -312,7 +318,7 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
     out.second = g.e2;
     out.lattice = g.lattice;
     if (!g.lattice) return out;
-    const double margin = 12.0 / s;
+    const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
     const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
                     (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
 
@@ -398,7 +404,10 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
     std::sort(axes.begin(), axes.end(), [](const Axis& p, const Axis& q) {
         if (std::fabs(p.angle - q.angle) > 1e-6) return p.angle < q.angle;
         if (std::fabs(p.offset - q.offset) > 1e-3) return p.offset < q.offset;
-        return std::fabs(p.glide) < std::fabs(q.glide);
+        // the shortest glide; of two as short (half a period either way)
+        // the one along the axis's direction, so that all arrows agree
+        if (std::fabs(std::fabs(p.glide) - std::fabs(q.glide)) > 1e-3) return std::fabs(p.glide) < std::fabs(q.glide);
+        return p.glide > q.glide;
     });
     for (std::size_t k = 0; k < axes.size(); ++k) {
         if (k > 0 && std::fabs(axes[k].angle - axes[k - 1].angle) <= 1e-6 &&
@@ -471,8 +480,11 @@ Color MarkerFill(int order) {
 void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Canvas& canvas) {
     const SymmetryElements e = SymmetryInView(design, view);
     const double s = view.DisplayScale;
+    // marks in device-independent pixels
+    const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
+    const int pen = static_cast<int>(std::lround(2 * u));
     // Axes: dashes of 9 pixels with gaps of 6, a half-arrow for the glide.
-    canvas.SetPenWidth(2);
+    canvas.SetPenWidth(pen);
     canvas.SetPenColor(kAxisBlue);
     canvas.SetBrushColor(kAxisBlue);
     for (const SymmetryAxis& a : e.axes) {
@@ -482,7 +494,7 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double ux = dx / length, uy = dy / length;
         const IntPoint start = ToPixel(view, a.from);
         const bool mirror = a.glide.x == 0 && a.glide.y == 0;
-        const double dash = mirror ? length : 9, gap = mirror ? 0 : 6;
+        const double dash = mirror ? length : 9 * u, gap = mirror ? 0 : 6 * u;
         for (double t = 0; t < length; t += dash + gap) {
             const double t1 = std::min(length, t + dash);
             Segment(canvas, IntPoint{static_cast<std::int32_t>(std::lround(start.x + t * ux)),
@@ -496,11 +508,11 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double gl = std::hypot(a.glide.x, a.glide.y) * s;
         const double gx = a.glide.x * s / gl, gy = a.glide.y * s / gl;
         const IntPoint p = ToPixel(view, mid);
-        const double shown = std::clamp(gl, 14.0, 80.0);
+        const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
         const IntPoint tip{static_cast<std::int32_t>(std::lround(p.x + shown * gx)),
                            static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
         Segment(canvas, p, tip);
-        ArrowHead(canvas, tip, gx, gy, 5, true);
+        ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)), true);
     }
     // Translations from the base tile.
     if (e.lattice) {
@@ -512,7 +524,7 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
             const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
             if (len < 4) continue;
             Segment(canvas, o, tip);
-            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, 5, false);
+            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)), false);
         }
     }
     // Centres on top.
@@ -521,11 +533,12 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     for (const RotationCentre& c : e.centres) {
         const IntPoint p = ToPixel(view, c.at);
         canvas.SetBrushColor(MarkerFill(c.order));
+        const int a = static_cast<int>(std::lround(4 * u)), b = static_cast<int>(std::lround(7 * u));
         switch (c.order) {
-            case 2: canvas.Ellipse(p.x - 4, p.y - 7, p.x + 5, p.y + 8); break;
-            case 3: RegularMarker(canvas, p, 3, 8, -kPiDouble / 2); break;
-            case 4: RegularMarker(canvas, p, 4, 8, kPiDouble / 4); break;
-            default: RegularMarker(canvas, p, 6, 8, 0); break;
+            case 2: canvas.Ellipse(p.x - a, p.y - b, p.x + a + 1, p.y + b + 1); break;
+            case 3: RegularMarker(canvas, p, 3, 8 * u, -kPiDouble / 2); break;
+            case 4: RegularMarker(canvas, p, 4, 8 * u, kPiDouble / 4); break;
+            default: RegularMarker(canvas, p, 6, 8 * u, 0); break;
         }
     }
     canvas.SetPenColor(kBlack);

@@ -910,6 +910,7 @@ ViewSettings MainWindow::CurrentFrameSettings() const {
     s.OffsetY = static_cast<std::int32_t>(std::lround(m_viewOffset.y() * ratio));
     s.ShowSymmetry = m_showSymmetryAction->isChecked();
     s.ThinCrowdedHandles = true;
+    s.PixelRatio = ratio;
     s.Colouring = m_colouringButtons->checkedId();
     s.ShowHandles = m_showHandlesCheck->isChecked();
     s.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
