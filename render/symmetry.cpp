@@ -16,8 +16,9 @@ namespace tilora {
 namespace {
 
 // The probe: the origin and two points 100 units along the axes, drawn at
-// this scale, so that a copy's map is known to within 1/2048 unit.
-constexpr double kProbeScale = 1024.0;
+// this scale, so that a copy's move is known to within 1e-6 unit (the
+// lattice vectors are multiplied by thousands in a view far away).
+constexpr double kProbeScale = 524288.0;
 constexpr double kProbeArm = 100.0;
 // The neighbourhood swept: model units either side of the origin.
 constexpr double kProbeReach = 320.0;
@@ -157,11 +158,16 @@ IndexBox IndexesReaching(Point base, Point u, Point v, double lo0, double hi0, d
             mLo = std::min(mLo, m); mHi = std::max(mHi, m);
             nLo = std::min(nLo, n); nHi = std::max(nHi, n);
         }
-    constexpr double kMost = 4000;  // a bound for degenerate lattices
-    r.m0 = static_cast<std::int64_t>(std::floor(std::max(mLo, -kMost)));
-    r.m1 = static_cast<std::int64_t>(std::ceil(std::min(mHi, kMost)));
-    r.n0 = static_cast<std::int64_t>(std::floor(std::max(nLo, -kMost)));
-    r.n1 = static_cast<std::int64_t>(std::ceil(std::min(nHi, kMost)));
+    // A range wider than this is a degenerate lattice (or an absurd view):
+    // nothing is listed rather than millions of elements. Where the range
+    // lies does not matter: a view far from the origin has its elements too.
+    constexpr double kWidest = 8000;
+    if (!(mHi - mLo <= kWidest) || !(nHi - nLo <= kWidest) || !(std::fabs(mLo) < 1e15) || !(std::fabs(nLo) < 1e15))
+        return r;
+    r.m0 = static_cast<std::int64_t>(std::floor(mLo));
+    r.m1 = static_cast<std::int64_t>(std::ceil(mHi));
+    r.n0 = static_cast<std::int64_t>(std::floor(nLo));
+    r.n1 = static_cast<std::int64_t>(std::ceil(nHi));
     return r;
 }
 
@@ -276,8 +282,19 @@ std::vector<PlaneMap> CopyMaps(const TileDesign& design) {
     };
     for (const auto& c : canvas.copies) {
         const Point o = model(c[0]), x = model(c[1]), y = model(c[2]);
-        maps.push_back(PlaneMap{(x.x - o.x) / kProbeArm, (y.x - o.x) / kProbeArm, (x.y - o.y) / kProbeArm,
-                                (y.y - o.y) / kProbeArm, o.x, o.y});
+        PlaneMap m{(x.x - o.x) / kProbeArm, (y.x - o.x) / kProbeArm, (x.y - o.y) / kProbeArm,
+                   (y.y - o.y) / kProbeArm, o.x, o.y};
+        // Every turn and mirror of a tiling is a multiple of 30 degrees:
+        // the linear part exactly, not as the pixels round it.
+        const double step = kPiDouble / 6;
+        if (m.Determinant() > 0) {
+            const double a = std::round(std::atan2(m.c, m.a) / step) * step;
+            m.a = std::cos(a); m.b = -std::sin(a); m.c = std::sin(a); m.d = std::cos(a);
+        } else {
+            const double a = std::round(std::atan2(m.c, m.a) / step) * step;  // twice the axis angle
+            m.a = std::cos(a); m.b = std::sin(a); m.c = std::sin(a); m.d = -std::cos(a);
+        }
+        maps.push_back(m);
     }
     // Relative to the copy that is the base tile (the identity in every
     // placement; the first copy otherwise).
@@ -453,14 +470,28 @@ void ArrowHead(Canvas& canvas, IntPoint tip, double ux, double uy, int size, boo
     }
 }
 
-void RegularMarker(Canvas& canvas, IntPoint c, int corners, double radius, double turn) {
-    std::array<IntPoint, 6> p{};
+// The corners of a regular marker around (0, 0), computed once per frame.
+struct MarkerShape {
+    int corners = 0;
+    std::array<IntPoint, 6> at{};
+};
+
+MarkerShape RegularShape(int corners, double radius, double turn) {
+    MarkerShape m;
+    m.corners = corners;
     for (int k = 0; k < corners; ++k) {
         const double a = turn + 2 * kPiDouble * k / corners;
-        p[static_cast<std::size_t>(k)] = IntPoint{static_cast<std::int32_t>(std::lround(c.x + radius * std::cos(a))),
-                                                  static_cast<std::int32_t>(std::lround(c.y + radius * std::sin(a)))};
+        m.at[static_cast<std::size_t>(k)] = IntPoint{static_cast<std::int32_t>(std::lround(radius * std::cos(a))),
+                                                     static_cast<std::int32_t>(std::lround(radius * std::sin(a)))};
     }
-    canvas.Polygon(p.data(), corners);
+    return m;
+}
+
+void DrawMarker(Canvas& canvas, IntPoint c, const MarkerShape& m) {
+    std::array<IntPoint, 6> p{};
+    for (int k = 0; k < m.corners; ++k)
+        p[static_cast<std::size_t>(k)] = IntPoint{c.x + m.at[static_cast<std::size_t>(k)].x, c.y + m.at[static_cast<std::size_t>(k)].y};
+    canvas.Polygon(p.data(), m.corners);
 }
 
 constexpr Color kAxisBlue = ColorFromRgb(0, 40, 200);
@@ -483,8 +514,10 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     // marks in device-independent pixels
     const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
     const int pen = static_cast<int>(std::lround(2 * u));
-    // Axes: dashes of 9 pixels with gaps of 6, a half-arrow for the glide.
-    canvas.SetPenWidth(pen);
+    // Axes: dashes of 12 pixels with gaps of 7 (one pixel wide: the many
+    // short strokes of a wide pen would cost more than the tiling), a
+    // half-arrow for the glide.
+    canvas.SetPenWidth(static_cast<int>(std::lround(u)));
     canvas.SetPenColor(kAxisBlue);
     canvas.SetBrushColor(kAxisBlue);
     for (const SymmetryAxis& a : e.axes) {
@@ -494,7 +527,7 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double ux = dx / length, uy = dy / length;
         const IntPoint start = ToPixel(view, a.from);
         const bool mirror = a.glide.x == 0 && a.glide.y == 0;
-        const double dash = mirror ? length : 9 * u, gap = mirror ? 0 : 6 * u;
+        const double dash = mirror ? length : 12 * u, gap = mirror ? 0 : 7 * u;
         for (double t = 0; t < length; t += dash + gap) {
             const double t1 = std::min(length, t + dash);
             Segment(canvas, IntPoint{static_cast<std::int32_t>(std::lround(start.x + t * ux)),
@@ -511,11 +544,14 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
         const IntPoint tip{static_cast<std::int32_t>(std::lround(p.x + shown * gx)),
                            static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
+        canvas.SetPenWidth(pen);
         Segment(canvas, p, tip);
         ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)), true);
+        canvas.SetPenWidth(static_cast<int>(std::lround(u)));
     }
     // Translations from the base tile.
     if (e.lattice) {
+        canvas.SetPenWidth(pen);
         canvas.SetPenColor(kLatticePurple);
         canvas.SetBrushColor(kLatticePurple);
         const IntPoint o = ToPixel(view, e.origin);
@@ -530,15 +566,22 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     // Centres on top.
     canvas.SetPenWidth(1);
     canvas.SetPenColor(kBlack);
+    const MarkerShape triangle = RegularShape(3, 8 * u, -kPiDouble / 2);
+    const MarkerShape square = RegularShape(4, 8 * u, kPiDouble / 4);
+    const MarkerShape hexagon = RegularShape(6, 8 * u, 0);
+    const double s0 = view.DisplayScale;
+    const double left = -20.0 * u, right = view.Width + 20.0 * u, top = -20.0 * u, bottom = view.Height + 20.0 * u;
     for (const RotationCentre& c : e.centres) {
+        const double px = s0 * c.at.x + OriginX(view), py = s0 * c.at.y + OriginY(view);
+        if (px < left || px > right || py < top || py > bottom) continue;
         const IntPoint p = ToPixel(view, c.at);
         canvas.SetBrushColor(MarkerFill(c.order));
         const int a = static_cast<int>(std::lround(4 * u)), b = static_cast<int>(std::lround(7 * u));
         switch (c.order) {
             case 2: canvas.Ellipse(p.x - a, p.y - b, p.x + a + 1, p.y + b + 1); break;
-            case 3: RegularMarker(canvas, p, 3, 8 * u, -kPiDouble / 2); break;
-            case 4: RegularMarker(canvas, p, 4, 8 * u, kPiDouble / 4); break;
-            default: RegularMarker(canvas, p, 6, 8 * u, 0); break;
+            case 3: DrawMarker(canvas, p, triangle); break;
+            case 4: DrawMarker(canvas, p, square); break;
+            default: DrawMarker(canvas, p, hexagon); break;
         }
     }
     canvas.SetPenColor(kBlack);

@@ -135,6 +135,25 @@ TEST_P(SymmetryOverlay, MarkerKindsMatchTheTypesName) {
     EXPECT_TRUE(e.lattice) << label;
 }
 
+// Far from the origin the elements are there as near it.
+TEST_P(SymmetryOverlay, FarFromTheOriginTheSameKindsAndAboutAsMany) {
+    const int type = GetParam();
+    const TileDesign st = InitialDesign(type, 9);
+    const ViewSettings near = test::MakeView(3);
+    ViewSettings far = near;
+    far.OffsetX = -150000;
+    far.OffsetY = 108000;
+    const SymmetryElements a = SymmetryInView(st, near), b = SymmetryInView(st, far);
+    std::set<int> ka, kb;
+    for (const RotationCentre& c : a.centres) ka.insert(c.order);
+    for (const RotationCentre& c : b.centres) kb.insert(c.order);
+    EXPECT_EQ(ka, kb) << "type " << type;
+    EXPECT_NEAR(static_cast<double>(b.centres.size()), static_cast<double>(a.centres.size()),
+                0.25 * static_cast<double>(a.centres.size()) + 8) << "type " << type;
+    EXPECT_NEAR(static_cast<double>(b.axes.size()), static_cast<double>(a.axes.size()),
+                0.25 * static_cast<double>(a.axes.size()) + 4) << "type " << type;
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, SymmetryOverlay, ::testing::Range(1, 33),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Type" + std::to_string(info.param);
