@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <new>
@@ -377,6 +378,30 @@ void BM_WindowDragStep(benchmark::State& state) {
 }
 #endif
 
+// A moved and zoomed view: the scale of display size 3 times zoom/100, the
+// model origin 250 000 model units away (the sweep must start near the
+// area), optionally with the symmetry overlay.
+void BM_MovedFrame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const double zoom = static_cast<double>(state.range(1)) / 100.0;
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    const bool overlay = state.range(4) != 0;
+    const TileDesign st = InitialDesign(type, 9);
+    ViewSettings fs = Settings(w, h, 3);
+    fs.DisplayScale = ClampedDisplayScale(fs.DisplayScale * zoom);
+    fs.OffsetX = static_cast<std::int32_t>(std::lround(-250000.0 * fs.DisplayScale));
+    fs.OffsetY = static_cast<std::int32_t>(std::lround(180000.0 * fs.DisplayScale));
+    fs.ShowSymmetry = overlay;
+    RasterCanvas canvas;
+    for (auto _ : state) {
+        canvas.Reset(w, h);
+        PaintFrame(st, fs, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+    state.counters["tiles"] = TilesOf(st, fs);
+}
+
 void FrameArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"type", "size", "w", "h"});
     for (auto [w, h] : {std::pair{kLargeWidth, kLargeHeight}, std::pair{kDesignWidth, kDesignHeight}})
@@ -408,6 +433,14 @@ BENCHMARK(BM_FarReachingFrame)
     ->ArgNames({"type", "w", "h", "threads"})
     ->ArgsProduct({{1, 8, 14, 18, 25}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
     ->ArgsProduct({{1, 8, 14, 18, 25}, {kLargeWidth}, {kLargeHeight}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// zoom 100: display size 3 moved far away; 20: the smallest zoom (a fifth
+// of display size 3); overlay off and on.
+BENCHMARK(BM_MovedFrame)
+    ->ArgNames({"type", "zoom", "w", "h", "overlay"})
+    ->ArgsProduct({{1, 5, 14, 17, 19, 25}, {100, 20}, {kLargeWidth}, {kLargeHeight}, {0, 1}})
+    ->ArgsProduct({{1, 5, 14, 17, 19, 25}, {100, 20}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);

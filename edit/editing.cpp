@@ -5,6 +5,7 @@
 
 #include "model/numerics.hpp"
 #include "model/type_rules.hpp"
+#include "render/frame.hpp"
 
 namespace tilora {
 
@@ -63,21 +64,38 @@ void ApplyRule(TileDesign& st, const PartnerRule& r, std::size_t dst, std::size_
 
 }  // namespace
 
-void HandlePress(EditorState& editor, const TileDesign& design, const ViewSettings& view, int X, int Y,
-                 Color pixel) {
-    if (pixel != HandleColor) return;
-    editor.DragIndex = 0;
-    const Extended mx = ToModel(X, view.Width / 2, view.DisplayScale);
-    const Extended my = ToModel(Y, view.Height / 2, view.DisplayScale);
+std::int32_t HandleAt(const TileDesign& design, const ViewSettings& view, int X, int Y, Color pixel,
+                      double nearRadius) {
     const std::int64_t n = LastUsableIndex(design);
-    for (std::int64_t i = 1; i <= n; ++i) {
-        const Point& p = design.Outline[static_cast<std::size_t>(i)];
-        if (std::fabs(mx - p.x) < PickTolerance && std::fabs(my - p.y) < PickTolerance &&
-            IsSelectable(design.TileType, static_cast<std::int32_t>(i), design.PointsPerSegment)) {
-            editor.DragIndex = static_cast<std::int32_t>(i);
-            return;
+    if (pixel == HandleColor) {
+        const Extended mx = ToModel(X, OriginX(view), view.DisplayScale);
+        const Extended my = ToModel(Y, OriginY(view), view.DisplayScale);
+        for (std::int64_t i = 1; i <= n; ++i) {
+            const Point& p = design.Outline[static_cast<std::size_t>(i)];
+            if (std::fabs(mx - p.x) < PickTolerance && std::fabs(my - p.y) < PickTolerance &&
+                IsSelectable(design.TileType, static_cast<std::int32_t>(i), design.PointsPerSegment))
+                return static_cast<std::int32_t>(i);
         }
     }
+    if (!view.ShowHandles) return 0;
+    std::int32_t best = 0;
+    double bestDistance = nearRadius;
+    ForEachHandleIndex(design.TileType, design.PointsPerSegment, [&](std::int32_t k) {
+        if (k < 1 || k > n) return;
+        const IntPoint h = HandlePixel(design, view, k);
+        const double d = std::hypot(static_cast<double>(h.x) - X, static_cast<double>(h.y) - Y);
+        if (d < bestDistance || (d == bestDistance && best == 0)) {
+            best = k;
+            bestDistance = d;
+        }
+    });
+    return best;
+}
+
+void HandlePress(EditorState& editor, const TileDesign& design, const ViewSettings& view, int X, int Y,
+                 Color pixel, double nearRadius) {
+    const std::int32_t k = HandleAt(design, view, X, Y, pixel, nearRadius);
+    if (k != 0 || pixel == HandleColor) editor.DragIndex = k;
 }
 
 bool HandleRelease(EditorState& editor) {
@@ -91,8 +109,8 @@ bool DragStep(const EditorState& editor, TileDesign& design, const ViewSettings&
     const std::int32_t d = editor.DragIndex;
     if (WithinCapacity(d)) {
         design.Outline[static_cast<std::size_t>(d)] =
-            Point{static_cast<double>(ToModel(X, view.Width / 2, view.DisplayScale)),
-                  static_cast<double>(ToModel(Y, view.Height / 2, view.DisplayScale))};
+            Point{static_cast<double>(ToModel(X, OriginX(view), view.DisplayScale)),
+                  static_cast<double>(ToModel(Y, OriginY(view), view.DisplayScale))};
         ApplyPartnerRules(design, d);
     }
     return true;

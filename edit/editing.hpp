@@ -18,13 +18,26 @@ struct EditorState {
     std::int32_t DragIndex = 0;  // 0: no point held
 };
 
-// Mouse press at pixel (X, Y) of the drawing area of view; pixel is the
-// colour (0x00BBGGRR) that the drawing area shows there. A press on a pixel
-// that is not the handle colour leaves DragIndex as it was; otherwise
-// DragIndex becomes the lowest handle index near the cursor, or 0. Never
-// repaints and never moves a point.
+// A press also takes a handle that it misses by at most this many screen
+// pixels (device-independent; the window scales it to device pixels).
+inline constexpr double NearHandlePixels = 8.0;
+
+// The handle a press at pixel (X, Y) of the drawing area takes, or 0; pixel
+// is the colour (0x00BBGGRR) the area shows there.
+//  1. On a pixel of the handle colour: the lowest selectable index whose
+//     point lies within PickTolerance model units of the cursor in x and y.
+//  2. Otherwise, while handles are shown: the selectable handle whose pixel
+//     (HandlePixel) is nearest the cursor, within nearRadius pixels (ties:
+//     the lower index). Handles that a crowded view leaves undrawn count.
+std::int32_t HandleAt(const TileDesign& design, const ViewSettings& view, int X, int Y, Color pixel,
+                      double nearRadius = NearHandlePixels);
+
+// Mouse press at pixel (X, Y) of the drawing area of view. When HandleAt
+// finds a handle, DragIndex becomes it; otherwise a press on a pixel of the
+// handle colour sets DragIndex to 0 and any other press leaves it as it
+// was. Never repaints and never moves a point.
 void HandlePress(EditorState& editor, const TileDesign& design, const ViewSettings& view, int X, int Y,
-                 Color pixel);
+                 Color pixel, double nearRadius = NearHandlePixels);
 
 // Mouse release. Returns true if a drag ended (the caller repaints).
 bool HandleRelease(EditorState& editor);

@@ -30,9 +30,9 @@ void AntialiasedFrameCanvas::Ellipse(int left, int top, int right, int bottom) {
     aa_.Ellipse(left, top, right, bottom);
 }
 
-void PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas) {
+FrameResult PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas) {
     AntialiasedFrameCanvas adapter(canvas);
-    PaintFrame(design, view, adapter);
+    return PaintFrame(design, view, adapter);
 }
 
 }  // namespace tilora

@@ -12,6 +12,7 @@
 #include "model/view.hpp"
 #include "raster/aa_canvas.hpp"
 #include "render/canvas.hpp"
+#include "render/frame.hpp"
 
 namespace tilora {
 
@@ -45,6 +46,6 @@ private:
 };
 
 // Paints the frame into the canvas as it stands (after Reset or ResetBand).
-void PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas);
+FrameResult PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas);
 
 }  // namespace tilora

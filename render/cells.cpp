@@ -665,4 +665,11 @@ void DrawCell(int type, FrameContext& f, i32 i, i32 j, i32 k) {
     if (HasCellTable(type)) DrawCellCopies(kTables[type - 1], f, i, j, k);
 }
 
+Point CellOffset(int type, const TileDesign& design, i32 i, i32 j) {
+    if (!HasCellTable(type)) return Point{};
+    const Copy& first = kTables[type - 1].copies.front();
+    const Symbols sy = SymbolsOf(design);
+    return Point{Eval(first.off.x, sy, i, j), Eval(first.off.y, sy, i, j)};
+}
+
 }  // namespace tilora

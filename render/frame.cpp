@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/outline_check.hpp"
 #include "model/type_rules.hpp"
 #include "render/smooth_edge.hpp"
 #include "render/sweep.hpp"
+#include "render/symmetry.hpp"
 
 namespace tilora {
 
@@ -261,22 +263,62 @@ void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colo
 IntPoint HandlePixel(const TileDesign& design, const ViewSettings& view, int k) {
     const Point& p = design.Outline[static_cast<std::size_t>(k)];
     const Extended s = view.DisplayScale;
-    return IntPoint{RoundToPixel(s * p.x + view.Width / 2),
-                    RoundToPixel(s * p.y + view.Height / 2)};
+    return IntPoint{RoundToPixel(s * p.x + OriginX(view)), RoundToPixel(s * p.y + OriginY(view))};
+}
+
+namespace {
+
+// The pixel distance between neighbouring points of a segment of the
+// initial layout: 100 model units over PointsPerSegment + 1 steps.
+double HandleSpacing(const TileDesign& design, const ViewSettings& view) {
+    return view.DisplayScale * 100.0 / (static_cast<double>(std::max(design.PointsPerSegment, 0)) + 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+double RatioOf(const ViewSettings& view) {
+    return view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
+}
+
+}  // namespace
+
+int HandleRadius(const TileDesign& design, const ViewSettings& view) {
+    const double ratio = RatioOf(view);
+    const int full = static_cast<int>(std::lround(4 * ratio));
+    if (!view.ThinCrowdedHandles) return full;
+    const double spacing = HandleSpacing(design, view) / ratio;
+    if (spacing >= 10) return full;
+    // Every other point is drawn, so the discs have twice the spacing.
+    return static_cast<int>(std::lround((spacing * 2 >= 8 ? 3 : 2) * ratio));
+}
+
+bool HandleDrawn(const TileDesign& design, const ViewSettings& view, int k) {
+    if (k < 0 || k > OutlinePointCount(design) - 1) return false;
+    if (!view.ThinCrowdedHandles || HandleSpacing(design, view) / RatioOf(view) >= 10) return true;
+    // Crowded: the points next to a segment's ends and every other point
+    // between them.
+    const std::int32_t stride = design.PointsPerSegment + 1;
+    if (stride <= 1) return true;
+    const std::int32_t along = k % stride;
+    return along == 0 || along % 2 == 1 || along == stride - 1;
 }
 
 void DrawHandle(FrameContext& f, int k) {
     if (k < 0 || k >= kOutlineCapacity) return;
     const IntPoint c = HandlePixel(f.design, f.view, k);
+    const int r = HandleRadius(f.design, f.view);
     // 64-bit sums: a handle far outside may sit near the int32 limits.
     const auto at = [](std::int32_t v, int d) { return static_cast<int>(static_cast<std::int64_t>(v) + d); };
-    f.canvas.Ellipse(at(c.x, -4), at(c.y, -4), at(c.x, 5), at(c.y, 5));
+    f.canvas.Ellipse(at(c.x, -r), at(c.y, -r), at(c.x, r + 1), at(c.y, r + 1));
 }
 
 FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
     FrameContext f(canvas, design, settings);
-    f.CentreX = settings.Width / 2;
-    f.CentreY = settings.Height / 2;
+    f.CentreX = OriginX(settings);
+    f.CentreY = OriginY(settings);
+    f.ClassicRanges = settings.OffsetX == 0 && settings.OffsetY == 0;
     f.RowShift = 0;
     // Real points only when asked for: the classic frame stays on pixels.
     RealFrame real;
@@ -302,8 +344,11 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     f.TilingBudget = FrameContext::kUnlimitedWork;
     f.TilingCut = false;
     if (settings.BorderWidth != 1.0) canvas.SetPenWidth(1);
+    if (settings.ShowSymmetry) PaintSymmetryOverlay(design, settings, canvas);
     if (settings.ShowBaseOutline) {
-        canvas.SetPenColor(kNavy);
+        // A tile whose outline crosses itself is drawn, but its outline is
+        // red: its copies overlap.
+        canvas.SetPenColor(OutlineCrossesItself(design) ? kCrossingRed : kNavy);
         canvas.SetPenWidth(2);
         canvas.SetBrushClear();
         ProjectOutline(f, 0, 0);
@@ -318,7 +363,7 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
         // type shows no handle that cannot be picked.
         const std::int32_t last = OutlinePointCount(design) - 1;
         ForEachHandleIndex(design.TileType, design.PointsPerSegment, [&](std::int32_t k) {
-            if (k <= last) DrawHandle(f, k);
+            if (k <= last && HandleDrawn(design, settings, k)) DrawHandle(f, k);
         });
     }
     return result;

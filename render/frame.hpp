@@ -60,6 +60,10 @@ struct FrameContext {
     bool TilingCut = false;
 
     static constexpr std::int64_t kUnlimitedWork = std::numeric_limits<std::int64_t>::max();
+    // The view is centred (no offset): the placements start their index
+    // ranges by the classic formulas. Otherwise they cover only the cells
+    // that reach into the area, wherever it lies.
+    bool ClassicRanges = true;
 };
 
 // What a frame reports besides its pixels.
@@ -145,6 +149,14 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& view, Canva
 // Draws the handle of outline point k (a 9-pixel disc centred on its pixel)
 // with the canvas's current pen and brush.
 void DrawHandle(FrameContext& f, int k);
+
+// Whether handle k is drawn: it belongs to the outline and, where crowded
+// handles are thinned (view.ThinCrowdedHandles), it is not one of those
+// left out. Every selectable handle stays pickable by the nearest-handle
+// rule, drawn or not.
+bool HandleDrawn(const TileDesign& design, const ViewSettings& view, int k);
+// The radius of the handle discs of the view (4: the classic 9-pixel disc).
+int HandleRadius(const TileDesign& design, const ViewSettings& view);
 
 // The pixel at which the base tile puts outline point k.
 IntPoint HandlePixel(const TileDesign& design, const ViewSettings& view, int k);

@@ -82,6 +82,21 @@ std::int32_t StartAtOrBelow(std::int32_t start, std::int32_t lo, std::int32_t st
 
 std::int32_t Nearest(Extended v) { return RoundToPixel(v); }
 
+// The first index of a range: in a centred view the lower of the classic
+// start and the first reaching cell; in a moved view the first reaching
+// cell, at the classic start's parity when the range steps by 2 (the
+// classic test of "still inside" only holds for the centred view, where the
+// origin lies in the area).
+std::int32_t FirstIndex(const FrameContext& f, std::int32_t classic, std::int32_t lo) {
+    return f.ClassicRanges ? std::min(classic, lo) : lo;
+}
+std::int32_t FirstEvenStep(const FrameContext& f, std::int32_t classic, std::int32_t lo) {
+    if (f.ClassicRanges) return StartAtOrBelow(classic, lo, 2);
+    // the classic start's parity: odd for types 9 and 10, any for 4 and 7
+    const std::int32_t parity = classic % 2 != 0 ? 1 : 0;
+    return (lo % 2 != 0) == (parity != 0) ? lo : lo - 1;
+}
+
 std::int32_t FloorMod(std::int32_t a, std::int32_t b) {
     const std::int32_t r = a % b;
     return r < 0 ? r + b : r;
@@ -98,10 +113,11 @@ void PlaceSquareLattice(FrameContext& f) {
     const double maxShift = type == 3 ? 50.0 : 0.0;
     const Range ri = CellsReaching(100, 0, maxShift, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(100, 0, 0, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
-    const std::int32_t i0 = std::min(Nearest(-static_cast<Extended>((2 * CX) / 100) / s) - 1, ri.lo);
-    const std::int32_t j0 = std::min(Nearest(-static_cast<Extended>((2 * CY) / 100) / s) - 1, rj.lo);
-    for (std::int32_t i = i0; CX > static_cast<Extended>(50 * i) * s || i <= ri.hi; ++i) {
-        for (std::int32_t j = j0; CY > static_cast<Extended>(50 * j) * s || j <= rj.hi; ++j) {
+    const bool c = f.ClassicRanges;
+    const std::int32_t i0 = FirstIndex(f, Nearest(-static_cast<Extended>((2 * CX) / 100) / s) - 1, ri.lo);
+    const std::int32_t j0 = FirstIndex(f, Nearest(-static_cast<Extended>((2 * CY) / 100) / s) - 1, rj.lo);
+    for (std::int32_t i = i0; (c && CX > static_cast<Extended>(50 * i) * s) || i <= ri.hi; ++i) {
+        for (std::int32_t j = j0; (c && CY > static_cast<Extended>(50 * j) * s) || j <= rj.hi; ++j) {
             if (type == 3) f.RowShift = (j % 2 != 0) ? 50 : 0;
             ProjectOutline(f, static_cast<double>(100 * i + f.RowShift), static_cast<double>(100 * j));
             switch (f.view.Colouring) {
@@ -137,15 +153,17 @@ void PlaceHexagonColumns(FrameContext& f) {
     const Range ri = CellsReaching(150, 0, 0, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(st.RowHeight, -st.RowHeight, 0, e.y0, e.y1, CY,
                                    f.view.Height, f.view.DisplayScale);
-    const std::int32_t i0 =
-        std::min(Nearest(-static_cast<Extended>((2 * CX) / 150) / s - 1), ri.lo);
+    const bool classic = f.ClassicRanges;
+    const std::int32_t i0 = FirstIndex(f, Nearest(-static_cast<Extended>((2 * CX) / 150) / s - 1), ri.lo);
     const std::int32_t j0Classic =
         Nearest(-static_cast<Extended>(L == 0 ? 0 : (2 * static_cast<std::int64_t>(CY)) / L) / s) - 1;
-    const std::int32_t j0 = StartAtOrBelow(j0Classic, rj.lo, 2);
-    std::int32_t c = ((std::abs(i0) + std::abs(j0)) % 2 != 0) ? 1 : 0;
+    // A moved view starts at an even row, and counts the columns from
+    // column 0, so that the colours stay with their tiles while it moves.
+    const std::int32_t j0 = classic ? StartAtOrBelow(j0Classic, rj.lo, 2) : rj.lo - FloorMod(rj.lo, 2);
+    std::int32_t c = classic ? (((std::abs(i0) + std::abs(j0)) % 2 != 0) ? 1 : 0) : FloorMod(i0, 4);
     const int count = OutlinePointCount(st);
-    for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(150 * i) * s || i <= ri.hi; ++i) {
-        for (std::int32_t j = j0; 2 * CY + 2 * LH > j * LH * s || j <= rj.hi; j += 2) {
+    for (std::int32_t i = i0; (classic && 2 * CX > static_cast<Extended>(150 * i) * s) || i <= ri.hi; ++i) {
+        for (std::int32_t j = j0; (classic && 2 * CY + 2 * LH > j * LH * s) || j <= rj.hi; j += 2) {
             for (int k = 0; k < count; ++k) {
                 const Point& p = st.Outline[static_cast<std::size_t>(k)];
                 f.ScreenPolygon[k].x = Nearest((static_cast<Extended>(150 * i) + p.x) * s + CX);
@@ -173,11 +191,12 @@ void PlaceTriangleRows(FrameContext& f) {
     const Range ri = CellsReaching(200, 0, 200, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(static_cast<double>(R), 0, 0, e.y0, e.y1, CY, f.view.Height,
                                    f.view.DisplayScale);
-    const std::int32_t i0 = std::min(Nearest(-static_cast<Extended>((2 * CX) / 200) / s) - 1, ri.lo);
+    const bool c = f.ClassicRanges;
+    const std::int32_t i0 = FirstIndex(f, Nearest(-static_cast<Extended>((2 * CX) / 200) / s) - 1, ri.lo);
     const std::int32_t j0 =
-        std::min(Nearest(-static_cast<Extended>(static_cast<std::int64_t>(CY) / L) / s) - 1, rj.lo);
-    for (std::int32_t i = i0; CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; ++i) {
-        for (std::int32_t j = j0; 2 * CY > j * R * s || j <= rj.hi; ++j) {
+        FirstIndex(f, Nearest(-static_cast<Extended>(static_cast<std::int64_t>(CY) / L) / s) - 1, rj.lo);
+    for (std::int32_t i = i0; (c && CX > static_cast<Extended>(100 * i) * s) || i <= ri.hi; ++i) {
+        for (std::int32_t j = j0; (c && 2 * CY > j * R * s) || j <= rj.hi; ++j) {
             f.RowShift = (j % 2 == 0) ? 0 : 100;
             const double y = static_cast<double>(j * R);
             const std::int32_t g = std::abs(i) + std::abs(j);
@@ -198,10 +217,11 @@ void PlaceHalfTurnedSquares(FrameContext& f) {
     const Extent e = WithHalfTurn(OutlineExtent(st), 0, 0);
     const Range ri = CellsReaching(100, -100, 0, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(100, 0, 100, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
-    const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
-    const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
-    for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; i += 2) {
-        for (std::int32_t j = j0; 2 * CY > static_cast<Extended>(100 * j) * s || j <= rj.hi; j += 2) {
+    const bool c = f.ClassicRanges;
+    const std::int32_t i0 = FirstEvenStep(f, -2 * ((2 * CX) / 100) - 1, ri.lo);
+    const std::int32_t j0 = FirstEvenStep(f, -2 * (CY / 100) - 1, rj.lo);
+    for (std::int32_t i = i0; (c && 2 * CX > static_cast<Extended>(100 * i) * s) || i <= ri.hi; i += 2) {
+        for (std::int32_t j = j0; (c && 2 * CY > static_cast<Extended>(100 * j) * s) || j <= rj.hi; j += 2) {
             const std::int32_t g = std::abs(i) + std::abs(j);
             ProjectOutline(f, 100.0 * i, 100.0 * j);
             FillCell(f, g, 10, 1);
@@ -224,10 +244,11 @@ void PlaceHalfTurnedParallelograms(FrameContext& f) {
     const Extent e = WithHalfTurn(OutlineExtent(st), 25, 0);
     const Range ri = CellsReaching(100, -100, 200, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(100, -100, 100, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
-    const std::int32_t i0 = StartAtOrBelow(-2 * ((2 * CX) / 100) - 1, ri.lo, 2);
-    const std::int32_t j0 = StartAtOrBelow(-2 * (CY / 100) - 1, rj.lo, 2);
-    for (std::int32_t i = i0; 2 * CX > static_cast<Extended>(100 * i) * s || i <= ri.hi; i += 2) {
-        for (std::int32_t j = j0; 2 * CY > static_cast<Extended>(100 * j) * s || j <= rj.hi; j += 2) {
+    const bool c = f.ClassicRanges;
+    const std::int32_t i0 = FirstEvenStep(f, -2 * ((2 * CX) / 100) - 1, ri.lo);
+    const std::int32_t j0 = FirstEvenStep(f, -2 * (CY / 100) - 1, rj.lo);
+    for (std::int32_t i = i0; (c && 2 * CX > static_cast<Extended>(100 * i) * s) || i <= ri.hi; i += 2) {
+        for (std::int32_t j = j0; (c && 2 * CY > static_cast<Extended>(100 * j) * s) || j <= rj.hi; j += 2) {
             f.RowShift = FloorMod(j, 4) == 3 ? -100 : 0;
             const std::int32_t g = std::abs(i) + std::abs(j);
             const std::int32_t x = 100 * i + f.RowShift;

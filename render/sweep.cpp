@@ -101,15 +101,19 @@ std::int64_t LoopBound(const FrameContext& f) {
 // classic ones. The direction of travel is the quadrant's: in every table a
 // step of +i moves the cells right and one of +j moves them down. An area
 // without pixels (width or height 0) keeps the classic rules.
-void QuadrantSweep(FrameContext& f, const CellSweep& cells, const SweepRow& row, Quadrant q, std::int64_t bound) {
+//
+// The quadrants meet at cell (i0, j0), the cell at the origin in a centred
+// view and the cell nearest the area's centre in a moved one.
+void QuadrantSweep(FrameContext& f, const CellSweep& cells, const SweepRow& row, Quadrant q, std::int64_t bound,
+                   std::int32_t i0, std::int32_t j0) {
     const std::int32_t colStep = q.right ? row.di : -row.di;
     const std::int32_t rowStep = q.down ? row.dj : -row.dj;
     const auto withinMinimum = [&](std::int32_t v) { return row.minimum > 0 && std::abs(v) <= row.minimum; };
     const bool classic = f.view.Width <= 0 || f.view.Height <= 0;
-    std::int32_t i = q.right ? 0 : -row.di;
-    std::int32_t k = q.right ? 0 : 1;  // column counter, |i| for type 12
+    std::int32_t i = q.right ? i0 : i0 - row.di;
+    std::int32_t k = std::abs(i) / row.di;  // column counter, |i| for type 12
     for (std::int64_t columns = 0;; ++columns) {
-        std::int32_t j = q.down ? 0 : -row.dj;
+        std::int32_t j = q.down ? j0 : j0 - row.dj;
         bool columnBeyond = true;  // every cell of the column past the width
         bool cut = false;  // the column was ended by the bound
         for (std::int64_t rows = 1;; ++rows) {
@@ -127,12 +131,39 @@ void QuadrantSweep(FrameContext& f, const CellSweep& cells, const SweepRow& row,
             break;
         }
         i += colStep;
-        ++k;
+        k = std::abs(i) / row.di;
         if (cut || columns + 1 >= bound) break;
         if (!f.CellOutOfWidth || withinMinimum(i)) continue;
         if (!classic && !columnBeyond) continue;
         break;
     }
+}
+
+// The cell (a multiple of the sweep's steps) whose first copy lies nearest
+// the model point at the area's centre; (0, 0) in a centred view.
+void StartCell(const FrameContext& f, const SweepRow& row, int type, std::int32_t& i0, std::int32_t& j0) {
+    i0 = 0;
+    j0 = 0;
+    if (f.view.OffsetX == 0 && f.view.OffsetY == 0) return;
+    const double s = f.view.DisplayScale;
+    if (!(s > 0) || !std::isfinite(s)) return;
+    const double mx = -static_cast<double>(f.view.OffsetX) / s;
+    const double my = -static_cast<double>(f.view.OffsetY) / s;
+    const Point o = CellOffset(type, f.design, 0, 0);
+    const Point a = CellOffset(type, f.design, row.di, 0);
+    const Point b = CellOffset(type, f.design, 0, row.dj);
+    const double ax = a.x - o.x, ay = a.y - o.y, bx = b.x - o.x, by = b.y - o.y;
+    const double det = ax * by - ay * bx;
+    if (!(std::fabs(det) > 1e-9) || !std::isfinite(det)) return;
+    const double rx = mx - o.x, ry = my - o.y;
+    const double u = (rx * by - ry * bx) / det;
+    const double v = (ax * ry - ay * rx) / det;
+    const auto steps = [](double t, std::int32_t step) {
+        const double limit = 1.0e6 / step;
+        return static_cast<std::int32_t>(std::nearbyint(std::clamp(std::isfinite(t) ? t : 0.0, -limit, limit))) * step;
+    };
+    i0 = steps(u, row.di);
+    j0 = steps(v, row.dj);
 }
 
 }  // namespace
@@ -152,9 +183,11 @@ void TilingSweep(FrameContext& f) {
     if (!HasCellTable(type)) return;
     const CellSweep cells(type, f);
     const std::int64_t bound = LoopBound(f);
+    std::int32_t i0 = 0, j0 = 0;
+    StartCell(f, row, type, i0, j0);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})
-        if (!f.TilingCut) QuadrantSweep(f, cells, row, q, bound);
+        if (!f.TilingCut) QuadrantSweep(f, cells, row, q, bound, i0, j0);
 }
 
 }  // namespace tilora

@@ -47,5 +47,8 @@ public:
 private:
     int type_;
 };
+// The offset (model units) of the first copy of cell (i, j) of a lattice
+// type; (0, 0) for the other types.
+Point CellOffset(int type, const TileDesign& design, std::int32_t i, std::int32_t j);
 
 }  // namespace tilora

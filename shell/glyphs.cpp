@@ -44,38 +44,51 @@ void DrawArrow(QPainter& p, int tailX, int tipX, int y) {
 
 QPixmap Finish(const QImage& img) { return QPixmap::fromImage(img); }
 
-QImage Blank() {
-    QImage img(kSize, kSize, QImage::Format_ARGB32);
+// A transparent picture of kSize x kSize device-independent pixels at the
+// given pixel ratio; the painter draws in device-independent pixels.
+QImage Blank(qreal ratio) {
+    const int side = static_cast<int>(kSize * ratio + 0.5);
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    img.setDevicePixelRatio(ratio);
     return img;
+}
+
+// The painter of a glyph: at ratios above 1 smooth edges, so that the
+// vector shapes stay crisp instead of being upscaled.
+void Prepare(QPainter& p, qreal ratio) {
+    if (ratio > 1) p.setRenderHint(QPainter::Antialiasing);
 }
 
 }  // namespace
 
-QPixmap LoadGlyph() {
-    QImage img = Blank();
+QPixmap LoadGlyph(qreal ratio) {
+    QImage img = Blank(ratio);
     {
         QPainter p(&img);
+        Prepare(p, ratio);
         DrawDiskette(p, 1, 2);
         DrawArrow(p, 9, 19, 13);
     }
     return Finish(img);
 }
 
-QPixmap SaveGlyph() {
-    QImage img = Blank();
+QPixmap SaveGlyph(qreal ratio) {
+    QImage img = Blank(ratio);
     {
         QPainter p(&img);
+        Prepare(p, ratio);
         DrawDiskette(p, 7, 2);
         DrawArrow(p, 0, 11, 13);
     }
     return Finish(img);
 }
 
-QPixmap ExportGlyph() {
-    QImage img = Blank();
+QPixmap ExportGlyph(qreal ratio) {
+    QImage img = Blank(ratio);
     {
         QPainter p(&img);
+        Prepare(p, ratio);
         // Wooden frame.
         p.setPen(QColor(96, 48, 0));
         p.setBrush(QColor(192, 128, 64));
@@ -96,6 +109,12 @@ QPixmap ExportGlyph() {
         }
     }
     return Finish(img);
+}
+
+QIcon GlyphIcon(QPixmap (*glyph)(qreal)) {
+    QIcon icon;
+    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) icon.addPixmap(glyph(ratio));
+    return icon;
 }
 
 }  // namespace tilora

@@ -44,11 +44,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include "edit/editing.hpp"
 #include "model/catalogue.hpp"
 #include "raster/antialiased_frame.hpp"
+#include "model/outline_check.hpp"
 #include "shell/export.hpp"
 #include "shell/export_dialog.hpp"
 #include "shell/vector_output.hpp"
@@ -76,6 +78,8 @@ constexpr int kSidePanelWidth = 233;
 constexpr int kListItemHeight = 14;
 // The window frame assumed before the window system reports it.
 constexpr QMargins kAssumedFrame(8, 31, 8, 8);
+// One step of Vergrößern / Verkleinern and one notch of the wheel.
+constexpr double kZoomStep = 1.25;
 const char* const kFileFilter = "Tilora (*.tlr)";
 const char* const kFileSuffix = "tlr";
 // The undo history keeps this many steps (a step holds a few KB).
@@ -372,14 +376,14 @@ void MainWindow::buildActions() {
     };
     m_openAction = make("openAction", QStringLiteral("Ö&ffnen…"), QStringLiteral("Eine gespeicherte Kachel laden"));
     m_openAction->setShortcuts(Keys(QKeySequence::Open, QKeySequence(Qt::CTRL | Qt::Key_O)));
-    m_openAction->setIcon(QIcon(LoadGlyph()));
+    m_openAction->setIcon(GlyphIcon(LoadGlyph));
     m_openAction->setToolTip(QStringLiteral("Daten laden"));
     connect(m_openAction, &QAction::triggered, this, &MainWindow::openTile);
 
     m_saveAction = make("saveAction", QStringLiteral("&Speichern"),
                         QStringLiteral("Die Kachel in ihre Datei schreiben (ohne Datei: wie „Speichern unter…“)"));
     m_saveAction->setShortcuts(Keys(QKeySequence::Save, QKeySequence(Qt::CTRL | Qt::Key_S)));
-    m_saveAction->setIcon(QIcon(SaveGlyph()));
+    m_saveAction->setIcon(GlyphIcon(SaveGlyph));
     m_saveAction->setToolTip(QStringLiteral("Daten speichern"));
     connect(m_saveAction, &QAction::triggered, this, &MainWindow::saveTile);
 
@@ -391,7 +395,7 @@ void MainWindow::buildActions() {
     m_exportAction = make("exportAction", QStringLiteral("Bild &exportieren…"),
                           QStringLiteral("Das gezeigte Bild als PNG oder SVG speichern"));
     m_exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    m_exportAction->setIcon(QIcon(ExportGlyph()));
+    m_exportAction->setIcon(GlyphIcon(ExportGlyph));
     m_exportAction->setToolTip(QStringLiteral("Bild exportieren"));
     connect(m_exportAction, &QAction::triggered, this, &MainWindow::exportImage);
 
@@ -451,6 +455,30 @@ void MainWindow::buildActions() {
     m_showBaseOutlineAction->setCheckable(true);
     m_showBaseOutlineAction->setChecked(m_showBaseOutlineCheck->isChecked());
 
+    m_zoomInAction = make("zoomInAction", QStringLiteral("&Vergrößern"),
+                          QStringLiteral("Die Kacheln größer zeigen (auch: Mausrad)"));
+    m_zoomInAction->setShortcuts(Keys(QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus)));
+    connect(m_zoomInAction, &QAction::triggered, this, [this] {
+        const QSize d = m_tilingView->DeviceSize();
+        zoomBy(kZoomStep, d.width() / 2, d.height() / 2);
+    });
+    m_zoomOutAction = make("zoomOutAction", QStringLiteral("Ver&kleinern"),
+                           QStringLiteral("Die Kacheln kleiner zeigen (auch: Mausrad)"));
+    m_zoomOutAction->setShortcuts(Keys(QKeySequence::ZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus)));
+    connect(m_zoomOutAction, &QAction::triggered, this, [this] {
+        const QSize d = m_tilingView->DeviceSize();
+        zoomBy(1 / kZoomStep, d.width() / 2, d.height() / 2);
+    });
+    m_classicViewAction = make("classicViewAction", QStringLiteral("&Ursprüngliche Ansicht"),
+                               QStringLiteral("Zentriert, in der eingestellten Darstellungsgröße"));
+    m_classicViewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(m_classicViewAction, &QAction::triggered, this, &MainWindow::resetView);
+    m_showSymmetryAction = make("showSymmetryAction", QStringLiteral("&Symmetrie anzeigen"),
+                                QStringLiteral("Drehzentren, Gleitspiegelachsen und die Verschiebungen des Gitters zeigen"));
+    m_showSymmetryAction->setCheckable(true);
+    m_showSymmetryAction->setChecked(false);
+    connect(m_showSymmetryAction, &QAction::toggled, this, [this] { paintTiling(); });
+
     m_guideAction = make("guideAction", QStringLiteral("&Kurzanleitung"),
                          QStringLiteral("Was das Programm tut und was die Typnamen bedeuten"));
     m_guideAction->setShortcuts(Keys(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
@@ -490,6 +518,11 @@ void MainWindow::buildMenus() {
     m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
     m_viewMenu->addAction(m_showHandlesAction);
     m_viewMenu->addAction(m_showBaseOutlineAction);
+    m_viewMenu->addAction(m_showSymmetryAction);
+    m_viewMenu->addSeparator();
+    m_viewMenu->addAction(m_zoomInAction);
+    m_viewMenu->addAction(m_zoomOutAction);
+    m_viewMenu->addAction(m_classicViewAction);
     m_viewMenu->addSeparator();
     m_viewMenu->addAction(m_smoothEdgesAction);
     m_viewMenu->addAction(m_antialiasAction);
@@ -770,12 +803,20 @@ void MainWindow::bindEvents() {
         // A frame asked for by a drag step is drawn here; the toolkit's own
         // repaints (after a resize) get a full frame too.
         if (m_activated && !m_paintSuppressed &&
-            (m_tilingView->FrameWanted() || m_tilingView->Frame().size() != m_tilingView->size()))
+            (m_tilingView->FrameWanted() || m_tilingView->Frame().size() != m_tilingView->DeviceSize() ||
+             m_tilingView->Frame().devicePixelRatio() != m_tilingView->PixelRatio()))
             drawFrame();
     };
+    m_tilingView->OnWheelZoom = [this](double x, double y, double steps) {
+        zoomBy(std::pow(kZoomStep, steps), x, y);
+    };
+    m_tilingView->OnPan = [this](int dx, int dy) { panBy(dx, dy); };
     m_tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
     m_tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
-    m_tilingView->OnMouseUp = [this](int, int) { mouseReleased(); };
+    m_tilingView->OnMouseUp = [this](int x, int y) {
+        mouseReleased();
+        updateHover(x, y);
+    };
     // Which button a press or release on the drawing area is.
     m_tilingView->installEventFilter(this);
 }
@@ -834,9 +875,36 @@ void MainWindow::pointsPerSegmentChanged() {
 }
 
 void MainWindow::displaySizeChanged() {
-    m_displayScale = DisplayScaleOf(m_displaySizeSpin->value());
-    paintTiling();
+    resetView();
     recordStep(QStringLiteral("Darstellungsgröße ändern"));
+}
+
+void MainWindow::resetView() {
+    m_displayScale = DisplayScaleOf(m_displaySizeSpin->value());
+    m_viewOffset = QPointF();
+    paintTiling();
+    updateStatusLine();
+}
+
+void MainWindow::zoomBy(double factor, double x, double y) {
+    const double ratio = m_tilingView->PixelRatio();
+    const double scale = ClampedDisplayScale(m_displayScale * factor);
+    if (scale == m_displayScale) return;
+    ViewSettings v = CurrentFrameSettings();
+    ZoomAbout(v, scale * ratio, x, y);
+    m_displayScale = scale;
+    m_viewOffset = QPointF(v.OffsetX / ratio, v.OffsetY / ratio);
+    paintTiling();
+    updateStatusLine();
+}
+
+void MainWindow::panBy(int dx, int dy) {
+    const double ratio = m_tilingView->PixelRatio();
+    ViewSettings v = CurrentFrameSettings();
+    PanBy(v, dx, dy);
+    m_viewOffset = QPointF(v.OffsetX / ratio, v.OffsetY / ratio);
+    if (!m_paintSuppressed) m_tilingView->RequestFrame();
+    updateStatusLine();
 }
 
 void MainWindow::chooseColour(int k) {
@@ -1032,7 +1100,11 @@ QString MainWindow::statusLine() const { return m_statusLine->text(); }
 void MainWindow::updateStatusLine() {
     const QString type = QStringLiteral("Typ „%1“ – ").arg(m_typeList->SelectedText());
     QString next;
-    if (m_editor.DragIndex != 0)
+    if (m_tilingCut)
+        next = QString::fromUtf8(kTilingCutNote);
+    else if (OutlineCrossesItself(m_design))
+        next = QStringLiteral("Die Kachel überschneidet sich selbst – die Kopien überlappen.");
+    else if (m_editor.DragIndex != 0)
         next = QStringLiteral("Die Punkte, die die Symmetrie an den gezogenen Punkt bindet, folgen ihm. "
                               "Loslassen beendet das Verschieben.");
     else if (m_showHandlesCheck->isChecked())
@@ -1040,14 +1112,28 @@ void MainWindow::updateStatusLine() {
     else
         next = QStringLiteral("Blenden Sie die Hilfspunkte ein (Ansicht → Hilfspunkte anzeigen), um die Kachel "
                               "zu formen.");
+    // The scale in percent (of display size 5) while the view is zoomed
+    // off the steps of "Darstellungsgröße".
+    bool onStep = false;
+    for (int d = 3; d <= 12; ++d) onStep = onStep || m_displayScale == DisplayScaleOf(d);
+    if (!onStep)
+        next += QStringLiteral(" – Maßstab %1 %").arg(std::lround(m_displayScale / DisplayScaleOf(5) * 100));
     m_statusLine->setText(type + next);
 }
 
 ViewSettings MainWindow::CurrentFrameSettings() const {
+    // Device pixels: on a scaled screen the frame has the screen's pixels.
+    const double ratio = m_tilingView->PixelRatio();
+    const QSize device = m_tilingView->DeviceSize();
     ViewSettings s;
-    s.Width = m_tilingView->width();
-    s.Height = m_tilingView->height();
-    s.DisplayScale = m_displayScale;
+    s.Width = device.width();
+    s.Height = device.height();
+    s.DisplayScale = m_displayScale * ratio;
+    s.OffsetX = static_cast<std::int32_t>(std::lround(m_viewOffset.x() * ratio));
+    s.OffsetY = static_cast<std::int32_t>(std::lround(m_viewOffset.y() * ratio));
+    s.ShowSymmetry = m_showSymmetryAction->isChecked();
+    s.ThinCrowdedHandles = true;
+    s.PixelRatio = ratio;
     s.Colouring = m_colouringButtons->checkedId();
     s.ShowHandles = m_showHandlesCheck->isChecked();
     s.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
@@ -1060,23 +1146,36 @@ ViewSettings MainWindow::CurrentFrameSettings() const {
 void MainWindow::drawFrame() {
     const ViewSettings settings = CurrentFrameSettings();
     uchar* bits = nullptr;
+    FrameResult result;
     if (m_antialiasAction->isChecked()) {
         m_antialiasedCanvas.Reset(settings.Width, settings.Height);
-        PaintAntialiasedFrame(m_design, settings, m_antialiasedCanvas);
+        result = PaintAntialiasedFrame(m_design, settings, m_antialiasedCanvas);
         bits = const_cast<uchar*>(reinterpret_cast<const uchar*>(m_antialiasedCanvas.Pixels()));
     } else {
         m_frameCanvas.Reset(settings.Width, settings.Height);
-        PaintFrame(m_design, settings, m_frameCanvas);
+        result = PaintFrame(m_design, settings, m_frameCanvas);
         bits = reinterpret_cast<uchar*>(m_frameCanvas.Pixels());
     }
     const QImage& shown = m_tilingView->Frame();
     if (shown.constBits() != bits || shown.width() != settings.Width || shown.height() != settings.Height) {
         // A new view only when the buffer changed (a resize); the pixels are not copied.
-        m_tilingView->SetFrame(QImage(bits, settings.Width, settings.Height,
-                                      static_cast<qsizetype>(settings.Width) * 4, QImage::Format_RGB32));
+        QImage frame(bits, settings.Width, settings.Height, static_cast<qsizetype>(settings.Width) * 4,
+                     QImage::Format_RGB32);
+        frame.setDevicePixelRatio(m_tilingView->PixelRatio());
+        m_tilingView->SetFrame(frame);
+    } else if (shown.devicePixelRatio() != m_tilingView->PixelRatio()) {
+        QImage frame = shown;
+        frame.setDevicePixelRatio(m_tilingView->PixelRatio());
+        m_tilingView->SetFrame(frame);
     }
     m_tilingView->FrameDrawn();
     ++m_framesDrawn;
+    const bool crosses = OutlineCrossesItself(m_design);
+    if (crosses != m_outlineCrosses || result.TilingCut != m_tilingCut) {
+        m_outlineCrosses = crosses;
+        m_tilingCut = result.TilingCut;
+        updateStatusLine();
+    }
 }
 
 void MainWindow::paintTiling() {
@@ -1094,8 +1193,11 @@ Color MainWindow::PixelAt(int x, int y) const {
 void MainWindow::mousePressed(int x, int y) {
     // Only the left button shapes the tile.
     if (m_viewButton != Qt::LeftButton) return;
-    HandlePress(m_editor, m_design, CurrentFrameSettings(), x, y, PixelAt(x, y));
+    HandlePress(m_editor, m_design, CurrentFrameSettings(), x, y, PixelAt(x, y),
+                NearHandlePixels * m_tilingView->PixelRatio());
     if (m_editor.DragIndex != 0) {
+        m_tilingView->SetHoverRing(std::nullopt, 0);
+        m_tilingView->setCursor(Qt::ClosedHandCursor);
         updateStatusLine();
         // Esc goes wherever the keyboard focus is; it cancels the drag.
         if (!m_escapeWatched) {
@@ -1107,13 +1209,33 @@ void MainWindow::mousePressed(int x, int y) {
 
 void MainWindow::mouseMoved(int x, int y) {
     // Drawn at the next paint: moves that arrive before it are merged.
-    if (DragStep(m_editor, m_design, CurrentFrameSettings(), x, y) && !m_paintSuppressed)
-        m_tilingView->RequestFrame();
+    if (DragStep(m_editor, m_design, CurrentFrameSettings(), x, y)) {
+        if (!m_paintSuppressed) m_tilingView->RequestFrame();
+        return;
+    }
+    updateHover(x, y);
+}
+
+// Rings the handle a press at (x, y) would take and shows an open hand.
+void MainWindow::updateHover(int x, int y) {
+    const ViewSettings view = CurrentFrameSettings();
+    const std::int32_t k = m_editor.DragIndex == 0
+                               ? HandleAt(m_design, view, x, y, PixelAt(x, y), NearHandlePixels * m_tilingView->PixelRatio())
+                               : 0;
+    if (k == 0) {
+        m_tilingView->SetHoverRing(std::nullopt, 0);
+        if (!m_tilingView->Panning()) m_tilingView->unsetCursor();
+        return;
+    }
+    const IntPoint p = HandlePixel(m_design, view, k);
+    m_tilingView->SetHoverRing(QPoint(p.x, p.y), HandleRadius(m_design, view));
+    m_tilingView->setCursor(Qt::OpenHandCursor);
 }
 
 void MainWindow::mouseReleased() {
     if (m_viewButton != Qt::LeftButton) return;
     if (HandleRelease(m_editor)) {
+        m_tilingView->unsetCursor();
         paintTiling();
         updateStatusLine();
         // The whole drag, however many moves, is one step.

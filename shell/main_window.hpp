@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMargins>
+#include <QPointF>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -174,6 +175,16 @@ public:
     ViewSettings CurrentFrameSettings() const;
     // The drawing area.
     TilingView* tilingView() const { return m_tilingView; }
+    // Where the model origin lies, in device-independent pixels from the
+    // drawing area's centre (0, 0: the classic, centred view).
+    QPointF viewOffset() const { return m_viewOffset; }
+    // Zooms by factor about device pixel (x, y) of the drawing area, within
+    // the zoom range; the model point there stays there.
+    void zoomBy(double factor, double x, double y);
+    // Moves the view by (dx, dy) device pixels.
+    void panBy(int dx, int dy);
+    // The classic view: centred, at the scale of "Darstellungsgröße".
+    void resetView();
 
 public slots:
     void openTile();
@@ -261,8 +272,13 @@ private:
     void setCurrentFilePath(const QString& path);
     void updateStatusLine();
 
+    void updateHover(int x, int y);
+
     TileDesign m_design;
-    double m_displayScale = 1.0;
+    double m_displayScale = 1.0;  // device-independent pixels per model unit
+    QPointF m_viewOffset;
+    bool m_outlineCrosses = false;  // as last drawn
+    bool m_tilingCut = false;       // the last frame drew only part of the tiling
     EditorState m_editor;
     bool m_paintSuppressed = false;
     WindowDialogs m_dialogs = StandardDialogs();
@@ -282,6 +298,10 @@ private:
     QAction* m_redoAction = nullptr;  // "Wiederherstellen: <Schritt>"
     QAction* m_showHandlesAction = nullptr;
     QAction* m_showBaseOutlineAction = nullptr;
+    QAction* m_zoomInAction = nullptr;
+    QAction* m_zoomOutAction = nullptr;
+    QAction* m_classicViewAction = nullptr;
+    QAction* m_showSymmetryAction = nullptr;
     QAction* m_guideAction = nullptr;
     QAction* m_aboutAction = nullptr;
     QMenu* m_fileMenu = nullptr;

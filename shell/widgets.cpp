@@ -1,5 +1,6 @@
 #include "shell/widgets.hpp"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -95,33 +96,129 @@ void ColourSwatch::paintEvent(QPaintEvent*) {
 TilingView::TilingView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    // Space is seen wherever the keyboard focus is, while the cursor is here.
+    qApp->installEventFilter(this);
+}
+
+TilingView::~TilingView() { qApp->removeEventFilter(this); }
+
+QSize TilingView::DeviceSize() const {
+    const double r = devicePixelRatioF();
+    return QSize(static_cast<int>(std::lround(width() * r)), static_cast<int>(std::lround(height() * r)));
 }
 
 void TilingView::paintEvent(QPaintEvent* event) {
     if (OnPaint) OnPaint();
     QPainter p(this);
     // Only the part Qt asks for: the frame's pixels are copied once into the
-    // window's backing store, which is what the screen shows.
+    // window's backing store, which is what the screen shows. The frame has
+    // the screen's pixel ratio, so its pixels are the device's.
     const QRect area = event->rect();
-    if (frame_.width() < width() || frame_.height() < height()) p.fillRect(area, Qt::white);
-    if (!frame_.isNull()) p.drawImage(area.topLeft(), frame_, area);
+    const QSize device = DeviceSize();
+    if (frame_.width() < device.width() || frame_.height() < device.height()) p.fillRect(area, Qt::white);
+    if (!frame_.isNull()) {
+        const double r = frame_.devicePixelRatio();
+        p.drawImage(QRectF(area), frame_, QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r));
+    }
+    if (hover_) {
+        // a dark ring around the disc and a white one inside it, visible on
+        // every tile colour
+        const double r = devicePixelRatioF();
+        const QPointF c((hover_->x() + 0.5) / r, (hover_->y() + 0.5) / r);
+        const double radius = (hoverRadius_ + 0.5) / r;
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0, 0, 128), 2.0));
+        p.drawEllipse(c, radius + 4, radius + 4);
+        p.setPen(QPen(Qt::white, 1.0));
+        p.drawEllipse(c, radius + 2, radius + 2);
+    }
+}
+
+QRect TilingView::RingRect(QPoint centre, int radius) const {
+    const double r = devicePixelRatioF();
+    const int reach = static_cast<int>(std::ceil((radius + 1) / r)) + 8;
+    const QPoint c(static_cast<int>(centre.x() / r), static_cast<int>(centre.y() / r));
+    return QRect(c.x() - reach, c.y() - reach, 2 * reach + 1, 2 * reach + 1);
+}
+
+void TilingView::SetHoverRing(std::optional<QPoint> centre, int radius) {
+    if (centre == hover_ && radius == hoverRadius_) return;
+    if (hover_) update(RingRect(*hover_, hoverRadius_));
+    hover_ = centre;
+    hoverRadius_ = radius;
+    if (hover_) update(RingRect(*hover_, hoverRadius_));
 }
 
 namespace {
-int PixelX(const QMouseEvent* e) { return static_cast<int>(std::floor(e->position().x())); }
-int PixelY(const QMouseEvent* e) { return static_cast<int>(std::floor(e->position().y())); }
+int DeviceX(const QWidget* w, const QPointF& p) {
+    return static_cast<int>(std::floor(p.x() * w->devicePixelRatioF()));
+}
+int DeviceY(const QWidget* w, const QPointF& p) {
+    return static_cast<int>(std::floor(p.y() * w->devicePixelRatioF()));
+}
 }  // namespace
 
 void TilingView::mousePressEvent(QMouseEvent* event) {
-    if (OnMouseDown) OnMouseDown(PixelX(event), PixelY(event));
+    const QPoint at(DeviceX(this, event->position()), DeviceY(this, event->position()));
+    if (event->button() == Qt::MiddleButton || (event->button() == Qt::LeftButton && spaceHeld_)) {
+        panning_ = true;
+        panFrom_ = at;
+        setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    if (OnMouseDown) OnMouseDown(at.x(), at.y());
 }
 
 void TilingView::mouseMoveEvent(QMouseEvent* event) {
-    if (OnMouseMove) OnMouseMove(PixelX(event), PixelY(event));
+    const QPoint at(DeviceX(this, event->position()), DeviceY(this, event->position()));
+    if (panning_) {
+        const QPoint d = at - panFrom_;
+        panFrom_ = at;
+        if (OnPan && !d.isNull()) OnPan(d.x(), d.y());
+        return;
+    }
+    if (OnMouseMove) OnMouseMove(at.x(), at.y());
 }
 
 void TilingView::mouseReleaseEvent(QMouseEvent* event) {
-    if (OnMouseUp) OnMouseUp(PixelX(event), PixelY(event));
+    if (panning_) {
+        if (event->buttons() & (Qt::MiddleButton | Qt::LeftButton)) return;
+        panning_ = false;
+        if (spaceHeld_) setCursor(Qt::OpenHandCursor);
+        else unsetCursor();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    if (OnMouseUp) OnMouseUp(DeviceX(this, event->position()), DeviceY(this, event->position()));
+}
+
+void TilingView::wheelEvent(QWheelEvent* event) {
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0 && OnWheelZoom)
+        OnWheelZoom(event->position().x() * devicePixelRatioF(), event->position().y() * devicePixelRatioF(), steps);
+    event->accept();
+}
+
+bool TilingView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Space) return false;
+    if (event->type() == QEvent::KeyPress) {
+        if (!spaceHeld_ && !(isVisible() && underMouse())) return false;
+        if (!spaceHeld_) {
+            spaceHeld_ = true;
+            if (!panning_) setCursor(Qt::OpenHandCursor);
+        }
+        return true;  // also the repeats: the list under the focus does not see them
+    }
+    if (!spaceHeld_ || key->isAutoRepeat()) return spaceHeld_;
+    spaceHeld_ = false;
+    if (!panning_) unsetCursor();
+    return true;
 }
 
 }  // namespace tilora

@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include "model/design.hpp"
 
@@ -65,21 +66,41 @@ private:
     Color fill_ = kWhite;
 };
 
-// The drawing area. It shows the frame it is given and passes its mouse
-// events on; the window decides what they mean. While a button is held,
-// Qt keeps sending the moves and the release here, also from outside.
+// The drawing area. It shows the frame it is given (drawn at device
+// pixels: the frame's device pixel ratio is the screen's) and passes its
+// mouse events on in device pixels; the window decides what they mean.
+// While a button is held, Qt keeps sending the moves and the release here,
+// also from outside. Moves without a button arrive too (for the hover).
+//
+// Navigation is recognised here: the wheel asks to zoom about the cursor,
+// the middle button or Space + left button drag the view; those presses
+// are not passed on as OnMouseDown.
 class TilingView final : public QWidget {
 public:
     explicit TilingView(QWidget* parent);
+    ~TilingView() override;
 
     std::function<void()> OnPaint;  // runs before the frame is shown
     std::function<void(int x, int y)> OnMouseDown;
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(int x, int y)> OnMouseUp;
+    // Wheel at device pixel (x, y); steps > 0 zooms in (one notch: 1).
+    std::function<void(double x, double y, double steps)> OnWheelZoom;
+    // A pan drag moved by (dx, dy) device pixels.
+    std::function<void(int dx, int dy)> OnPan;
 
     // The frame to show; the area outside it is white.
     void SetFrame(QImage frame) { frame_ = std::move(frame); }
     const QImage& Frame() const { return frame_; }
+    // The area in device pixels (the size a frame must have).
+    QSize DeviceSize() const;
+    double PixelRatio() const { return devicePixelRatioF(); }
+
+    // Rings the handle a press would take (device pixels, radius of its
+    // disc), or nothing.
+    void SetHoverRing(std::optional<QPoint> centre, int radius);
+    std::optional<QPoint> HoverRing() const { return hover_; }
+    bool Panning() const { return panning_; }
 
     // Asks for a new frame without drawing it now: OnPaint draws it at the
     // next paint, so that mouse moves arriving before that are merged and
@@ -98,10 +119,19 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QRect RingRect(QPoint centre, int radius) const;
+
     QImage frame_;
     bool frameWanted_ = false;
+    std::optional<QPoint> hover_;
+    int hoverRadius_ = 4;
+    bool spaceHeld_ = false;
+    bool panning_ = false;
+    QPoint panFrom_;  // device pixels
 };
 
 }  // namespace tilora

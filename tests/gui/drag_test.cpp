@@ -76,6 +76,7 @@ TEST_F(WindowTest, OnlyTheLeftButtonDrags) {
         QTest::mouseRelease(view(), b, {}, kHandle5 + QPoint(10, 10));
         EXPECT_EQ(design().Outline[5], (Point{0, 50}));
         EXPECT_EQ(form->undoStack()->count(), 0);
+        form->resetView();  // the middle button panned the view
     }
     // With a modifier the left button still drags.
     QTest::mousePress(view(), Qt::LeftButton, Qt::ShiftModifier, kHandle5);
@@ -88,9 +89,22 @@ TEST_F(WindowTest, OnlyTheLeftButtonDrags) {
     EXPECT_EQ(form->editor().DragIndex, 0);
 }
 
+TEST_F(WindowTest, PressBesideAHandleTakesItWithinEightPixels) {
+    // 6 pixels below handle 5 (its neighbours are 10 pixels to the sides):
+    // the press takes it and the drag moves it.
+    const QPoint p = kHandle5 + QPoint(0, 6);
+    ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
+    QTest::mousePress(view(), Qt::LeftButton, {}, p);
+    EXPECT_EQ(form->editor().DragIndex, 5);
+    EXPECT_EQ(view()->cursor().shape(), Qt::ClosedHandCursor);
+    QTest::mouseMove(view(), kHandle5 + QPoint(0, 20));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, kHandle5 + QPoint(0, 20));
+    EXPECT_EQ(design().Outline[5], (Point{0, 70}));
+}
+
 TEST_F(WindowTest, PressBesideAHandlePicksNothing) {
-    // Inside a tile next to the handle, and on the handle's black rim.
-    for (QPoint p : {kHandle5 + QPoint(0, 8), kHandle5 + QPoint(0, 4)}) {
+    // Inside a tile 9 and 12 pixels from the handle.
+    for (QPoint p : {kHandle5 + QPoint(0, 9), kHandle5 + QPoint(0, 12)}) {
         SCOPED_TRACE(p.y());
         ASSERT_NE(form->PixelAt(p.x(), p.y()), HandleColor);
         QTest::mousePress(view(), Qt::LeftButton, {}, p);

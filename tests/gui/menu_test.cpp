@@ -74,8 +74,9 @@ TEST_F(MenuTest, MenusHaveTheirEntriesAndShortcuts) {
                                                       "-", "&Beenden"}));
     EXPECT_FALSE(menu("recentFilesMenu")->isEnabled());
     EXPECT_EQ(Entries(menu("editMenu")), (QStringList{"&Rückgängig", "&Wiederherstellen"}));
-    EXPECT_EQ(Entries(menu("viewMenu")), (QStringList{"&Hilfspunkte anzeigen", "&Anfangsmasche anzeigen", "-",
-                                                      "Kanten als &Kurven", "Kanten&glättung"}));
+    EXPECT_EQ(Entries(menu("viewMenu")),
+              (QStringList{"&Hilfspunkte anzeigen", "&Anfangsmasche anzeigen", "&Symmetrie anzeigen", "-", "&Vergrößern",
+                           "Ver&kleinern", "&Ursprüngliche Ansicht", "-", "Kanten als &Kurven", "Kanten&glättung"}));
     EXPECT_EQ(Entries(menu("helpMenu")), (QStringList{"&Kurzanleitung", "-", "Ü&ber Tilora"}));
 
     struct Row {

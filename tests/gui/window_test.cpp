@@ -464,5 +464,23 @@ TEST_F(WindowTest, CancelledColourDialogChangesNothing) {
     EXPECT_EQ(form->lastPickedColour(), QColor(Qt::black));
 }
 
+
+// A tile whose points reach thousands of units out is drawn only in part;
+// the status line says so, and says it no more once the tile is back.
+TEST_F(WindowTest, FarReachingTileIsDrawnInPartWithANote) {
+    const TileDesign before = design();
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24) * 8000.0 - 4000.0;
+    };
+    for (int k = 1; k < design().LastPointIndex; ++k) design().Outline[static_cast<std::size_t>(k)] = {next(), next()};
+    form->paintTiling();
+    EXPECT_TRUE(form->statusLine().contains(QStringLiteral("reicht zu weit"))) << form->statusLine().toStdString();
+    design() = before;
+    form->paintTiling();
+    EXPECT_FALSE(form->statusLine().contains(QStringLiteral("reicht zu weit")));
+}
+
 }  // namespace
 }  // namespace tilora::testing

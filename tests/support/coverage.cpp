@@ -117,12 +117,18 @@ CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale,
     view.Width = width;
     view.Height = height;
     view.DisplayScale = displayScale;
+    return CheckFrameCoverage(design, view);
+}
+
+CoverageReport CheckFrameCoverage(const TileDesign& design, ViewSettings view) {
+    RecordingCanvas canvas;
     view.ShowHandles = false;
     view.ShowBaseOutline = false;
+    view.ShowSymmetry = false;
     PaintFrame(design, view, canvas);
     std::vector<std::vector<IntPoint>> polys;
     for (const RecordedPolygon& p : canvas.polygons) polys.push_back(p.points);
-    return CheckCoverage(polys, width, height);
+    return CheckCoverage(polys, view.Width, view.Height);
 }
 
 ViewSettings MakeView(int displaySize, int width, int height) {

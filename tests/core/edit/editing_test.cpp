@@ -7,6 +7,7 @@
 #include "edit/editing.hpp"
 #include "model/numerics.hpp"
 #include "model/type_rules.hpp"
+#include "raster/raster_canvas.hpp"
 #include "render/frame.hpp"
 #include "support/coverage.hpp"
 #include "support/recording_canvas.hpp"
@@ -24,18 +25,27 @@ void DragTo(TileDesign& st, int d, int x, int y) {
 
 // ---------------------------------------------------------------- picking
 
-TEST(HandlePress, OnlyTheHandleColourStartsASearch) {
+TEST(HandlePress, APressAwayFromEveryHandleKeepsTheDragUnlessItIsOnTheHandleColour) {
     const TileDesign st = InitialDesign(1, 9);
-    // point 5 is (0, 50), pixel (413, 376)
+    // point 5 is (0, 50), pixel (413, 376); the centre (413, 326) is 50
+    // pixels from every handle
     EditorState editor{7};
-    HandlePress(editor, st, kView, 413, 376, kBlack);
+    HandlePress(editor, st, kView, 413, 326, kBlack);
     EXPECT_EQ(editor.DragIndex, 7) << "a press on a black rim keeps the drag";
-    HandlePress(editor, st, kView, 413, 376, HandleColor + 1);
+    HandlePress(editor, st, kView, 413, 326, HandleColor + 1);
     EXPECT_EQ(editor.DragIndex, 7);
-    HandlePress(editor, st, kView, 413, 376, HandleColor);
-    EXPECT_EQ(editor.DragIndex, 5);
+    HandlePress(editor, st, kView, 413, 376, kBlack);
+    EXPECT_EQ(editor.DragIndex, 5) << "beside the disc's colour, the nearest handle";
     HandlePress(editor, st, kView, 413, 326, HandleColor);  // aqua, but no point near
     EXPECT_EQ(editor.DragIndex, 0);
+}
+
+TEST(HandlePress, NothingNearWhileTheHandlesAreHidden) {
+    const TileDesign st = InitialDesign(1, 9);
+    ViewSettings hidden = kView;
+    hidden.ShowHandles = false;
+    EXPECT_EQ(HandleAt(st, hidden, 413, 382, kBlack), 0);
+    EXPECT_EQ(HandleAt(st, kView, 413, 382, kBlack), 5);
 }
 
 struct PickCase {
@@ -50,8 +60,9 @@ struct PickCase {
 const PickCase kPicks[] = {
     {"on the point", 1, 9, 5, 413, 376, 5},
     {"4 units off in x", 1, 9, 5, 417, 376, 5},
-    {"exactly 5 units off in x: open square", 1, 9, 5, 418, 376, 0},
-    {"exactly 5 units off in y", 1, 9, 5, 413, 381, 0},
+    // 5 units are 5 pixels: outside the open square, but the nearest handle
+    {"exactly 5 units off in x: open square, nearest handle", 1, 9, 5, 418, 376, 5},
+    {"exactly 5 units off in y: nearest handle", 1, 9, 5, 413, 381, 5},
     {"4.9 in both axes still counts", 1, 9, 5, 417, 380, 5},
     {"lowest index wins over the nearer one", 1, 19, 5, 413 - 42, 376, 1},
     {"between two points of N = 19 at a shared distance", 1, 19, 5, 413 - 37, 376, 2},
@@ -63,7 +74,7 @@ const PickCase kPicks[] = {
     // display size 3: scale 0.6, point 5 at pixel (413, 356); the square
     // reaches 3 pixels, less than the 9-pixel disc
     {"display size 3, 2 pixels off", 1, 9, 3, 413, 358, 5},
-    {"display size 3, 4 pixels off, still on the disc", 1, 9, 3, 413, 360, 0},
+    {"display size 3, 4 pixels off, still on the disc: nearest", 1, 9, 3, 413, 360, 5},
     // display size 12: scale 2.4, point 5 at pixel (413, 446); 12 pixels
     {"display size 12, 11 pixels off, beyond the disc", 1, 9, 12, 413, 457, 5},
     {"display size 12, 13 pixels off", 1, 9, 12, 413, 459, 0},
@@ -76,6 +87,67 @@ TEST(HandlePress, PickTable) {
         HandlePress(editor, st, test::MakeView(c.displaySize, kW, kH), c.X, c.Y, HandleColor);
         EXPECT_EQ(editor.DragIndex, c.expected) << c.what;
     }
+}
+
+// A press where the frame shows no handle colour: the nearest handle
+// within 8 pixels. Segment 0 of type 1 has its points 10 units apart: 24
+// pixels at display size 12, 10 pixels at display size 5. The pixel pressed
+// is the one the frame shows there.
+struct NearCase {
+    const char* what;
+    int displaySize;
+    int dx, dy;  // from point 5's pixel
+    int expected;
+};
+
+const NearCase kNearPicks[] = {
+    {"on the disc", 12, 0, 0, 5},
+    {"6 pixels beside", 12, 6, 0, 5},
+    {"6 pixels beside, below", 12, 0, 6, 5},
+    {"8 pixels beside", 12, 0, -8, 5},
+    {"9 pixels beside", 12, 0, -9, 0},
+    {"9 pixels beside, to the right", 12, 9, 0, 0},
+    {"between two handles 24 pixels apart, 12 from each", 12, -12, 0, 0},
+    {"nearer to point 4", 5, -6, 6, 4},
+    {"nearer to point 5", 5, -4, 6, 5},
+    {"as near to 4 as to 5: the lower index", 5, -5, 6, 4},
+    {"nearer to point 6", 5, 6, -6, 6},
+};
+
+TEST(HandlePress, NearestHandleWithinEightPixels) {
+    const TileDesign st = InitialDesign(1, 9);
+    for (const NearCase& c : kNearPicks) {
+        const ViewSettings view = test::MakeView(c.displaySize, kW, kH);
+        RasterCanvas frame;
+        frame.SetParallel(false);
+        frame.Reset(kW, kH);
+        PaintFrame(st, view, frame);
+        const IntPoint p = HandlePixel(st, view, 5);
+        const int x = p.x + c.dx, y = p.y + c.dy;
+        EditorState editor;
+        HandlePress(editor, st, view, x, y, frame.PixelAt(x, y));
+        EXPECT_EQ(editor.DragIndex, c.expected) << c.what;
+    }
+    // A larger radius (a scaled screen) reaches further.
+    EXPECT_EQ(HandleAt(st, test::MakeView(12, kW, kH), 413, 446 - 9, kWhite, 16.0), 5);
+}
+
+TEST(HandlePress, PicksInAMovedAndZoomedView) {
+    const TileDesign st = InitialDesign(5, 9);
+    ViewSettings view = test::MakeView(5, kW, kH);
+    ZoomAbout(view, 3.7, 100, 500);
+    PanBy(view, -3000, 1234);
+    ForEachHandleIndex(5, 9, [&](std::int32_t k) {
+        const IntPoint p = HandlePixel(st, view, k);
+        EXPECT_EQ(HandleAt(st, view, p.x + 3, p.y - 2, kWhite), k);
+        // and a drag to that pixel puts the point where it is
+        TileDesign moved = st;
+        ASSERT_TRUE(DragStep(EditorState{k}, moved, view, p.x, p.y));
+        EXPECT_NEAR(moved.Outline[static_cast<std::size_t>(k)].x, st.Outline[static_cast<std::size_t>(k)].x,
+                    0.5 / view.DisplayScale);
+        EXPECT_NEAR(moved.Outline[static_cast<std::size_t>(k)].y, st.Outline[static_cast<std::size_t>(k)].y,
+                    0.5 / view.DisplayScale);
+    });
 }
 
 TEST(HandlePress, NeverMovesAPoint) {

@@ -1,0 +1,591 @@
+#include "render/symmetry.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include <string_view>
+
+#include "model/catalogue.hpp"
+#include "render/frame.hpp"
+#include "render/sweep.hpp"
+
+namespace tilora {
+
+namespace {
+
+// The probe: the origin and two points 100 units along the axes, drawn at
+// this scale, so that a copy's move is known to within 1e-6 unit (the
+// lattice vectors are multiplied by thousands in a view far away).
+constexpr double kProbeScale = 524288.0;
+constexpr double kProbeArm = 100.0;
+// The neighbourhood swept: model units either side of the origin.
+constexpr double kProbeReach = 320.0;
+
+class ProbeCanvas final : public Canvas {
+public:
+    void SetPenColor(Color) override {}
+    void SetPenWidth(int) override {}
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Ellipse(int, int, int, int) override {}
+    void Polygon(const IntPoint* points, int count) override {
+        if (count >= 3) copies.push_back({points[0], points[1], points[2]});
+    }
+    std::vector<std::array<IntPoint, 3>> copies;
+};
+
+bool Near(double a, double b, double eps) { return std::fabs(a - b) <= eps; }
+
+bool SameLinear(const PlaneMap& p, const PlaneMap& q) {
+    constexpr double e = 1e-3;
+    return Near(p.a, q.a, e) && Near(p.b, q.b, e) && Near(p.c, q.c, e) && Near(p.d, q.d, e);
+}
+
+bool IsIdentityLinear(const PlaneMap& p) { return SameLinear(p, PlaneMap{}); }
+
+PlaneMap Inverse(const PlaneMap& m) {
+    const double det = m.Determinant();
+    PlaneMap r{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+    r.tx = -(r.a * m.tx + r.b * m.ty);
+    r.ty = -(r.c * m.tx + r.d * m.ty);
+    return r;
+}
+
+PlaneMap Compose(const PlaneMap& outer, const PlaneMap& inner) {  // outer ∘ inner
+    PlaneMap r{outer.a * inner.a + outer.b * inner.c, outer.a * inner.b + outer.b * inner.d,
+               outer.c * inner.a + outer.d * inner.c, outer.c * inner.b + outer.d * inner.d, 0, 0};
+    const Point t = outer.Apply(Point{inner.tx, inner.ty});
+    r.tx = t.x;
+    r.ty = t.y;
+    return r;
+}
+
+// The group as the lattice and one map per turn or mirror part (the maps
+// modulo the translations).
+struct Group {
+    bool lattice = false;
+    Point e1, e2;
+    std::vector<PlaneMap> cosets;  // without the identity
+};
+
+Group GroupOf(const std::vector<PlaneMap>& maps) {
+    Group g;
+    std::vector<Point> shifts;
+    for (const PlaneMap& m : maps)
+        if (IsIdentityLinear(m) && std::hypot(m.tx, m.ty) > 1.0) shifts.push_back(Point{m.tx, m.ty});
+    const auto length = [](const Point& p) { return std::hypot(p.x, p.y); };
+    std::sort(shifts.begin(), shifts.end(), [&](const Point& p, const Point& q) { return length(p) < length(q); });
+    for (const Point& s : shifts) {
+        if (!g.lattice && g.e1.x == 0 && g.e1.y == 0) {
+            g.e1 = s;
+            continue;
+        }
+        const double cross = g.e1.x * s.y - g.e1.y * s.x;
+        if (std::fabs(cross) > 1e-3 * length(g.e1) * length(s)) {
+            g.e2 = s;
+            g.lattice = true;
+            break;
+        }
+    }
+    // Right and down on the screen where the lattice allows, e2 turning
+    // clockwise from e1.
+    if (g.lattice) {
+        if (g.e1.x < -1e-6 || (std::fabs(g.e1.x) <= 1e-6 && g.e1.y < 0)) g.e1 = Point{-g.e1.x, -g.e1.y};
+        if (g.e1.x * g.e2.y - g.e1.y * g.e2.x < 0) g.e2 = Point{-g.e2.x, -g.e2.y};
+    }
+    for (const PlaneMap& m : maps) {
+        if (IsIdentityLinear(m)) continue;
+        bool known = false;
+        for (const PlaneMap& c : g.cosets) known = known || SameLinear(c, m);
+        if (!known) g.cosets.push_back(m);
+    }
+    return g;
+}
+
+// The last group derived, for the frames of a drag that do not change the
+// lattice.
+struct GroupCache {
+    std::mutex lock;
+    bool valid = false;
+    int type = 0;
+    double rowHeight = 0;
+    std::int32_t slant = 0;
+    Lattice17 lattice{};
+    Group group;
+};
+
+Group CachedGroup(const TileDesign& design) {
+    static GroupCache cache;
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    const Lattice17& l = design.Type17Lattice;
+    const Lattice17& k = cache.lattice;
+    if (!cache.valid || cache.type != design.TileType || cache.rowHeight != design.RowHeight ||
+        cache.slant != design.SlantOffset || k.StepIX != l.StepIX || k.StepIY != l.StepIY ||
+        k.StepJX != l.StepJX || k.StepJY != l.StepJY) {
+        cache.group = GroupOf(CopyMaps(design));
+        cache.valid = true;
+        cache.type = design.TileType;
+        cache.rowHeight = design.RowHeight;
+        cache.slant = design.SlantOffset;
+        cache.lattice = l;
+    }
+    return cache.group;
+}
+
+struct Rect {
+    double x0, x1, y0, y1;
+    bool Contains(const Point& p) const { return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1; }
+};
+
+// The index range of (m, n) for which base + m·u + n·v can lie in the box
+// [lo0, hi0] x [lo1, hi1] of its two coordinates.
+struct IndexBox {
+    std::int64_t m0 = 0, m1 = -1, n0 = 0, n1 = -1;
+};
+
+IndexBox IndexesReaching(Point base, Point u, Point v, double lo0, double hi0, double lo1, double hi1) {
+    const double det = u.x * v.y - u.y * v.x;
+    IndexBox r;
+    if (!(std::fabs(det) > 1e-12)) return r;
+    double mLo = 1e300, mHi = -1e300, nLo = 1e300, nHi = -1e300;
+    for (const double px : {lo0, hi0})
+        for (const double py : {lo1, hi1}) {
+            const double rx = px - base.x, ry = py - base.y;
+            const double m = (rx * v.y - ry * v.x) / det;
+            const double n = (u.x * ry - u.y * rx) / det;
+            mLo = std::min(mLo, m); mHi = std::max(mHi, m);
+            nLo = std::min(nLo, n); nHi = std::max(nHi, n);
+        }
+    // A range wider than this is a degenerate lattice (or an absurd view):
+    // nothing is listed rather than millions of elements. Where the range
+    // lies does not matter: a view far from the origin has its elements too.
+    constexpr double kWidest = 8000;
+    if (!(mHi - mLo <= kWidest) || !(nHi - nLo <= kWidest) || !(std::fabs(mLo) < 1e15) || !(std::fabs(nLo) < 1e15))
+        return r;
+    r.m0 = static_cast<std::int64_t>(std::floor(mLo));
+    r.m1 = static_cast<std::int64_t>(std::ceil(mHi));
+    r.n0 = static_cast<std::int64_t>(std::floor(nLo));
+    r.n1 = static_cast<std::int64_t>(std::ceil(nHi));
+    return r;
+}
+
+int OrderOfTurn(const PlaneMap& m) {
+    const double angle = std::fabs(std::atan2(m.c, m.a));
+    if (angle < 1e-3) return 1;
+    return static_cast<int>(std::lround(2 * kPiDouble / angle));
+}
+
+// Clips the line through p along u to the rectangle; false if it misses.
+bool ClipLine(const Rect& r, Point p, Point u, Point& from, Point& to) {
+    double t0 = -1e300, t1 = 1e300;
+    const double lo[2] = {r.x0, r.y0}, hi[2] = {r.x1, r.y1}, p0[2] = {p.x, p.y}, d[2] = {u.x, u.y};
+    for (int a = 0; a < 2; ++a) {
+        if (std::fabs(d[a]) < 1e-12) {
+            if (p0[a] < lo[a] || p0[a] > hi[a]) return false;
+            continue;
+        }
+        double ta = (lo[a] - p0[a]) / d[a], tb = (hi[a] - p0[a]) / d[a];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+    }
+    if (t0 >= t1) return false;
+    from = Point{p.x + t0 * u.x, p.y + t0 * u.y};
+    to = Point{p.x + t1 * u.x, p.y + t1 * u.y};
+    return true;
+}
+
+// The orders of the turns the type's edges name ("C3", "C4", "C6").
+std::vector<int> NamedTurnOrders(int type) {
+    std::vector<int> orders;
+    if (type < 1 || type > kTypeCount) return orders;
+    const std::string_view label = TypeLabels()[static_cast<std::size_t>(type - 1)];
+    for (std::size_t k = 0; k + 1 < label.size(); ++k)
+        if (label[k] == 'C' && (label[k + 1] == '3' || label[k + 1] == '4' || label[k + 1] == '6'))
+            orders.push_back(label[k + 1] - '0');
+    return orders;
+}
+
+// The tile's own turns: where the placement puts only translates of a tile
+// that the partner rules keep symmetric (the hexagon with six C3 edges),
+// the tiling has the turns of the tile too. Tested on the outline itself
+// about its centroid (every point must land on a point), for the orders
+// the type's edges name only: a square of type 1 happens to be symmetric,
+// but nothing keeps it so.
+std::vector<PlaneMap> OwnTurns(const TileDesign& design) {
+    std::vector<PlaneMap> turns;
+    const std::vector<int> named = NamedTurnOrders(design.TileType);
+    if (named.empty()) return turns;
+    const int n = OutlinePointCount(design);
+    if (n < 3) return turns;
+    double cx = 0, cy = 0;
+    for (int k = 0; k < n; ++k) {
+        cx += design.Outline[static_cast<std::size_t>(k)].x;
+        cy += design.Outline[static_cast<std::size_t>(k)].y;
+    }
+    cx /= n;
+    cy /= n;
+    if (!std::isfinite(cx) || !std::isfinite(cy)) return turns;
+    for (const int order : named) {
+        const double a = 2 * kPiDouble / order;
+        PlaneMap r{std::cos(a), -std::sin(a), std::sin(a), std::cos(a), 0, 0};
+        r.tx = cx - (r.a * cx + r.b * cy);
+        r.ty = cy - (r.c * cx + r.d * cy);
+        bool all = true;
+        for (int k = 0; k < n && all; ++k) {
+            const Point q = r.Apply(design.Outline[static_cast<std::size_t>(k)]);
+            bool hit = false;
+            for (int j = 0; j < n && !hit; ++j) {
+                const Point& o = design.Outline[static_cast<std::size_t>(j)];
+                hit = std::fabs(o.x - q.x) < 1e-3 && std::fabs(o.y - q.y) < 1e-3;
+            }
+            all = hit;
+        }
+        if (!all) continue;
+        // this turn and its powers
+        PlaneMap power = r;
+        for (int k = 1; k < order; ++k) {
+            turns.push_back(power);
+            power = Compose(r, power);
+        }
+        break;
+    }
+    return turns;
+}
+
+}  // namespace
+
+std::vector<PlaneMap> CopyMaps(const TileDesign& design) {
+    std::vector<PlaneMap> maps;
+    if (design.TileType < 1 || design.TileType > 32) return maps;
+    TileDesign probe = design;
+    probe.Outline = OutlineArray{};
+    probe.Outline[1] = Point{kProbeArm, 0};
+    probe.Outline[2] = Point{0, kProbeArm};
+    probe.LastPointIndex = 2;
+    ViewSettings view;
+    view.Width = view.Height = static_cast<std::int32_t>(2 * kProbeReach * kProbeScale);
+    view.DisplayScale = kProbeScale;
+    view.ShowHandles = view.ShowBaseOutline = false;
+    ProbeCanvas canvas;
+    FrameContext f(canvas, probe, view);
+    f.CentreX = view.Width / 2;
+    f.CentreY = view.Height / 2;
+    // only the cells that reach the probe's area (the classic start
+    // formulas of some placements do not shrink with the scale)
+    f.ClassicRanges = false;
+    TilingSweep(f);
+    const auto model = [&](const IntPoint& p) {
+        return Point{(p.x - f.CentreX) / kProbeScale, (p.y - f.CentreY) / kProbeScale};
+    };
+    for (const auto& c : canvas.copies) {
+        const Point o = model(c[0]), x = model(c[1]), y = model(c[2]);
+        PlaneMap m{(x.x - o.x) / kProbeArm, (y.x - o.x) / kProbeArm, (x.y - o.y) / kProbeArm,
+                   (y.y - o.y) / kProbeArm, o.x, o.y};
+        // Every turn and mirror of a tiling is a multiple of 30 degrees:
+        // the linear part exactly, not as the pixels round it.
+        const double step = kPiDouble / 6;
+        if (m.Determinant() > 0) {
+            const double a = std::round(std::atan2(m.c, m.a) / step) * step;
+            m.a = std::cos(a); m.b = -std::sin(a); m.c = std::sin(a); m.d = std::cos(a);
+        } else {
+            const double a = std::round(std::atan2(m.c, m.a) / step) * step;  // twice the axis angle
+            m.a = std::cos(a); m.b = std::sin(a); m.c = std::sin(a); m.d = -std::cos(a);
+        }
+        maps.push_back(m);
+    }
+    // Relative to the copy that is the base tile (the identity in every
+    // placement; the first copy otherwise).
+    std::size_t base = 0;
+    for (std::size_t k = 0; k < maps.size(); ++k)
+        if (IsIdentityLinear(maps[k]) && std::hypot(maps[k].tx, maps[k].ty) < 0.01) {
+            base = k;
+            break;
+        }
+    if (!maps.empty()) {
+        const PlaneMap back = Inverse(maps[base]);
+        for (PlaneMap& m : maps) m = Compose(m, back);
+    }
+    return maps;
+}
+
+SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
+    SymmetryElements out;
+    const double s = view.DisplayScale;
+    if (!(s > 0) || !std::isfinite(s)) return out;
+    Group g = CachedGroup(design);
+    // the tile's own turns, combined with every part the copies give
+    const std::vector<PlaneMap> own = OwnTurns(design);
+    if (!own.empty()) {
+        std::vector<PlaneMap> parts = g.cosets;
+        parts.push_back(PlaneMap{});
+        for (const PlaneMap& p : parts)
+            for (const PlaneMap& t : own) {
+                const PlaneMap m = Compose(p, t);
+                if (IsIdentityLinear(m)) continue;
+                bool known = false;
+                for (const PlaneMap& c : g.cosets) known = known || SameLinear(c, m);
+                if (!known) g.cosets.push_back(m);
+            }
+    }
+    out.origin = design.Outline[0];
+    out.first = g.e1;
+    out.second = g.e2;
+    out.lattice = g.lattice;
+    if (!g.lattice) return out;
+    const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
+    const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
+                    (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
+
+    // Rotation centres: (I − L)⁻¹ (t + v) for every lattice vector v.
+    struct Found {
+        std::int64_t kx, ky;
+        int order;
+        Point at;
+    };
+    std::vector<Found> found;
+    const double grid = 1.0 / 64;  // centres closer than this are one
+    for (const PlaneMap& m : g.cosets) {
+        if (m.Determinant() < 0) continue;
+        const int order = OrderOfTurn(m);
+        if (order < 2) continue;
+        // M = (I − L)⁻¹
+        const double ia = 1 - m.a, ib = -m.b, ic = -m.c, id = 1 - m.d;
+        const double det = ia * id - ib * ic;
+        if (std::fabs(det) < 1e-9) continue;
+        const auto solve = [&](Point p) {
+            return Point{(id * p.x - ib * p.y) / det, (-ic * p.x + ia * p.y) / det};
+        };
+        const Point c0 = solve(Point{m.tx, m.ty});
+        const Point u = solve(g.e1), v = solve(g.e2);
+        const IndexBox box = IndexesReaching(c0, u, v, area.x0, area.x1, area.y0, area.y1);
+        for (std::int64_t i = box.m0; i <= box.m1; ++i)
+            for (std::int64_t j = box.n0; j <= box.n1; ++j) {
+                const Point c{c0.x + i * u.x + j * v.x, c0.y + i * u.y + j * v.y};
+                if (!area.Contains(c)) continue;
+                found.push_back(Found{std::llround(c.x / grid), std::llround(c.y / grid), order, c});
+            }
+    }
+    std::sort(found.begin(), found.end(), [](const Found& p, const Found& q) {
+        if (p.kx != q.kx) return p.kx < q.kx;
+        if (p.ky != q.ky) return p.ky < q.ky;
+        return p.order > q.order;
+    });
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        // the highest order of a spot comes first; neighbours within a grid
+        // step (rounding on either side of a grid line) are the same spot
+        bool seen = false;
+        for (std::size_t b = out.centres.size(); b-- > 0 && !seen;) {
+            const RotationCentre& r = out.centres[b];
+            if (std::fabs(r.at.x - found[k].at.x) > 2 * grid) break;
+            seen = std::fabs(r.at.y - found[k].at.y) <= 2 * grid;
+        }
+        if (!seen) out.centres.push_back(RotationCentre{found[k].at, found[k].order});
+    }
+
+    // Glide and mirror axes: the line x·n = b/2 along u, gliding by a·u,
+    // where t + v = a·u + b·n.
+    struct Axis {
+        double angle, offset, glide;
+        Point u, n;
+    };
+    std::vector<Axis> axes;
+    const double reach = std::hypot(g.e1.x, g.e1.y) + std::hypot(g.e2.x, g.e2.y);
+    for (const PlaneMap& m : g.cosets) {
+        if (m.Determinant() > 0) continue;
+        const double phi = std::atan2(m.c, m.a) / 2;
+        const Point u{std::cos(phi), std::sin(phi)}, n{-std::sin(phi), std::cos(phi)};
+        // the offsets the area spans along n
+        double lo = 1e300, hi = -1e300;
+        for (const double x : {area.x0, area.x1})
+            for (const double y : {area.y0, area.y1}) {
+                lo = std::min(lo, x * n.x + y * n.y);
+                hi = std::max(hi, x * n.x + y * n.y);
+            }
+        // (a, b) of t + i e1 + j e2 as a function of (i, j)
+        const Point base{m.tx * u.x + m.ty * u.y, m.tx * n.x + m.ty * n.y};
+        const Point du{g.e1.x * u.x + g.e1.y * u.y, g.e1.x * n.x + g.e1.y * n.y};
+        const Point dv{g.e2.x * u.x + g.e2.y * u.y, g.e2.x * n.x + g.e2.y * n.y};
+        const IndexBox box = IndexesReaching(base, du, dv, -reach, reach, 2 * lo, 2 * hi);
+        for (std::int64_t i = box.m0; i <= box.m1; ++i)
+            for (std::int64_t j = box.n0; j <= box.n1; ++j) {
+                const double a = base.x + i * du.x + j * dv.x;
+                const double b = base.y + i * du.y + j * dv.y;
+                if (b / 2 < lo || b / 2 > hi) continue;
+                axes.push_back(Axis{phi, b / 2, a, u, n});
+            }
+    }
+    // One entry per line, with its shortest glide.
+    std::sort(axes.begin(), axes.end(), [](const Axis& p, const Axis& q) {
+        if (std::fabs(p.angle - q.angle) > 1e-6) return p.angle < q.angle;
+        if (std::fabs(p.offset - q.offset) > 1e-3) return p.offset < q.offset;
+        // the shortest glide; of two as short (half a period either way)
+        // the one along the axis's direction, so that all arrows agree
+        if (std::fabs(std::fabs(p.glide) - std::fabs(q.glide)) > 1e-3) return std::fabs(p.glide) < std::fabs(q.glide);
+        return p.glide > q.glide;
+    });
+    for (std::size_t k = 0; k < axes.size(); ++k) {
+        if (k > 0 && std::fabs(axes[k].angle - axes[k - 1].angle) <= 1e-6 &&
+            std::fabs(axes[k].offset - axes[k - 1].offset) <= 1e-3)
+            continue;
+        const Axis& x = axes[k];
+        SymmetryAxis line;
+        const Point through{x.n.x * x.offset, x.n.y * x.offset};
+        if (!ClipLine(area, through, x.u, line.from, line.to)) continue;
+        const double glide = std::fabs(x.glide) < 1e-2 ? 0.0 : x.glide;
+        line.glide = Point{glide * x.u.x, glide * x.u.y};
+        out.axes.push_back(line);
+    }
+    return out;
+}
+
+namespace {
+
+IntPoint ToPixel(const ViewSettings& view, const Point& p) {
+    const Extended s = view.DisplayScale;
+    return IntPoint{RoundToPixel(s * p.x + OriginX(view)), RoundToPixel(s * p.y + OriginY(view))};
+}
+
+// A closed 2-point polygon: the segment p-q with the pen.
+void Segment(Canvas& canvas, IntPoint p, IntPoint q) {
+    const IntPoint line[2] = {p, q};
+    canvas.Polygon(line, 2);
+}
+
+// A filled arrow head at tip pointing along (ux, uy); one-sided when half.
+void ArrowHead(Canvas& canvas, IntPoint tip, double ux, double uy, int size, bool half) {
+    const double nx = -uy, ny = ux;
+    const auto at = [&](double along, double across) {
+        return IntPoint{static_cast<std::int32_t>(std::lround(tip.x - along * ux + across * nx)),
+                        static_cast<std::int32_t>(std::lround(tip.y - along * uy + across * ny))};
+    };
+    if (half) {
+        const IntPoint head[3] = {tip, at(size * 1.6, size), at(size * 1.6, 0)};
+        canvas.Polygon(head, 3);
+    } else {
+        const IntPoint head[3] = {tip, at(size * 1.6, size * 0.8), at(size * 1.6, -size * 0.8)};
+        canvas.Polygon(head, 3);
+    }
+}
+
+// The corners of a regular marker around (0, 0), computed once per frame.
+struct MarkerShape {
+    int corners = 0;
+    std::array<IntPoint, 6> at{};
+};
+
+MarkerShape RegularShape(int corners, double radius, double turn) {
+    MarkerShape m;
+    m.corners = corners;
+    for (int k = 0; k < corners; ++k) {
+        const double a = turn + 2 * kPiDouble * k / corners;
+        m.at[static_cast<std::size_t>(k)] = IntPoint{static_cast<std::int32_t>(std::lround(radius * std::cos(a))),
+                                                     static_cast<std::int32_t>(std::lround(radius * std::sin(a)))};
+    }
+    return m;
+}
+
+void DrawMarker(Canvas& canvas, IntPoint c, const MarkerShape& m) {
+    std::array<IntPoint, 6> p{};
+    for (int k = 0; k < m.corners; ++k)
+        p[static_cast<std::size_t>(k)] = IntPoint{c.x + m.at[static_cast<std::size_t>(k)].x, c.y + m.at[static_cast<std::size_t>(k)].y};
+    canvas.Polygon(p.data(), m.corners);
+}
+
+constexpr Color kAxisBlue = ColorFromRgb(0, 40, 200);
+constexpr Color kLatticePurple = ColorFromRgb(150, 0, 170);
+
+Color MarkerFill(int order) {
+    switch (order) {
+        case 2: return ColorFromRgb(255, 190, 0);
+        case 3: return ColorFromRgb(0, 170, 60);
+        case 4: return ColorFromRgb(0, 110, 255);
+        default: return ColorFromRgb(230, 0, 40);
+    }
+}
+
+}  // namespace
+
+void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Canvas& canvas) {
+    const SymmetryElements e = SymmetryInView(design, view);
+    const double s = view.DisplayScale;
+    // marks in device-independent pixels
+    const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
+    const int pen = static_cast<int>(std::lround(2 * u));
+    // Axes: dashes of 12 pixels with gaps of 7 (one pixel wide: the many
+    // short strokes of a wide pen would cost more than the tiling), a
+    // half-arrow for the glide.
+    canvas.SetPenWidth(static_cast<int>(std::lround(u)));
+    canvas.SetPenColor(kAxisBlue);
+    canvas.SetBrushColor(kAxisBlue);
+    for (const SymmetryAxis& a : e.axes) {
+        const double dx = (a.to.x - a.from.x) * s, dy = (a.to.y - a.from.y) * s;
+        const double length = std::hypot(dx, dy);
+        if (length < 1) continue;
+        const double ux = dx / length, uy = dy / length;
+        const IntPoint start = ToPixel(view, a.from);
+        const bool mirror = a.glide.x == 0 && a.glide.y == 0;
+        const double dash = mirror ? length : 12 * u, gap = mirror ? 0 : 7 * u;
+        for (double t = 0; t < length; t += dash + gap) {
+            const double t1 = std::min(length, t + dash);
+            Segment(canvas, IntPoint{static_cast<std::int32_t>(std::lround(start.x + t * ux)),
+                                     static_cast<std::int32_t>(std::lround(start.y + t * uy))},
+                    IntPoint{static_cast<std::int32_t>(std::lround(start.x + t1 * ux)),
+                             static_cast<std::int32_t>(std::lround(start.y + t1 * uy))});
+        }
+        if (mirror) continue;
+        // The glide from the middle of the visible part, drawn solid.
+        const Point mid{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2};
+        const double gl = std::hypot(a.glide.x, a.glide.y) * s;
+        const double gx = a.glide.x * s / gl, gy = a.glide.y * s / gl;
+        const IntPoint p = ToPixel(view, mid);
+        const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
+        const IntPoint tip{static_cast<std::int32_t>(std::lround(p.x + shown * gx)),
+                           static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
+        canvas.SetPenWidth(pen);
+        Segment(canvas, p, tip);
+        ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)), true);
+        canvas.SetPenWidth(static_cast<int>(std::lround(u)));
+    }
+    // Translations from the base tile.
+    if (e.lattice) {
+        canvas.SetPenWidth(pen);
+        canvas.SetPenColor(kLatticePurple);
+        canvas.SetBrushColor(kLatticePurple);
+        const IntPoint o = ToPixel(view, e.origin);
+        for (const Point& t : {e.first, e.second}) {
+            const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
+            const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
+            if (len < 4) continue;
+            Segment(canvas, o, tip);
+            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)), false);
+        }
+    }
+    // Centres on top.
+    canvas.SetPenWidth(1);
+    canvas.SetPenColor(kBlack);
+    const MarkerShape triangle = RegularShape(3, 8 * u, -kPiDouble / 2);
+    const MarkerShape square = RegularShape(4, 8 * u, kPiDouble / 4);
+    const MarkerShape hexagon = RegularShape(6, 8 * u, 0);
+    const double s0 = view.DisplayScale;
+    const double left = -20.0 * u, right = view.Width + 20.0 * u, top = -20.0 * u, bottom = view.Height + 20.0 * u;
+    for (const RotationCentre& c : e.centres) {
+        const double px = s0 * c.at.x + OriginX(view), py = s0 * c.at.y + OriginY(view);
+        if (px < left || px > right || py < top || py > bottom) continue;
+        const IntPoint p = ToPixel(view, c.at);
+        canvas.SetBrushColor(MarkerFill(c.order));
+        const int a = static_cast<int>(std::lround(4 * u)), b = static_cast<int>(std::lround(7 * u));
+        switch (c.order) {
+            case 2: canvas.Ellipse(p.x - a, p.y - b, p.x + a + 1, p.y + b + 1); break;
+            case 3: DrawMarker(canvas, p, triangle); break;
+            case 4: DrawMarker(canvas, p, square); break;
+            default: DrawMarker(canvas, p, hexagon); break;
+        }
+    }
+    canvas.SetPenColor(kBlack);
+    canvas.SetBrushColor(kWhite);
+}
+
+}  // namespace tilora

@@ -1,0 +1,182 @@
+// The symmetry overlay: every rotation centre it shows turns the drawn
+// tiling onto itself, and its kinds of elements are those the type's name
+// promises (C3, C4, C6: 3-, 4-, 6-fold centres; C: half-turns; G: glides).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "model/catalogue.hpp"
+#include "model/type_rules.hpp"
+#include "edit/editing.hpp"
+#include "render/frame.hpp"
+#include "render/symmetry.hpp"
+#include "support/coverage.hpp"
+#include "support/recording_canvas.hpp"
+
+namespace tilora {
+namespace {
+
+struct Centroid {
+    double x = 0, y = 0;
+};
+
+Centroid CentroidOf(const std::vector<IntPoint>& p) {
+    Centroid c;
+    for (const IntPoint& q : p) {
+        c.x += q.x;
+        c.y += q.y;
+    }
+    c.x /= static_cast<double>(p.size());
+    c.y /= static_cast<double>(p.size());
+    return c;
+}
+
+// Every tile well inside the area, turned about each centre by its angle,
+// lands on a drawn tile: same number of points, every point within 2.5
+// pixels of one of that tile's points.
+void ExpectCentresMapTheTiling(const TileDesign& st, const ViewSettings& view, const std::string& what) {
+    ViewSettings plain = view;
+    plain.ShowHandles = plain.ShowBaseOutline = plain.ShowSymmetry = false;
+    test::RecordingCanvas canvas;
+    PaintFrame(st, plain, canvas);
+    const std::vector<test::RecordedPolygon>& tiles = canvas.polygons;
+    std::vector<Centroid> centroids;
+    for (const auto& t : tiles) centroids.push_back(CentroidOf(t.points));
+    const SymmetryElements e = SymmetryInView(st, view);
+    ASSERT_FALSE(e.centres.empty() && e.axes.empty() && !e.lattice) << what;
+    const double s = view.DisplayScale;
+    int checked = 0;
+    for (const RotationCentre& c : e.centres) {
+        const double cx = s * c.at.x + OriginX(view), cy = s * c.at.y + OriginY(view);
+        // only centres well inside, so that the turned tiles stay in the area
+        if (cx < 200 || cx > view.Width - 200 || cy < 200 || cy > view.Height - 200) continue;
+        const double angle = 2 * kPiDouble / c.order;
+        const double ca = std::cos(angle), sa = std::sin(angle);
+        for (const auto& t : tiles) {
+            const Centroid m = CentroidOf(t.points);
+            if (std::hypot(m.x - cx, m.y - cy) > 150) continue;
+            std::vector<Centroid> turned;
+            for (const IntPoint& q : t.points)
+                turned.push_back({cx + ca * (q.x - cx) - sa * (q.y - cy), cy + sa * (q.x - cx) + ca * (q.y - cy)});
+            Centroid tm{cx + ca * (m.x - cx) - sa * (m.y - cy), cy + sa * (m.x - cx) + ca * (m.y - cy)};
+            bool found = false;
+            for (std::size_t k = 0; k < tiles.size() && !found; ++k) {
+                if (tiles[k].points.size() != t.points.size()) continue;
+                if (std::hypot(centroids[k].x - tm.x, centroids[k].y - tm.y) > 2.5) continue;
+                bool all = true;
+                for (const Centroid& p : turned) {
+                    bool near = false;
+                    for (const IntPoint& q : tiles[k].points) near = near || std::hypot(q.x - p.x, q.y - p.y) <= 2.5;
+                    all = all && near;
+                }
+                found = all;
+            }
+            EXPECT_TRUE(found) << what << ": the " << c.order << "-fold centre at (" << c.at.x << ", " << c.at.y
+                               << ") turns the tile around (" << m.x << ", " << m.y << ") onto no drawn tile";
+            ++checked;
+            if (!found) return;
+        }
+    }
+    if (!e.centres.empty()) EXPECT_GT(checked, 0) << what << ": no centre well inside the area";
+}
+
+class SymmetryOverlay : public ::testing::TestWithParam<int> {};
+
+TEST_P(SymmetryOverlay, EveryRotationCentreTurnsTheTilingOntoItself) {
+    const int type = GetParam();
+    ExpectCentresMapTheTiling(InitialDesign(type, 9), test::MakeView(5), "type " + std::to_string(type));
+    // also at another scale, moved, and after drags (the lattice of type 17
+    // and the outline change; the centres must still hold)
+    ViewSettings moved = test::MakeView(8);
+    moved.OffsetX = -1234;
+    moved.OffsetY = 777;
+    TileDesign dragged = InitialDesign(type, 9);
+    std::vector<std::int32_t> handles;
+    ForEachHandleIndex(type, 9, [&](std::int32_t k) { handles.push_back(k); });
+    const ViewSettings at1 = test::MakeView(5);
+    for (std::size_t n = 0; n < handles.size(); n += 3) {
+        const IntPoint p = HandlePixel(dragged, at1, handles[n]);
+        DragStep(EditorState{handles[n]}, dragged, at1, p.x + 3, p.y - 2);
+    }
+    ExpectCentresMapTheTiling(dragged, moved, "dragged type " + std::to_string(type));
+}
+
+// The kinds promised by the name: "C3", "C4", "C6" a centre of that order,
+// a "C" followed by anything else a half-turn, "G" glide axes; no "C": no
+// centres unless glides cross (two glides give a half-turn, as in pgg); no
+// "G": no axes. Never a mirror.
+TEST_P(SymmetryOverlay, MarkerKindsMatchTheTypesName) {
+    const int type = GetParam();
+    const std::string label(TypeLabels()[static_cast<std::size_t>(type - 1)]);
+    const std::string code = label.substr(label.rfind(' ') + 1);
+    std::set<int> promised;
+    bool glides = false, turns = false;
+    for (std::size_t k = 0; k < code.size(); ++k) {
+        if (code[k] == 'G') glides = true;
+        if (code[k] != 'C') continue;
+        turns = true;
+        const char next = k + 1 < code.size() ? code[k + 1] : ' ';
+        promised.insert(next == '3' ? 3 : next == '4' ? 4 : next == '6' ? 6 : 2);
+    }
+    ViewSettings view = test::MakeView(3);
+    const SymmetryElements e = SymmetryInView(InitialDesign(type, 9), view);
+    std::set<int> shown;
+    for (const RotationCentre& c : e.centres) shown.insert(c.order);
+    for (const int order : promised) EXPECT_TRUE(shown.count(order)) << label << ": no " << order << "-fold centre";
+    EXPECT_EQ(!e.axes.empty(), glides) << label;
+    std::set<long> directions;
+    for (const SymmetryAxis& a : e.axes)
+        directions.insert(std::lround(std::atan2(a.to.y - a.from.y, a.to.x - a.from.x) * 1000) % 3142);
+    if (!turns && directions.size() < 2) EXPECT_TRUE(shown.empty()) << label << ": centres without a C";
+    for (const SymmetryAxis& a : e.axes)
+        EXPECT_GT(std::hypot(a.glide.x, a.glide.y), 1.0) << label << ": a mirror axis";
+    EXPECT_TRUE(e.lattice) << label;
+}
+
+// Far from the origin the elements are there as near it.
+TEST_P(SymmetryOverlay, FarFromTheOriginTheSameKindsAndAboutAsMany) {
+    const int type = GetParam();
+    const TileDesign st = InitialDesign(type, 9);
+    const ViewSettings near = test::MakeView(3);
+    ViewSettings far = near;
+    far.OffsetX = -150000;
+    far.OffsetY = 108000;
+    const SymmetryElements a = SymmetryInView(st, near), b = SymmetryInView(st, far);
+    std::set<int> ka, kb;
+    for (const RotationCentre& c : a.centres) ka.insert(c.order);
+    for (const RotationCentre& c : b.centres) kb.insert(c.order);
+    EXPECT_EQ(ka, kb) << "type " << type;
+    EXPECT_NEAR(static_cast<double>(b.centres.size()), static_cast<double>(a.centres.size()),
+                0.25 * static_cast<double>(a.centres.size()) + 8) << "type " << type;
+    EXPECT_NEAR(static_cast<double>(b.axes.size()), static_cast<double>(a.axes.size()),
+                0.25 * static_cast<double>(a.axes.size()) + 4) << "type " << type;
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, SymmetryOverlay, ::testing::Range(1, 33),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Type" + std::to_string(info.param);
+                         });
+
+// The wallpaper groups the issue names: type 14 shows p6 (2-, 3- and
+// 6-fold centres), type 19 p4 (2- and 4-fold), type 25 pgg (half-turns and
+// glides in two directions).
+TEST(SymmetryOverlay, Types14And19And25ShowP6P4Pgg) {
+    const auto orders = [](int type) {
+        std::set<int> o;
+        for (const RotationCentre& c : SymmetryInView(InitialDesign(type, 9), test::MakeView(3)).centres)
+            o.insert(c.order);
+        return o;
+    };
+    EXPECT_EQ(orders(14), (std::set<int>{2, 3, 6}));
+    EXPECT_EQ(orders(19), (std::set<int>{2, 4}));
+    EXPECT_EQ(orders(25), (std::set<int>{2}));
+    std::set<long> directions;
+    for (const SymmetryAxis& a : SymmetryInView(InitialDesign(25, 9), test::MakeView(3)).axes)
+        directions.insert(std::lround(std::atan2(a.to.y - a.from.y, a.to.x - a.from.x) * 1000) % 3142);
+    EXPECT_EQ(directions.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tilora
