@@ -311,10 +311,79 @@ std::vector<PlaneMap> CopyMaps(const TileDesign& design) {
     return maps;
 }
 
+namespace {
+
+// The elements of the last view, for the repaints that change neither the
+// design nor the view (a hover, a handle shown, the window uncovered).
+struct ElementCache {
+    std::mutex lock;
+    bool valid = false;
+    int type = 0;
+    double rowHeight = 0;
+    std::int32_t slant = 0;
+    Lattice17 lattice{};
+    std::int32_t last = -1;
+    OutlineArray outline{};
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    SymmetryElements elements;
+
+    bool Matches(const TileDesign& d, double ax0, double ax1, double ay0, double ay1) const {
+        if (!valid || type != d.TileType || rowHeight != d.RowHeight || slant != d.SlantOffset ||
+            last != d.LastPointIndex || x0 != ax0 || x1 != ax1 || y0 != ay0 || y1 != ay1)
+            return false;
+        const Lattice17& l = d.Type17Lattice;
+        if (lattice.StepIX != l.StepIX || lattice.StepIY != l.StepIY || lattice.StepJX != l.StepJX ||
+            lattice.StepJY != l.StepJY)
+            return false;
+        for (std::size_t k = 0; k < outline.size(); ++k)
+            if (outline[k].x != d.Outline[k].x || outline[k].y != d.Outline[k].y) return false;
+        return true;
+    }
+};
+
+ElementCache& Elements() {
+    static ElementCache cache;
+    return cache;
+}
+
+SymmetryElements DeriveInArea(const TileDesign& design, double s, const Rect& area);
+
+}  // namespace
+
 SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
     SymmetryElements out;
     const double s = view.DisplayScale;
     if (!(s > 0) || !std::isfinite(s)) return out;
+    const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
+    const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
+                    (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
+    ElementCache& cache = Elements();
+    {
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.Matches(design, area.x0, area.x1, area.y0, area.y1)) return cache.elements;
+    }
+    out = DeriveInArea(design, s, area);
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    cache.valid = true;
+    cache.type = design.TileType;
+    cache.rowHeight = design.RowHeight;
+    cache.slant = design.SlantOffset;
+    cache.lattice = design.Type17Lattice;
+    cache.last = design.LastPointIndex;
+    cache.outline = design.Outline;
+    cache.x0 = area.x0;
+    cache.x1 = area.x1;
+    cache.y0 = area.y0;
+    cache.y1 = area.y1;
+    cache.elements = out;
+    return out;
+}
+
+namespace {
+
+SymmetryElements DeriveInArea(const TileDesign& design, double s, const Rect& area) {
+    SymmetryElements out;
+    (void)s;
     Group g = CachedGroup(design);
     // the tile's own turns, combined with every part the copies give
     const std::vector<PlaneMap> own = OwnTurns(design);
@@ -335,9 +404,6 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
     out.second = g.e2;
     out.lattice = g.lattice;
     if (!g.lattice) return out;
-    const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
-    const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
-                    (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
 
     // Rotation centres: (I − L)⁻¹ (t + v) for every lattice vector v.
     struct Found {
@@ -441,8 +507,6 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
     return out;
 }
 
-namespace {
-
 IntPoint ToPixel(const ViewSettings& view, const Point& p) {
     const Extended s = view.DisplayScale;
     return IntPoint{RoundToPixel(s * p.x + OriginX(view)), RoundToPixel(s * p.y + OriginY(view))};
@@ -519,7 +583,8 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     // half-arrow for the glide.
     canvas.SetPenWidth(static_cast<int>(std::lround(u)));
     canvas.SetPenColor(kAxisBlue);
-    canvas.SetBrushColor(kAxisBlue);
+    // a two-point polygon has nothing to fill: no brush saves the scan
+    canvas.SetBrushClear();
     for (const SymmetryAxis& a : e.axes) {
         const double dx = (a.to.x - a.from.x) * s, dy = (a.to.y - a.from.y) * s;
         const double length = std::hypot(dx, dy);
@@ -546,7 +611,9 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
                            static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
         canvas.SetPenWidth(pen);
         Segment(canvas, p, tip);
+        canvas.SetBrushColor(kAxisBlue);
         ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)), true);
+        canvas.SetBrushClear();
         canvas.SetPenWidth(static_cast<int>(std::lround(u)));
     }
     // Translations from the base tile.
