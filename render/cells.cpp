@@ -303,10 +303,14 @@ constexpr Copy Drawn(Step s, Offset off, Shade a, Colour c) { return Copy{s, {},
 constexpr Copy Drawn(Step s, Step t, Offset off, Shade a, Colour c) { return Copy{s, t, off, a, c}; }
 constexpr Copy Again(Offset off, Shade a, Colour c) { return Copy{Reuse(), {}, off, a, c}; }
 
-struct TypeTable {
+}  // namespace
+
+struct CellTable {
     i32 b;  // shade step
     std::span<const Copy> copies;
 };
+
+namespace {
 
 // Frequently used numbers.
 constexpr Num k50mH = UnitsAndRowHeights(50, -1);        // 50 − H
@@ -545,7 +549,7 @@ constexpr Copy kType32[] = {
 };
 
 // Row t - 1 is type t; empty rows are the inline types.
-const TypeTable kTables[32] = {
+const CellTable kTables[32] = {
     {0, {}}, {0, {}}, {0, {}}, {0, {}},
     {10, kType5},   // 5
     {10, kType6},   // 6
@@ -575,7 +579,7 @@ const TypeTable kTables[32] = {
 };
 
 // The work for every copy of cell (i, j) of the table.
-void DrawCellCopies(const TypeTable& table, FrameContext& f, i32 i, i32 j, i32 k) {
+void DrawCellCopies(const CellTable& table, FrameContext& f, i32 i, i32 j, i32 k) {
     const TileDesign& st = f.design;
     const Symbols sy = SymbolsOf(st);
     for (const Copy& c : table.copies) {
@@ -617,9 +621,9 @@ void CellPixels::Add(i32 xa, i32 xb, i32 ya, i32 yb) {
     y0 = std::min(y0, ya); y1 = std::max(y1, yb);
 }
 
-CellSweep::CellSweep(int type, FrameContext& f) : type_(type) {
-    if (!HasCellTable(type)) return;
-    const TypeTable& table = kTables[type - 1];
+CellSweep::CellSweep(int type, FrameContext& f) : table_(CellTableOf(type)) {
+    if (!table_) return;
+    const CellTable& table = *table_;
     Plan& plan = tPlan;
     plan.sy = SymbolsOf(f.design);
     plan.copies = static_cast<int>(table.copies.size());
@@ -636,8 +640,8 @@ CellSweep::CellSweep(int type, FrameContext& f) : type_(type) {
 }
 
 void CellSweep::Draw(FrameContext& f, i32 i, i32 j, i32 k, CellPixels& extent) const {
-    if (!HasCellTable(type_)) return;
-    const TypeTable& table = kTables[type_ - 1];
+    if (!table_) return;
+    const CellTable& table = *table_;
     const Plan& plan = tPlan;
     const int count = OutlinePointCount(f.design);
     for (int c = 0; c < plan.copies; ++c) {
@@ -659,15 +663,21 @@ void CellSweep::Draw(FrameContext& f, i32 i, i32 j, i32 k, CellPixels& extent) c
     }
 }
 
-bool HasCellTable(int type) { return type >= 1 && type <= 32 && !kTables[type - 1].copies.empty(); }
+const CellTable* CellTableOf(int type) {
+    if (type < 1 || type > 32 || kTables[type - 1].copies.empty()) return nullptr;
+    return &kTables[type - 1];
+}
+
+bool HasCellTable(int type) { return CellTableOf(type) != nullptr; }
 
 void DrawCell(int type, FrameContext& f, i32 i, i32 j, i32 k) {
-    if (HasCellTable(type)) DrawCellCopies(kTables[type - 1], f, i, j, k);
+    if (const CellTable* table = CellTableOf(type)) DrawCellCopies(*table, f, i, j, k);
 }
 
 Point CellOffset(int type, const TileDesign& design, i32 i, i32 j) {
-    if (!HasCellTable(type)) return Point{};
-    const Copy& first = kTables[type - 1].copies.front();
+    const CellTable* table = CellTableOf(type);
+    if (!table) return Point{};
+    const Copy& first = table->copies.front();
     const Symbols sy = SymbolsOf(design);
     return Point{Eval(first.off.x, sy, i, j), Eval(first.off.y, sy, i, j)};
 }

@@ -1,5 +1,7 @@
 #include "render/sweep.hpp"
 
+#include "render/tile_type.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -10,48 +12,39 @@ namespace tilora {
 
 namespace {
 
-enum class Scheme { Cells, SquareLattice, HexagonColumns, TriangleRows, HalfTurnSquares, HalfTurnParallelograms };
-
-struct SweepRow {
-    Scheme scheme;
-    std::int32_t di = 0;  // column step of the lattice scheme
-    std::int32_t dj = 0;  // row step
-    std::int32_t minimum = 0;  // columns/rows -m..m always drawn (type 17)
-};
-
 constexpr std::array<SweepRow, 32> kSweep = {{
-    {Scheme::SquareLattice},           // 1
-    {Scheme::SquareLattice},           // 2
-    {Scheme::SquareLattice},           // 3
-    {Scheme::HexagonColumns},          // 4
-    {Scheme::Cells, 2, 2},             // 5
-    {Scheme::Cells, 3, 2},             // 6
-    {Scheme::HexagonColumns},          // 7
-    {Scheme::TriangleRows},            // 8
-    {Scheme::HalfTurnSquares},         // 9
-    {Scheme::HalfTurnParallelograms},  // 10
-    {Scheme::Cells, 3, 1},             // 11
-    {Scheme::Cells, 1, 2},             // 12
-    {Scheme::Cells, 3, 2},             // 13
-    {Scheme::Cells, 3, 2},             // 14
-    {Scheme::Cells, 2, 6},             // 15
-    {Scheme::Cells, 3, 2},             // 16
-    {Scheme::Cells, 1, 1, 5},          // 17
-    {Scheme::Cells, 1, 1},             // 18
-    {Scheme::Cells, 2, 2},             // 19
-    {Scheme::Cells, 2, 3},             // 20
-    {Scheme::Cells, 2, 1},             // 21
-    {Scheme::Cells, 3, 2},             // 22
-    {Scheme::Cells, 2, 1},             // 23
-    {Scheme::Cells, 3, 2},             // 24
-    {Scheme::Cells, 1, 2},             // 25
-    {Scheme::Cells, 2, 2},             // 26
-    {Scheme::Cells, 5, 1},             // 27
-    {Scheme::Cells, 6, 2},             // 28
-    {Scheme::Cells, 2, 2},             // 29
-    {Scheme::Cells, 2, 2},             // 30
-    {Scheme::Cells, 3, 2},             // 31
-    {Scheme::Cells, 4, 2},             // 32
+    {SweepScheme::SquareLattice},           // 1
+    {SweepScheme::SquareLattice},           // 2
+    {SweepScheme::SquareLattice},           // 3
+    {SweepScheme::HexagonColumns},          // 4
+    {SweepScheme::Cells, 2, 2},             // 5
+    {SweepScheme::Cells, 3, 2},             // 6
+    {SweepScheme::HexagonColumns},          // 7
+    {SweepScheme::TriangleRows},            // 8
+    {SweepScheme::HalfTurnSquares},         // 9
+    {SweepScheme::HalfTurnParallelograms},  // 10
+    {SweepScheme::Cells, 3, 1},             // 11
+    {SweepScheme::Cells, 1, 2},             // 12
+    {SweepScheme::Cells, 3, 2},             // 13
+    {SweepScheme::Cells, 3, 2},             // 14
+    {SweepScheme::Cells, 2, 6},             // 15
+    {SweepScheme::Cells, 3, 2},             // 16
+    {SweepScheme::Cells, 1, 1, 5},          // 17
+    {SweepScheme::Cells, 1, 1},             // 18
+    {SweepScheme::Cells, 2, 2},             // 19
+    {SweepScheme::Cells, 2, 3},             // 20
+    {SweepScheme::Cells, 2, 1},             // 21
+    {SweepScheme::Cells, 3, 2},             // 22
+    {SweepScheme::Cells, 2, 1},             // 23
+    {SweepScheme::Cells, 3, 2},             // 24
+    {SweepScheme::Cells, 1, 2},             // 25
+    {SweepScheme::Cells, 2, 2},             // 26
+    {SweepScheme::Cells, 5, 1},             // 27
+    {SweepScheme::Cells, 6, 2},             // 28
+    {SweepScheme::Cells, 2, 2},             // 29
+    {SweepScheme::Cells, 2, 2},             // 30
+    {SweepScheme::Cells, 3, 2},             // 31
+    {SweepScheme::Cells, 4, 2},             // 32
 }};
 
 struct Quadrant {
@@ -168,26 +161,24 @@ void StartCell(const FrameContext& f, const SweepRow& row, int type, std::int32_
 
 }  // namespace
 
+const SweepRow& SweepRowOf(int type) { return kSweep.at(static_cast<std::size_t>(type - 1)); }
+
 void TilingSweep(FrameContext& f) {
     const int type = f.design.TileType;
     if (type < 1 || type > 32) return;
-    const SweepRow& row = kSweep[static_cast<std::size_t>(type - 1)];
-    switch (row.scheme) {
-        case Scheme::SquareLattice: PlaceSquareLattice(f); return;
-        case Scheme::HexagonColumns: PlaceHexagonColumns(f); return;
-        case Scheme::TriangleRows: PlaceTriangleRows(f); return;
-        case Scheme::HalfTurnSquares: PlaceHalfTurnedSquares(f); return;
-        case Scheme::HalfTurnParallelograms: PlaceHalfTurnedParallelograms(f); return;
-        case Scheme::Cells: break;
+    const TileTypeDescriptor& d = TileTypeOf(type);
+    if (d.Place) {
+        d.Place(f);
+        return;
     }
-    if (!HasCellTable(type)) return;
+    if (!d.Cells) return;
     const CellSweep cells(type, f);
     const std::int64_t bound = LoopBound(f);
     std::int32_t i0 = 0, j0 = 0;
-    StartCell(f, row, type, i0, j0);
+    StartCell(f, d.Sweep, type, i0, j0);
     for (const Quadrant q : {Quadrant{true, true}, Quadrant{true, false}, Quadrant{false, true},
                              Quadrant{false, false}})
-        if (!f.TilingCut) QuadrantSweep(f, cells, row, q, bound, i0, j0);
+        if (!f.TilingCut) QuadrantSweep(f, cells, d.Sweep, q, bound, i0, j0);
 }
 
 }  // namespace tilora

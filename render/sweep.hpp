@@ -10,12 +10,35 @@ namespace tilora {
 
 void TilingSweep(FrameContext& f);
 
+// How a type's copies are placed: cell by cell from its table of copies, or
+// by one of the inline placements.
+enum class SweepScheme { Cells, SquareLattice, HexagonColumns, TriangleRows, HalfTurnSquares, HalfTurnParallelograms };
+
+// A type's row of the sweep table: the scheme and, for the cell scheme, the
+// lattice steps and the columns/rows always drawn.
+struct SweepRow {
+    SweepScheme scheme;
+    std::int32_t di = 0;  // column step of the lattice scheme
+    std::int32_t dj = 0;  // row step
+    std::int32_t minimum = 0;  // columns/rows -m..m always drawn (type 17)
+};
+
+// The sweep row of type (1..32).
+const SweepRow& SweepRowOf(int type);
+
 // The inline placements of types 1-4 and 7-10.
 void PlaceSquareLattice(FrameContext& f);        // types 1, 2, 3
 void PlaceHexagonColumns(FrameContext& f);       // types 4, 7
 void PlaceTriangleRows(FrameContext& f);         // type 8
 void PlaceHalfTurnedSquares(FrameContext& f);    // type 9
 void PlaceHalfTurnedParallelograms(FrameContext& f);  // type 10
+
+// A lattice type's table of copies of one cell (defined in render/cells.cpp).
+struct CellTable;
+
+// The table of copies of type (1..32), or null for the inline types 1-4 and
+// 7-10 and for unknown types.
+const CellTable* CellTableOf(int type);
 
 // True for the lattice types (5, 6 and 11-32), whose tiles are placed cell by
 // cell from the type's table of copies.
@@ -45,7 +68,7 @@ public:
     void Draw(FrameContext& f, std::int32_t i, std::int32_t j, std::int32_t k, CellPixels& extent) const;
 
 private:
-    int type_;
+    const CellTable* table_;
 };
 // The offset (model units) of the first copy of cell (i, j) of a lattice
 // type; (0, 0) for the other types.
