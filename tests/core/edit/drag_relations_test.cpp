@@ -18,6 +18,7 @@
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
 #include "support/coverage.hpp"
+#include "support/split_mix.hpp"
 
 namespace tilora {
 namespace {
@@ -146,18 +147,7 @@ std::vector<Bound> BindRelations(int type, const OutlineArray& initial, int S) {
     return out;
 }
 
-// Small deterministic generator (the same numbers on every platform).
-struct SplitMix {
-    std::uint64_t s;
-    std::uint64_t Next() {
-        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-    double Signed() { return static_cast<double>(Next() >> 11) / 9007199254740992.0 * 2 - 1; }
-};
+using SplitMix = ::tilora::test::SplitMix;
 
 constexpr int kW = 826, kH = 653;
 

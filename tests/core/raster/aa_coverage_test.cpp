@@ -13,6 +13,7 @@
 
 #include "raster/aa_coverage.hpp"
 #include "raster/aa_stroke.hpp"
+#include "support/split_mix.hpp"
 
 namespace tilora::raster {
 namespace {
@@ -89,16 +90,7 @@ TEST(AaCoverage, KnownShapes) {
     }
 }
 
-struct SplitMix {
-    std::uint64_t s;
-    std::uint64_t Next() {
-        std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-};
+using SplitMix = ::tilora::test::SplitMix;
 
 TEST(AaCoverage, TriangleCoverageAddsUpToItsArea) {
     SplitMix rng{0xA7EA};
