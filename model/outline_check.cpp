@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <array>
 
 #include "model/numerics.hpp"
 
@@ -40,23 +40,23 @@ bool SegmentsMeet(const P& a, const P& b, const P& c, const P& d) {
 
 bool OutlineCrossesItself(const TileDesign& design) {
     const std::int32_t last = std::min<std::int32_t>(design.LastPointIndex, kOutlineCapacity - 1);
-    std::vector<P> v;
-    v.reserve(static_cast<std::size_t>(std::max(last + 1, 0)));
+    // Fixed capacity: the check runs with every frame and allocates nothing.
+    std::array<P, kOutlineCapacity> v;
+    std::size_t n = 0;
     for (std::int32_t k = 0; k <= last; ++k) {
         const Point& q = design.Outline[static_cast<std::size_t>(k)];
         if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;  // nothing sensible to say
         const P p{q.x, q.y};
-        if (!v.empty() && v.back().x == p.x && v.back().y == p.y) continue;
-        v.push_back(p);
+        if (n > 0 && v[n - 1].x == p.x && v[n - 1].y == p.y) continue;
+        v[n++] = p;
     }
-    while (v.size() > 1 && v.back().x == v.front().x && v.back().y == v.front().y) v.pop_back();
-    const std::size_t n = v.size();
+    while (n > 1 && v[n - 1].x == v[0].x && v[n - 1].y == v[0].y) --n;
     if (n < 3) return false;
     // Bounding boxes first: most pairs of edges are far apart.
     struct Box {
         Extended x0, x1, y0, y1;
     };
-    std::vector<Box> box(n);
+    std::array<Box, kOutlineCapacity> box;
     for (std::size_t k = 0; k < n; ++k) {
         const P& a = v[k];
         const P& b = v[(k + 1) % n];

@@ -132,7 +132,8 @@ std::string WritePagePng(const std::string& path, const TileDesign& design, cons
                     "Das Bild hat keine gültige Größe.");
         return writer.Commit();
     }
-    bandRows = std::max(bandRows, 1);
+    // Locals that live across setjmp are volatile: libpng reports errors by longjmp.
+    const volatile int rowsPerBand = std::max(bandRows, 1);
     PngState state;
     state.writer = &writer;
     BandPainter painter(design, areaView, page, antialias);
@@ -141,7 +142,7 @@ std::string WritePagePng(const std::string& path, const TileDesign& design, cons
 
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    bool ok = png != nullptr && info != nullptr;
+    volatile bool ok = png != nullptr && info != nullptr;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_set_write_fn(png, &state, WriteBytes, FlushNothing);
         png_set_IHDR(png, info, static_cast<png_uint_32>(page.PageWidth), static_cast<png_uint_32>(page.PageHeight),
@@ -163,7 +164,7 @@ std::string WritePagePng(const std::string& path, const TileDesign& design, cons
                 ++y;
                 continue;
             }
-            const int lo = y - areaTop, hi = std::min(lo + bandRows, areaView.Height);
+            const int lo = y - areaTop, hi = std::min(lo + rowsPerBand, areaView.Height);
             painter.Paint(lo, hi);
             for (int r = lo; r < hi && writer.Error().empty(); ++r, ++y) {
                 painter.Row(r, row);

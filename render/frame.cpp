@@ -340,7 +340,7 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
     f.TilingBudget = TilingBudgetOf(settings);
     TilingSweep(f);
-    const FrameResult result{f.TilingCut};
+    const FrameResult result{f.TilingCut, OutlineCrossesItself(design)};
     f.TilingBudget = FrameContext::kUnlimitedWork;
     f.TilingCut = false;
     if (settings.BorderWidth != 1.0) canvas.SetPenWidth(1);
@@ -348,7 +348,7 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     if (settings.ShowBaseOutline) {
         // A tile whose outline crosses itself is drawn, but its outline is
         // red: its copies overlap.
-        canvas.SetPenColor(OutlineCrossesItself(design) ? kCrossingRed : kNavy);
+        canvas.SetPenColor(result.OutlineCrosses ? kCrossingRed : kNavy);
         canvas.SetPenWidth(2);
         canvas.SetBrushClear();
         ProjectOutline(f, 0, 0);

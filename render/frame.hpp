@@ -73,6 +73,9 @@ struct FrameResult {
     // outline and the handles are always drawn). The window says so in its
     // status bar, e.g. with kTilingCutNote.
     bool TilingCut = false;
+    // The outline crosses itself, so the copies overlap (the base outline is
+    // drawn red; the window says so in its status bar).
+    bool OutlineCrosses = false;
 };
 
 // The note for a frame whose tiling was cut.

@@ -1170,7 +1170,7 @@ void MainWindow::drawFrame() {
     }
     m_tilingView->FrameDrawn();
     ++m_framesDrawn;
-    const bool crosses = OutlineCrossesItself(m_design);
+    const bool crosses = result.OutlineCrosses;
     if (crosses != m_outlineCrosses || result.TilingCut != m_tilingCut) {
         m_outlineCrosses = crosses;
         m_tilingCut = result.TilingCut;

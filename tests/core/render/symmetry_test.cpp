@@ -79,7 +79,9 @@ void ExpectCentresMapTheTiling(const TileDesign& st, const ViewSettings& view, c
             if (!found) return;
         }
     }
-    if (!e.centres.empty()) EXPECT_GT(checked, 0) << what << ": no centre well inside the area";
+    if (!e.centres.empty()) {
+        EXPECT_GT(checked, 0) << what << ": no centre well inside the area";
+    }
 }
 
 class SymmetryOverlay : public ::testing::TestWithParam<int> {};
@@ -129,7 +131,9 @@ TEST_P(SymmetryOverlay, MarkerKindsMatchTheTypesName) {
     std::set<long> directions;
     for (const SymmetryAxis& a : e.axes)
         directions.insert(std::lround(std::atan2(a.to.y - a.from.y, a.to.x - a.from.x) * 1000) % 3142);
-    if (!turns && directions.size() < 2) EXPECT_TRUE(shown.empty()) << label << ": centres without a C";
+    if (!turns && directions.size() < 2) {
+        EXPECT_TRUE(shown.empty()) << label << ": centres without a C";
+    }
     for (const SymmetryAxis& a : e.axes)
         EXPECT_GT(std::hypot(a.glide.x, a.glide.y), 1.0) << label << ": a mirror axis";
     EXPECT_TRUE(e.lattice) << label;
