@@ -78,7 +78,13 @@ ExportDialog::ExportDialog(QWidget* parent, const TileDesign& design, const View
     pixels->addWidget(m_widthSpin);
     pixels->addWidget(new QLabel(QStringLiteral("×"), m_chosenPanel));
     pixels->addWidget(m_heightSpin);
-    form->addRow(QStringLiteral("&Pixel:"), pixels);
+    // A row whose field is a layout: the label's shortcut goes to its first field.
+    const auto labelFor = [this](const QString& text, QWidget* buddy) {
+        auto* label = new QLabel(text, m_chosenPanel);
+        label->setBuddy(buddy);
+        return label;
+    };
+    form->addRow(labelFor(QStringLiteral("&Pixel:"), m_widthSpin), pixels);
     m_landscapeCheck = new QCheckBox(QStringLiteral("&quer"), m_chosenPanel);
     m_landscapeCheck->setObjectName(QStringLiteral("landscapeCheck"));
     m_landscapeCheck->setToolTip(QStringLiteral("Das Papier liegend statt hoch"));
@@ -122,7 +128,7 @@ ExportDialog::ExportDialog(QWidget* parent, const TileDesign& design, const View
     m_borderColourButton->setToolTip(QStringLiteral("Farbe der Kachelkanten wählen"));
     border->addWidget(m_borderWidthSpin);
     border->addWidget(m_borderColourButton);
-    form->addRow(QStringLiteral("&Kanten:"), border);
+    form->addRow(labelFor(QStringLiteral("&Kanten:"), m_borderWidthSpin), border);
     m_antialiasCheck = new QCheckBox(QStringLiteral("Kanten&glättung"), m_chosenPanel);
     m_antialiasCheck->setObjectName(QStringLiteral("antialiasCheck"));
     m_smoothCheck = new QCheckBox(QStringLiteral("Kanten als K&urven"), m_chosenPanel);
