@@ -30,6 +30,7 @@ struct ViewSettings {
     std::int32_t OffsetX = 0;
     std::int32_t OffsetY = 0;
     bool ShowSymmetry = false;   // "Symmetrie anzeigen": centres, glide axes, lattice
+    bool ShowDecorations = true; // "Verzierungen anzeigen": what is drawn inside the tile
     // Handles that would overlap their neighbours are drawn smaller and only
     // every other one along a segment (the window's view); off, every handle
     // is the classic 9-pixel disc.

@@ -36,6 +36,13 @@ public:
     // Ellipse in the bounding rectangle; right and bottom are exclusive.
     virtual void Ellipse(int left, int top, int right, int bottom) = 0;
 
+    // Open polyline through count points (the last is not joined to the
+    // first), drawn with the pen; the brush is not used. By default each
+    // segment is drawn as a two-point polygon, whose inside is empty.
+    virtual void Polyline(const IntPoint* points, int count) {
+        for (int k = 0; k + 1 < count; ++k) Polygon(points + k, 2);
+    }
+
     // Real-valued drawing, for canvases that draw between pixels (anti-aliased
     // pictures, vector files). A canvas that says yes here gets every polygon
     // of a frame through RealPolygon instead of Polygon.
@@ -56,6 +63,18 @@ public:
             rounded[static_cast<std::size_t>(k)] =
                 IntPoint{RoundToPixel(points[k].x), RoundToPixel(points[k].y)};
         Polygon(rounded.data(), count);
+    }
+
+    // Open polyline through count real points, in the coordinates of
+    // RealPolygon. By default the points are rounded to pixels and drawn with
+    // Polyline.
+    virtual void RealPolyline(const Point* points, int count) {
+        thread_local std::vector<IntPoint> rounded;
+        rounded.resize(static_cast<std::size_t>(std::max(count, 0)));
+        for (int k = 0; k < count; ++k)
+            rounded[static_cast<std::size_t>(k)] =
+                IntPoint{RoundToPixel(points[k].x), RoundToPixel(points[k].y)};
+        Polyline(rounded.data(), count);
     }
 
     // A pen width in pixels that need not be whole; 0 draws no outline. By

@@ -17,7 +17,7 @@ bool SameDesign(const TileDesign& a, const TileDesign& b) {
            a.PointsPerSegment == b.PointsPerSegment && a.SegmentStride == b.SegmentStride &&
            a.TileColors == b.TileColors && a.SlantOffset == b.SlantOffset && SameBits(la.StepJX, lb.StepJX) &&
            SameBits(la.StepJY, lb.StepJY) && SameBits(la.StepIX, lb.StepIX) && SameBits(la.StepIY, lb.StepIY) &&
-           SameBits(a.RowHeight, b.RowHeight) && SameBits(a.Sin60, b.Sin60);
+           SameBits(a.RowHeight, b.RowHeight) && SameBits(a.Sin60, b.Sin60) && a.Decorations == b.Decorations;
 }
 
 }  // namespace
