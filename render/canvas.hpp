@@ -43,6 +43,27 @@ public:
         for (int k = 0; k + 1 < count; ++k) Polygon(points + k, 2);
     }
 
+    // The same small figure at many places, as one call: the closed polygon
+    // shape[0..count) moved by each of places[0..placeCount), drawn in that
+    // order with the current pen and brush. By default one Polygon per place.
+    virtual void PolygonAt(const IntPoint* shape, int count, const IntPoint* places, int placeCount) {
+        thread_local std::vector<IntPoint> moved;
+        moved.resize(static_cast<std::size_t>(std::max(count, 0)));
+        for (int p = 0; p < placeCount; ++p) {
+            for (int k = 0; k < count; ++k)
+                moved[static_cast<std::size_t>(k)] = IntPoint{shape[k].x + places[p].x, shape[k].y + places[p].y};
+            Polygon(moved.data(), count);
+        }
+    }
+
+    // The ellipse in [left, right) x [top, bottom) moved by each of
+    // places[0..placeCount), drawn in that order. By default one Ellipse per
+    // place.
+    virtual void EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) {
+        for (int p = 0; p < placeCount; ++p)
+            Ellipse(left + places[p].x, top + places[p].y, right + places[p].x, bottom + places[p].y);
+    }
+
     // Real-valued drawing, for canvases that draw between pixels (anti-aliased
     // pictures, vector files). A canvas that says yes here gets every polygon
     // of a frame through RealPolygon instead of Polygon.
