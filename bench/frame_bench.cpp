@@ -407,7 +407,8 @@ void BM_MovedFrame(benchmark::State& state) {
 // counters are the medians in ms and the overlay's share in percent. zoom:
 // the scale of display size 3 times zoom/100 (20 is the smallest zoom);
 // drag = 1 moves the first handle by a pixel before each pair of frames, so
-// the overlay derives the elements of a new outline every time.
+// the overlay derives the elements of a new outline every time. Painted on
+// one thread.
 void BM_OverlayCost(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const double zoom = static_cast<double>(state.range(1)) / 100.0;
@@ -424,7 +425,10 @@ void BM_OverlayCost(benchmark::State& state) {
     });
     const IntPoint at = HandlePixel(st, plain, handle);
     const EditorState editor{handle};
+    // one thread: on the shared 2-core machine the timing of two threads
+    // varies more than the overlay costs
     RasterCanvas canvas;
+    canvas.SetThreads(RasterCanvas::Threads::kOne);
     const auto timed = [&](const ViewSettings& fs) {
         const auto start = std::chrono::steady_clock::now();
         canvas.Reset(w, h);

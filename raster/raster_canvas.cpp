@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -57,10 +59,12 @@ constexpr int kMaxStrips = 0xFFFF;
 // ---- polylines and copies of one figure (stamps) ----
 namespace {
 
-// One run of a stamp: pixels [x0, x1] of row dy, relative to the place.
+// One run of a stamp: pixels [x0, x1] of row dy, relative to the place,
+// coloured as the stamp's colours from index first on (a row of a marker,
+// rim and inside, is one run).
 struct StampRun {
     std::int32_t dy, x0, x1;
-    std::uint32_t colour;
+    std::uint32_t first;
 };
 
 // Each segment as the two-point polygon draws it: a 1-pixel pen walks the
@@ -84,10 +88,28 @@ void PaintPolyline(BandPainter& painter, const Band& band, const DrawState& ds, 
                                  });
 }
 
+// The pixels of the line a-b whose step from a along the longer axis falls
+// on a dash. The walk gives the same pixels whichever way it runs, and the
+// step is taken from the pixel's own coordinate, so a band sees the same
+// dashes as the whole picture.
+void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint b, int dash, int gap) {
+    const std::int64_t adx = std::abs(std::int64_t{b.x} - a.x), ady = std::abs(std::int64_t{b.y} - a.y);
+    const bool alongX = adx >= ady;
+    const std::int64_t period = std::int64_t{dash} + gap;
+    const raster::PixelClip clip{0, band.rowLo, band.width - 1, band.rowHi - 1};
+    std::uint32_t* pixels = band.pixels;
+    const std::size_t stride = static_cast<std::size_t>(band.width);
+    const std::uint32_t colour = ds.pen;
+    raster::ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](std::int64_t x, std::int64_t y) {
+        const std::int64_t k = alongX ? std::abs(x - a.x) : std::abs(y - a.y);
+        if (k % period < dash) pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+    });
+}
+
 // The runs at every place, clipped to the band, places in order; extent is
 // the box of the runs (relative to a place).
-void PaintStamp(const Band& band, const StampRun* runs, int runCount, const Box& extent, const IntPoint* places,
-                int placeCount) {
+void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std::uint32_t* colours, const Box& extent,
+                const IntPoint* places, int placeCount) {
     if (runCount <= 0) return;
     const std::size_t stride = static_cast<std::size_t>(band.width);
     for (int p = 0; p < placeCount; ++p) {
@@ -100,8 +122,8 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const Box&
             for (int k = 0; k < runCount; ++k) {
                 const StampRun& r = runs[k];
                 std::uint32_t* q = at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0;
-                if (r.x0 == r.x1) *q = r.colour;
-                else std::fill_n(q, static_cast<std::size_t>(r.x1 - r.x0 + 1), r.colour);
+                if (r.x0 == r.x1) *q = colours[r.first];
+                else std::memcpy(q, colours + r.first, static_cast<std::size_t>(r.x1 - r.x0 + 1) * sizeof(std::uint32_t));
             }
             continue;
         }
@@ -112,8 +134,8 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const Box&
             const std::int64_t x0 = std::max<std::int64_t>(px + r.x0, 0);
             const std::int64_t x1 = std::min<std::int64_t>(px + r.x1, band.width - 1);
             if (x0 > x1) continue;
-            std::fill_n(band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
-                        static_cast<std::size_t>(x1 - x0 + 1), r.colour);
+            std::memcpy(band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                        colours + r.first + (x0 - px - r.x0), static_cast<std::size_t>(x1 - x0 + 1) * sizeof(std::uint32_t));
         }
     }
 }
@@ -124,6 +146,7 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const Box&
 struct RasterCanvas::Stamp {
     std::vector<std::uint32_t> scratch;
     std::vector<StampRun> runs;  // sorted by row
+    std::vector<std::uint32_t> colours;
     std::int64_t reachLeft = 0, reachTop = 0, reachRight = 0, reachBottom = 0;  // the figure's box
     Box extent;  // of the runs
 };
@@ -133,7 +156,7 @@ struct RasterCanvas::Strips {
 
     // ---- the recording (written by the calling thread only) ----
     struct Command {
-        enum Kind : std::uint8_t { kClear, kPolygon, kEllipse, kPolyline, kStamp };
+        enum Kind : std::uint8_t { kClear, kPolygon, kEllipse, kPolyline, kStamp, kDashedLine };
         Kind kind = kClear;
         DrawState ds;
         int count = 0;
@@ -141,10 +164,12 @@ struct RasterCanvas::Strips {
         Box box;                // polygon: its bounding box; ellipse: left, top, right, bottom
         std::size_t runFirst = 0;  // stamp: its runs in stampRuns
         int runCount = 0;
+        int dash = 0, gap = 0;     // dashed line
     };
     std::vector<Command> commands;
     std::vector<IntPoint> points;
     std::vector<StampRun> stampRuns;
+    std::vector<std::uint32_t> stampColours;
     std::vector<std::vector<IntPoint>> stampPlaces;  // per strip, while a stamp is recorded
     std::vector<std::vector<std::uint32_t>> reaching;  // per strip: the commands that reach it
     int stripRows = 1;
@@ -210,8 +235,12 @@ struct RasterCanvas::Strips {
                 case Command::kPolygon: painter.Polygon(band, c.ds, points.data() + c.first, c.count, c.box); break;
                 case Command::kEllipse: painter.Ellipse(band, c.ds, c.box.x0, c.box.y0, c.box.x1, c.box.y1); break;
                 case Command::kPolyline: PaintPolyline(painter, band, c.ds, points.data() + c.first, c.count); break;
+                case Command::kDashedLine:
+                    PaintDashedLine(band, c.ds, points[c.first], points[c.first + 1], c.dash, c.gap);
+                    break;
                 case Command::kStamp:
-                    PaintStamp(band, stampRuns.data() + c.runFirst, c.runCount, c.box, points.data() + c.first, c.count);
+                    PaintStamp(band, stampRuns.data() + c.runFirst, c.runCount, stampColours.data(), c.box,
+                               points.data() + c.first, c.count);
                     break;
             }
         }
@@ -269,6 +298,7 @@ struct RasterCanvas::Strips {
         commands.clear();
         points.clear();
         stampRuns.clear();
+        stampColours.clear();
         for (int s = 0; s < stripCount; ++s) reaching[static_cast<std::size_t>(s)].clear();
         pending = false;
     }
@@ -471,6 +501,7 @@ bool RasterCanvas::MakeStamp(std::int64_t left, std::int64_t top, std::int64_t r
     const Band band{st.scratch.data(), static_cast<int>(w), static_cast<int>(h), 0, static_cast<int>(h)};
     paint(band, static_cast<std::int32_t>(-left), static_cast<std::int32_t>(-top));
     st.runs.clear();
+    st.colours.clear();
     for (std::int64_t y = 0; y < h; ++y) {
         const std::uint32_t* row = st.scratch.data() + y * w;
         for (std::int64_t x = 0; x < w;) {
@@ -479,9 +510,10 @@ bool RasterCanvas::MakeStamp(std::int64_t left, std::int64_t top, std::int64_t r
                 continue;
             }
             std::int64_t e = x;
-            while (e + 1 < w && row[e + 1] == row[x]) ++e;
+            while (e + 1 < w && row[e + 1] != 0) ++e;
             st.runs.push_back(StampRun{static_cast<std::int32_t>(y + top), static_cast<std::int32_t>(x + left),
-                                       static_cast<std::int32_t>(e + left), row[x]});
+                                       static_cast<std::int32_t>(e + left), static_cast<std::uint32_t>(st.colours.size())});
+            st.colours.insert(st.colours.end(), row + x, row + e + 1);
             x = e + 1;
         }
     }
@@ -505,7 +537,7 @@ void RasterCanvas::PlaceStamp(const IntPoint* places, int placeCount) {
     Strips& s = *strips_;
     const int runCount = static_cast<int>(st.runs.size());
     if (s.way == Strips::Way::kDirect) {
-        PaintStamp(Whole(), st.runs.data(), runCount, st.extent, places, placeCount);
+        PaintStamp(Whole(), st.runs.data(), runCount, st.colours.data(), st.extent, places, placeCount);
         return;
     }
     if (s.stampPlaces.size() < static_cast<std::size_t>(s.stripCount)) s.stampPlaces.resize(static_cast<std::size_t>(s.stripCount));
@@ -519,11 +551,18 @@ void RasterCanvas::PlaceStamp(const IntPoint* places, int placeCount) {
             s.stampPlaces[static_cast<std::size_t>(k)].push_back(q);
     }
     const std::size_t runFirst = s.stampRuns.size();
+    const auto colourFirst = static_cast<std::uint32_t>(s.stampColours.size());
     bool any = false;
     for (int k = 0; k < s.stripCount; ++k) {
         std::vector<IntPoint>& here = s.stampPlaces[static_cast<std::size_t>(k)];
         if (here.empty()) continue;
-        if (!any) s.stampRuns.insert(s.stampRuns.end(), st.runs.begin(), st.runs.end());
+        if (!any) {
+            for (StampRun r : st.runs) {
+                r.first += colourFirst;
+                s.stampRuns.push_back(r);
+            }
+            s.stampColours.insert(s.stampColours.end(), st.colours.begin(), st.colours.end());
+        }
         any = true;
         Strips::Command c;
         c.kind = Strips::Command::kStamp;
@@ -576,6 +615,34 @@ void RasterCanvas::EllipseAt(int left, int top, int right, int bottom, const Int
         return;
     }
     PlaceStamp(places, placeCount);
+}
+
+}  // namespace tilora
+
+namespace tilora {
+
+void RasterCanvas::DashedLine(IntPoint a, IntPoint b, int dash, int gap) {
+    if (dash <= 0 || gap < 0 || width_ <= 0 || height_ <= 0) return;
+    if (state_.penWidth >= 2) {
+        Canvas::DashedLine(a, b, dash, gap);
+        return;
+    }
+    const IntPoint ends[2] = {a, b};
+    const Box box = raster::BoxOf(ends, 2);
+    if (box.x1 < 0 || box.y1 < 0 || box.x0 >= width_ || box.y0 >= height_) return;
+    Strips& s = *strips_;
+    if (s.way == Strips::Way::kDirect) {
+        PaintDashedLine(Whole(), state_, a, b, dash, gap);
+        return;
+    }
+    Strips::Command c;
+    c.kind = Strips::Command::kDashedLine;
+    c.ds = state_;
+    c.count = 2;
+    c.box = box;
+    c.dash = dash;
+    c.gap = gap;
+    s.Record(c, ends, box.y0, box.y1);
 }
 
 }  // namespace tilora

@@ -108,6 +108,8 @@ public:
     void Polyline(const IntPoint* points, int count) override;
     void PolygonAt(const IntPoint* shape, int count, const IntPoint* places, int placeCount) override;
     void EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) override;
+    // A 1-pixel pen walks the whole line once and leaves out the gaps.
+    void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override;
 
 private:
     struct Strips;

@@ -608,9 +608,8 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     const int pen = static_cast<int>(std::lround(2 * u));
     thread_local std::vector<IntPoint> places;
     // Axes: dashes of 12 pixels with gaps of 7 (one pixel wide: the many
-    // short strokes of a wide pen would cost more than the tiling), all
-    // dashes of an axis one figure drawn at its places, and a half-arrow for
-    // the glide.
+    // short strokes of a wide pen would cost more than the tiling), each
+    // axis one call, and a half-arrow for the glide.
     canvas.SetPenWidth(static_cast<int>(std::lround(u)));
     canvas.SetPenColor(kAxisBlue);
     // a two-point polygon has nothing to fill: no brush saves the scan
@@ -627,14 +626,10 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
             canvas.Polyline(line, 2);
             continue;
         }
-        const double dash = 12 * u, step = dash + 7 * u;
-        const IntPoint figure[2] = {IntPoint{0, 0}, IntPoint{static_cast<std::int32_t>(std::lround(dash * ux)),
-                                                             static_cast<std::int32_t>(std::lround(dash * uy))}};
-        places.clear();
-        for (double t = 0; t < length; t += step)
-            places.push_back(IntPoint{static_cast<std::int32_t>(std::lround(start.x + t * ux)),
-                                      static_cast<std::int32_t>(std::lround(start.y + t * uy))});
-        canvas.PolygonAt(figure, 2, places.data(), static_cast<int>(places.size()));
+        // dash and gap measured along the longer axis, as the canvas counts
+        const double along = std::max(std::fabs(ux), std::fabs(uy));
+        canvas.DashedLine(start, ToPixel(view, a.to), std::max(1, static_cast<int>(std::lround(12 * u * along))),
+                          std::max(1, static_cast<int>(std::lround(7 * u * along))));
         // The glide from the middle of the visible part, drawn solid.
         const Point mid{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2};
         const double gl = std::hypot(a.glide.x, a.glide.y) * s;
@@ -643,6 +638,20 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
         const IntPoint tip{static_cast<std::int32_t>(std::lround(p.x + shown * gx)),
                            static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
+        if (pen == 2) {
+            // Two one-pixel lines side by side and a head outlined one pixel
+            // wide look like the 2-pixel pen at a fraction of its cost (a wide
+            // pen's bands and mitres are cut row by row in floating point).
+            const IntPoint across = std::fabs(gx) >= std::fabs(gy) ? IntPoint{0, 1} : IntPoint{1, 0};
+            const IntPoint shaft[2] = {p, tip}, beside[2] = {IntPoint{p.x + across.x, p.y + across.y},
+                                                             IntPoint{tip.x + across.x, tip.y + across.y}};
+            canvas.Polyline(shaft, 2);
+            canvas.Polyline(beside, 2);
+            canvas.SetBrushColor(kAxisBlue);
+            ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)) + 1, true);
+            canvas.SetBrushClear();
+            continue;
+        }
         canvas.SetPenWidth(pen);
         Segment(canvas, p, tip);
         canvas.SetBrushColor(kAxisBlue);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -175,6 +176,65 @@ TEST(RasterCanvasStamps, OneCallGivesThePixelsOfOneCallPerSegmentOrCopy) {
             std::size_t white = 0;
             for (std::size_t k = 0; k < n; ++k) white += b[k] == 0xFFFFFFFFu;
             EXPECT_LT(white, n) << scene.name << ", " << way.name;
+        }
+}
+
+}  // namespace
+}  // namespace tilora
+
+namespace tilora {
+namespace {
+
+// A dashed line takes exactly the pixels of the whole line whose step from
+// its start (along the longer axis) falls on a dash, however the frame is
+// painted and wherever the line leaves the canvas.
+TEST(RasterCanvasStamps, DashedLineIsTheLineWithoutItsGaps) {
+    struct Case {
+        IntPoint a, b;
+        int dash, gap;
+    };
+    const Case cases[] = {
+        {{10, 10}, {1300, 10}, 12, 7},    // flat
+        {{700, 880}, {700, 5}, 12, 7},    // upright, drawn upwards
+        {{1390, 20}, {15, 870}, 12, 7},   // falling to the left
+        {{-400, -90}, {1800, 1200}, 5, 3}, // through the canvas from outside
+        {{30, 40}, {30 + 500, 40 + 500}, 1, 1},
+        {{100, 100}, {100, 100}, 12, 7},  // a point
+        {{50, 600}, {1200, 650}, 3, 0},   // no gaps: the whole line
+    };
+    struct Way {
+        const char* name;
+        RasterCanvas::Threads threads;
+        int width, height;
+    };
+    const Way ways[] = {{"directly", RasterCanvas::Threads::kOne, 400, 300},
+                        {"in strips on one thread", RasterCanvas::Threads::kOne, 1400, 900},
+                        {"in strips on two threads", RasterCanvas::Threads::kTwo, 1400, 900}};
+    for (const Way& way : ways)
+        for (const Case& c : cases) {
+            RasterCanvas dashed, whole;
+            dashed.SetThreads(way.threads);
+            dashed.Reset(way.width, way.height);
+            whole.Reset(way.width, way.height);
+            dashed.DashedLine(c.a, c.b, c.dash, c.gap);
+            const IntPoint line[2] = {c.a, c.b};
+            whole.Polyline(line, 2);
+            const bool alongX = std::abs(c.b.x - c.a.x) >= std::abs(c.b.y - c.a.y);
+            int drawn = 0, wrong = 0;
+            for (int y = 0; y < way.height; ++y)
+                for (int x = 0; x < way.width; ++x) {
+                    const bool onLine = whole.PixelAt(x, y) == kBlack;
+                    const int k = alongX ? std::abs(x - c.a.x) : std::abs(y - c.a.y);
+                    const bool expected = onLine && k % (c.dash + c.gap) < c.dash;
+                    const bool got = dashed.PixelAt(x, y) == kBlack;
+                    wrong += expected != got;
+                    drawn += got;
+                }
+            EXPECT_EQ(wrong, 0) << way.name << ": line from (" << c.a.x << ", " << c.a.y << ") to (" << c.b.x
+                                << ", " << c.b.y << ")";
+            if (c.a.x < way.width && c.a.y < way.height) {
+                EXPECT_GT(drawn, 0) << way.name;
+            }
         }
 }
 
