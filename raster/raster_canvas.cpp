@@ -100,9 +100,21 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
     std::uint32_t* pixels = band.pixels;
     const std::size_t stride = static_cast<std::size_t>(band.width);
     const std::uint32_t colour = ds.pen;
+    // The walk runs up the longer axis, one step per pixel: the step from a
+    // goes up by one each pixel if a is the lower end, else down.
+    const bool up = alongX ? a.x <= b.x : a.y <= b.y;
+    bool first = true;
+    std::int64_t phase = 0;  // the step from a modulo the period
     raster::ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](std::int64_t x, std::int64_t y) {
-        const std::int64_t k = alongX ? std::abs(x - a.x) : std::abs(y - a.y);
-        if (k % period < dash) pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+        if (__builtin_expect(first, 0)) {
+            phase = (alongX ? std::abs(x - a.x) : std::abs(y - a.y)) % period;
+            first = false;
+        } else if (up) {
+            phase = phase + 1 == period ? 0 : phase + 1;
+        } else {
+            phase = phase == 0 ? period - 1 : phase - 1;
+        }
+        if (phase < dash) pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
     });
 }
 
@@ -122,8 +134,9 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std:
             for (int k = 0; k < runCount; ++k) {
                 const StampRun& r = runs[k];
                 std::uint32_t* q = at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0;
-                if (r.x0 == r.x1) *q = colours[r.first];
-                else std::memcpy(q, colours + r.first, static_cast<std::size_t>(r.x1 - r.x0 + 1) * sizeof(std::uint32_t));
+                // the rows of a mark are a few pixels: a plain loop beats a library call
+                const std::uint32_t* c = colours + r.first;
+                for (std::int32_t n = r.x1 - r.x0; n >= 0; --n) *q++ = *c++;
             }
             continue;
         }
