@@ -160,14 +160,15 @@ std::int64_t BoxPixelsWithin(double x0, double y0, double x1, double y1, std::in
 void DecorationPass::DrawDecorationsOf(FrameContext& f, const Copy& c) {
     Canvas& canvas = f.canvas;
     const bool real = canvas.WantsRealPoints();
+    if (!ChargeTiling(f, kWorkPerCopy + kWorkPerPoint * static_cast<std::int64_t>(flat_.Points.size()))) return;
     screen_.resize(flat_.Points.size());
     for (std::size_t k = 0; k < flat_.Points.size(); ++k) {
         const Point& p = flat_.Points[k];
         screen_[k] = Point{c.m11 * p.x + c.m12 * p.y + c.tx, c.m21 * p.x + c.m22 * p.y + c.ty};
     }
-    // The work: the points, and the pixels of each decoration's box within
-    // the area (a fill covers part of it, a line's band less).
-    std::int64_t work = kWorkPerCopy + kWorkPerPoint * static_cast<std::int64_t>(screen_.size());
+    // The work of the pixels: those of each decoration's box within the
+    // area (a fill covers part of it, a line's band less).
+    std::int64_t work = 0;
     for (const FlatDecoration& d : flat_.Items) {
         double x0 = screen_[static_cast<std::size_t>(d.First)].x, x1 = x0;
         double y0 = screen_[static_cast<std::size_t>(d.First)].y, y1 = y0;
@@ -202,7 +203,10 @@ void DecorationPass::DrawDecorationsOf(FrameContext& f, const Copy& c) {
 void DecorationPass::Finish(FrameContext& f) {
     Canvas& canvas = f.canvas;
     canvas.SetDrawingDecorations(true);
-    for (const Copy& c : copies_) DrawDecorationsOf(f, c);
+    for (const Copy& c : copies_) {
+        if (f.TilingCut) break;
+        DrawDecorationsOf(f, c);
+    }
     canvas.SetDrawingDecorations(false);
     // The borders again, over the decorations.
     canvas.SetBrushClear();
