@@ -1,7 +1,8 @@
 // Decorated frames beside plain ones: a tile with 10 decorations of 200
 // points in all (strokes, filled shapes, eyes) drawn in every copy, at 4K and
 // display size 3, on one thread, for the types with the most copies; the
-// same frame without decorations is the reference. Compare the pairs of one
+// same frame without decorations is the reference; and the renderer's own
+// share of both, onto a canvas that draws nothing. Compare the pairs of one
 // run (--benchmark_repetitions, medians).
 #include <benchmark/benchmark.h>
 
@@ -73,6 +74,35 @@ void BM_DecoratedFrame(benchmark::State& state) {
     }
 }
 
+// The renderer's own share: the same frames onto a canvas that draws
+// nothing (placing the copies, mapping the decorations' points, the calls).
+class NothingCanvas final : public Canvas {
+public:
+    void SetPenColor(Color) override {}
+    void SetPenWidth(int) override {}
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Polygon(const IntPoint* p, int n) override { benchmark::DoNotOptimize(p + n); }
+    void Ellipse(int, int, int, int) override {}
+    void Polyline(const IntPoint* p, int n) override { benchmark::DoNotOptimize(p + n); }
+};
+
+void BM_DecoratedGeometry(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    TileDesign st = InitialDesign(type, 9);
+    if (state.range(1) != 0) st.Decorations = TenDecorations();
+    ViewSettings view;
+    view.Width = kWidth;
+    view.Height = kHeight;
+    view.DisplayScale = DisplayScaleOf(3);
+    NothingCanvas canvas;
+    for (auto _ : state) benchmark::DoNotOptimize(PaintFrame(st, view, canvas));
+}
+
+BENCHMARK(BM_DecoratedGeometry)
+    ->ArgNames({"type", "decorated"})
+    ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecoratedFrame)
     ->ArgNames({"type", "decorated"})
     ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}})
