@@ -4,6 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include "render/frame.hpp"
 
 namespace tilora {
@@ -102,6 +106,15 @@ void FlattenDecorations(const DecorationList& decorations, double displayScale, 
             default: continue;
         }
         item.Count = static_cast<int>(out.Points.size()) - item.First;
+        if (item.Count > 0) {
+            const auto first = out.Points.begin() + item.First;
+            const auto [left, right] = std::minmax_element(first, out.Points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+            const auto [top, bottom] = std::minmax_element(first, out.Points.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
+            item.MinX = left->x;
+            item.MaxX = right->x;
+            item.MinY = top->y;
+            item.MaxY = bottom->y;
+        }
         if (item.Closed && !item.Filled && item.WidthPixels == 0) {
             out.Points.resize(static_cast<std::size_t>(item.First));
             continue;
@@ -147,6 +160,19 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
 
 namespace {
 
+// RoundToPixel of a double without the detour through extended precision
+// (the conversion is exact, so the result is the same): to nearest, ties to
+// even, low 32 bits; 0 for values beyond 64 bits and NaN.
+inline std::int32_t DoubleToPixel(double v) {
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(v > -kLimit && v < kLimit)) return 0;
+#if defined(__x86_64__)
+    return Low32Bits(_mm_cvtsd_si64(_mm_set_sd(v)));
+#else
+    return Low32Bits(std::llrint(v));
+#endif
+}
+
 // The pixels of the box [x0, x1] x [y0, y1] within the area.
 std::int64_t BoxPixelsWithin(double x0, double y0, double x1, double y1, std::int32_t w, std::int32_t h) {
     const double cw = std::min<double>(x1, w) - std::max(x0, 0.0);
@@ -161,42 +187,55 @@ void DecorationPass::DrawDecorationsOf(FrameContext& f, const Copy& c) {
     Canvas& canvas = f.canvas;
     const bool real = canvas.WantsRealPoints();
     if (!ChargeTiling(f, kWorkPerCopy + kWorkPerPoint * static_cast<std::int64_t>(flat_.Points.size()))) return;
-    screen_.resize(flat_.Points.size());
-    for (std::size_t k = 0; k < flat_.Points.size(); ++k) {
-        const Point& p = flat_.Points[k];
-        screen_[k] = Point{c.m11 * p.x + c.m12 * p.y + c.tx, c.m21 * p.x + c.m22 * p.y + c.ty};
+    // Every point mapped once: real points, or straight to pixels.
+    const std::size_t count = flat_.Points.size();
+    if (real) {
+        screen_.resize(count);
+        rounded_.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point& p = flat_.Points[k];
+            screen_[k] = Point{c.m11 * p.x + c.m12 * p.y + c.tx, c.m21 * p.x + c.m22 * p.y + c.ty};
+            rounded_[k] = IntPoint{DoubleToPixel(screen_[k].x), DoubleToPixel(screen_[k].y)};
+        }
+    } else {
+        rounded_.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point& p = flat_.Points[k];
+            rounded_[k] = IntPoint{DoubleToPixel(c.m11 * p.x + c.m12 * p.y + c.tx),
+                                   DoubleToPixel(c.m21 * p.x + c.m22 * p.y + c.ty)};
+        }
     }
     // The work of the pixels: those of each decoration's box within the
-    // area (a fill covers part of it, a line's band less).
+    // area (a fill covers part of it, a line's band less), the box from the
+    // corners of its box in the model.
     std::int64_t work = 0;
     for (const FlatDecoration& d : flat_.Items) {
-        double x0 = screen_[static_cast<std::size_t>(d.First)].x, x1 = x0;
-        double y0 = screen_[static_cast<std::size_t>(d.First)].y, y1 = y0;
-        for (int k = d.First; k < d.First + d.Count; ++k) {
-            const Point& p = screen_[static_cast<std::size_t>(k)];
-            x0 = std::min(x0, p.x); x1 = std::max(x1, p.x);
-            y0 = std::min(y0, p.y); y1 = std::max(y1, p.y);
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double mx = corner & 1 ? d.MaxX : d.MinX, my = corner & 2 ? d.MaxY : d.MinY;
+            const double x = c.m11 * mx + c.m12 * my + c.tx, y = c.m21 * mx + c.m22 * my + c.ty;
+            x0 = corner == 0 ? x : std::min(x0, x); x1 = corner == 0 ? x : std::max(x1, x);
+            y0 = corner == 0 ? y : std::min(y0, y); y1 = corner == 0 ? y : std::max(y1, y);
         }
         const double r = d.WidthPixels / 2 + 1;
         work += BoxPixelsWithin(x0 - r, y0 - r, x1 + r, y1 + r, f.view.Width, f.view.Height) / 2;
     }
     if (!ChargeTiling(f, work)) return;
     for (const FlatDecoration& d : flat_.Items) {
-        const Point* pts = screen_.data() + d.First;
         if (d.Filled) canvas.SetBrushColor(ColourOn(d.Fill, c.fill));
         else canvas.SetBrushClear();
         if (d.WidthPixels > 0) canvas.SetPenColor(ColourOn(d.Line, c.fill));
         canvas.SetPenWidthReal(d.WidthPixels);
-        if (real && !d.Closed) {
-            canvas.RealPolyline(pts, d.Count);
-            continue;
+        const IntPoint* pixels = rounded_.data() + d.First;
+        if (real) {
+            const Point* pts = screen_.data() + d.First;
+            if (d.Closed) canvas.RealPolygon(pts, d.Count, pixels, d.Count);
+            else canvas.RealPolyline(pts, d.Count);
+        } else if (d.Closed) {
+            canvas.Polygon(pixels, d.Count);
+        } else {
+            canvas.Polyline(pixels, d.Count);
         }
-        rounded_.resize(static_cast<std::size_t>(d.Count));
-        for (int k = 0; k < d.Count; ++k)
-            rounded_[static_cast<std::size_t>(k)] = IntPoint{RoundToPixel(pts[k].x), RoundToPixel(pts[k].y)};
-        if (real) canvas.RealPolygon(pts, d.Count, rounded_.data(), d.Count);
-        else if (d.Closed) canvas.Polygon(rounded_.data(), d.Count);
-        else canvas.Polyline(rounded_.data(), d.Count);
     }
 }
 

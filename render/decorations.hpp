@@ -80,6 +80,7 @@ struct FlatDecoration {
     double WidthPixels = 0;  // 0: no line
     DecorationColour Line{};
     DecorationColour Fill{};
+    double MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;  // its box in the model
 };
 
 struct FlatDecorations {
