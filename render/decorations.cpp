@@ -224,7 +224,9 @@ void DecorationPass::DrawDecorationsOf(FrameContext& f, const Copy& c) {
     for (const FlatDecoration& d : flat_.Items) {
         if (d.Filled) canvas.SetBrushColor(ColourOn(d.Fill, c.fill));
         else canvas.SetBrushClear();
-        if (d.WidthPixels > 0) canvas.SetPenColor(ColourOn(d.Line, c.fill));
+        // Without a line, canvases that outline every polygon with at least
+        // a pixel outline it in its fill.
+        canvas.SetPenColor(d.WidthPixels > 0 ? ColourOn(d.Line, c.fill) : ColourOn(d.Fill, c.fill));
         canvas.SetPenWidthReal(d.WidthPixels);
         const IntPoint* pixels = rounded_.data() + d.First;
         if (real) {

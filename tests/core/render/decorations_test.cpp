@@ -337,6 +337,12 @@ TEST(Decorations, PixelsShowTheEyeOverTheFill) {
         EXPECT_EQ(pixel(12, 0), kWhite);
         EXPECT_EQ(pixel(0, -14), kWhite);
         EXPECT_EQ(pixel(32, 32), DarkerThan(0x0080C0E0));
+        // Without a line, the edge pixels of a shape are its fill, not the
+        // pen of what came before.
+        if (!antialiased) {
+            EXPECT_EQ(pixel(25, 32), DarkerThan(0x0080C0E0));
+            EXPECT_EQ(pixel(0, -6), kBlack);
+        }
         EXPECT_EQ(pixel(-30, -30), 0x0080C0E0u);
     }
     // Hidden, the tile's fill is back.
