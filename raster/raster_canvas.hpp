@@ -103,6 +103,7 @@ public:
     void SetBrushClear() override;
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
+    bool ShowsOnlyTheArea() const override { return true; }
 
 private:
     struct Strips;

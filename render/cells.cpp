@@ -605,6 +605,7 @@ struct Plan {
     Symbols sy{};
     int copies = 0;
     std::array<OutlineArray, 12> shapes{};  // the prepared outline of copy c
+    std::array<ShapeBox, 12> boxes{};       // and its box
 };
 
 thread_local Plan tPlan;
@@ -636,6 +637,8 @@ CellSweep::CellSweep(int type, FrameContext& f) : table_(CellTableOf(type)) {
         Apply(f, copy.second);
         const bool rotated = copy.first.kind != Prep::None;
         if (rotated) plan.shapes[static_cast<std::size_t>(c)] = f.RotatedOutline;
+        plan.boxes[static_cast<std::size_t>(c)] =
+            ShapeBoxOf(f, rotated ? plan.shapes[static_cast<std::size_t>(c)].data() : f.design.Outline.data());
     }
 }
 
@@ -652,6 +655,12 @@ void CellSweep::Draw(FrameContext& f, i32 i, i32 j, i32 k, CellPixels& extent) c
         const double dy = Eval(copy.off.y, plan.sy, i, j);
         const bool rotated = copy.first.kind != Prep::None;
         const OutlineArray& src = rotated ? plan.shapes[static_cast<std::size_t>(c)] : f.design.Outline;
+        PixelBox outside;
+        if (PassCopyOutside(f, src.data(), plan.boxes[static_cast<std::size_t>(c)], dx, dy, true, outside)) {
+            extent.Add(outside.x0, outside.x1, outside.y0, outside.y1);
+            if (f.TilingCut) return;
+            continue;
+        }
         ProjectPoints(f, src, dx, dy);
         for (int p = 0; p < count; ++p) {
             const IntPoint& q = f.ScreenPolygon[static_cast<std::size_t>(p)];

@@ -248,6 +248,47 @@ void DrawScreenPolygon(FrameContext& f) {
     f.canvas.Polygon(f.ScreenPolygon.data(), count);
 }
 
+ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape) {
+    ShapeBox b;
+    const int count = OutlinePointCount(f.design);
+    if (!f.SkipHidden || count < 3) return b;
+    b.x0 = b.x1 = shape[0].x;
+    b.y0 = b.y1 = shape[0].y;
+    for (int k = 0; k < count; ++k) {
+        const Point& p = shape[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return b;
+        b.x0 = std::min(b.x0, p.x); b.x1 = std::max(b.x1, p.x);
+        b.y0 = std::min(b.y0, p.y); b.y1 = std::max(b.y1, p.y);
+    }
+    b.usable = true;
+    return b;
+}
+
+bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, double ox, double oy, bool flags,
+                     PixelBox& extent) {
+    if (!box.usable) return false;
+    // Within this range the rounding to pixels neither wraps nor saturates,
+    // so it keeps the order of the coordinates.
+    constexpr Extended kSafe = 1 << 30;
+    const Extended ex0 = ProjectedColumn(f, box.x0, ox), ex1 = ProjectedColumn(f, box.x1, ox);
+    const Extended ey0 = ProjectedRow(f, box.y0, oy), ey1 = ProjectedRow(f, box.y1, oy);
+    if (!(ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe)) return false;
+    extent = PixelBox{RoundToPixel(ex0), RoundToPixel(ex1), RoundToPixel(ey0), RoundToPixel(ey1)};
+    return PassPixelsOutside(
+        f, extent, flags, [&](int k) { return RoundToPixel(ProjectedColumn(f, shape[k].x, ox)); },
+        [&](int k) { return RoundToPixel(ProjectedRow(f, shape[k].y, oy)); });
+}
+
+void ChargeCopyOutside(FrameContext& f, const PixelBox& e, std::int64_t crossings) {
+    if (f.TilingBudget == FrameContext::kUnlimitedWork) return;
+    const auto clipped = [](std::int32_t lo, std::int32_t hi, std::int64_t size) {
+        return std::max<std::int64_t>(std::min<std::int64_t>(hi, size) - std::max<std::int64_t>(lo, 0) + 1, 0);
+    };
+    const std::int64_t pixels = clipped(e.x0, e.x1, f.view.Width) * clipped(e.y0, e.y1, f.view.Height);
+    ChargeTiling(f, kWorkPerCopy + kWorkPerPoint * OutlinePointCount(f.design) + kWorkPerCrossing * crossings +
+                        pixels / 2);
+}
+
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
     switch (f.view.Colouring) {
         case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
@@ -338,8 +379,16 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     canvas.SetBrushColor(kWhite);
     canvas.SetPenColor(settings.BorderColour);
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
+    // Copies outside the area are passed over only where that cannot show:
+    // a canvas that keeps to the area, pixel points, a pen of sane width.
+    if (canvas.ShowsOnlyTheArea() && f.Real == nullptr && settings.DisplayScale > 0 &&
+        std::isfinite(settings.DisplayScale) && settings.BorderWidth >= 0 && settings.BorderWidth <= 1.0e4) {
+        f.SkipHidden = true;
+        f.HiddenMargin = 2 * static_cast<std::int32_t>(std::ceil(settings.BorderWidth)) + 4;
+    }
     f.TilingBudget = TilingBudgetOf(settings);
     TilingSweep(f);
+    f.SkipHidden = false;
     const FrameResult result{f.TilingCut, OutlineCrossesItself(design)};
     f.TilingBudget = FrameContext::kUnlimitedWork;
     f.TilingCut = false;
