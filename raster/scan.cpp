@@ -22,29 +22,6 @@ bool FitsI64(i128 v) {
 // computation within 64 bits.
 constexpr i64 kSmallCoordinate = i64{1} << 28;
 
-// Floor and ceiling of n / d for d > 0 and |n| below 2^62. Below 2^40 the
-// quotient in double precision is within a thousandth of the true one, so
-// truncated it is at most two away from the floor or ceiling, which a product
-// and compare or two put right; larger quotients take the integer division.
-// A 64-bit integer division costs several times as much, and every edge of
-// every tile needs two.
-inline i64 CeilDivQuick(i64 n, i64 d) {
-    const double q = static_cast<double>(n) / static_cast<double>(d);
-    if (!(q < 0x1p40 && q > -0x1p40)) return CeilDiv(n, d);
-    i64 x = static_cast<i64>(q);
-    while (x * d < n) ++x;
-    while ((x - 1) * d >= n) --x;
-    return x;
-}
-inline i64 FloorDivQuick(i64 n, i64 d) {
-    const double q = static_cast<double>(n) / static_cast<double>(d);
-    if (!(q < 0x1p40 && q > -0x1p40)) return FloorDiv(n, d);
-    i64 x = static_cast<i64>(q);
-    while (x * d > n) --x;
-    while ((x + 1) * d <= n) ++x;
-    return x;
-}
-
 }  // namespace
 
 i64 FloorDiv128(i128 n, i64 d) {
@@ -85,14 +62,14 @@ void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool s
     i64 x, e;
     if (small) {
         const i64 num = a.x * d + (2 * (lo - a.y) + 1) * dx - dy;
-        x = CeilDivQuick(num, d);
+        x = CeilDiv(num, d);
         e = x * d - num;
     } else {
         const i128 num = static_cast<i128>(a.x) * d + static_cast<i128>(2 * (lo - a.y) + 1) * dx - dy;
         x = CeilDiv128(num, d);
         e = static_cast<i64>(static_cast<i128>(x) * d - num);
     }
-    const i64 sq = FloorDivQuick(2 * dx, d);
+    const i64 sq = FloorDiv(2 * dx, d);
     const i64 sr = 2 * dx - sq * d;
     for (i64 r = 0; r < n; ++r) {
         put(r, static_cast<std::int32_t>(x < 0 ? 0 : x > w ? w : x));
