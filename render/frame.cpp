@@ -62,9 +62,17 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
     NoteProjection(f, src.data(), ox, oy);
     const int count = OutlinePointCount(f.design);
+    // ProjectedColumn and ProjectedRow with the scale, offsets and centre
+    // held in registers: the stores of the pixels could otherwise alias the
+    // centre and make every point load them again.
+    const Extended s = f.view.DisplayScale;
+    const Extended cx = f.CentreX, cy = f.CentreY;
+    const Extended ex = ox, ey = oy;
+    const Point* from = src.data();
+    IntPoint* to = f.ScreenPolygon.data();
     for (int k = 0; k < count; ++k) {
-        f.ScreenPolygon[k].x = RoundToPixel(ProjectedColumn(f, src[k].x, ox));
-        f.ScreenPolygon[k].y = RoundToPixel(ProjectedRow(f, src[k].y, oy));
+        to[k].x = RoundToPixel(s * (static_cast<Extended>(from[k].x) + ex) + cx);
+        to[k].y = RoundToPixel(s * (static_cast<Extended>(from[k].y) + ey) + cy);
     }
 }
 
