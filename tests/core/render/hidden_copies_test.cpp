@@ -52,16 +52,17 @@ struct Case {
     int type;
     TileDesign design;
     ViewSettings view;
+    bool someOutside = true;  // the case has copies wholly outside the area
 };
 
 // 250 points spread over +-reach units around the tile: every copy reaches
 // far, and the frame's budget cuts the tiling.
-TileDesign Spread(int type, double reach) {
+TileDesign Spread(int type, double reach, double height) {
     TileDesign st = InitialDesign(type, 9);
     std::mt19937 rng(static_cast<unsigned>(type * 7 + 1));
-    std::uniform_real_distribution<double> spread(-reach, reach);
+    std::uniform_real_distribution<double> across(-reach, reach), down(-height, height);
     st.LastPointIndex = 249;
-    for (int k = 0; k < 250; ++k) st.Outline[static_cast<std::size_t>(k)] = Point{spread(rng), spread(rng)};
+    for (int k = 0; k < 250; ++k) st.Outline[static_cast<std::size_t>(k)] = Point{across(rng), down(rng)};
     return st;
 }
 
@@ -82,7 +83,11 @@ std::vector<Case> Cases() {
         TileDesign shifted = InitialDesign(type, 9);
         for (int k = 0; k <= shifted.LastPointIndex; ++k) shifted.Outline[static_cast<std::size_t>(k)].x += 700;
         cases.push_back({t + " shifted tile", type, shifted, test::MakeView(3, 500, 400)});
-        cases.push_back({t + " far-reaching, cut", type, Spread(type, 3000), test::MakeView(3, 200, 150)});
+        cases.push_back({t + " far-reaching, cut", type, Spread(type, 3000, 3000), test::MakeView(3, 200, 150), false});
+        // reaching far across but flat: the rows above and below lie outside,
+        // and the copies passed over there are charged to the same budget
+        cases.push_back({t + " wide and flat", type, Spread(type, 3000, 20), test::MakeView(3, 200, 150), false});
+        cases.push_back({t + " no height", type, InitialDesign(type, 9), test::MakeView(5, 826, 0), false});
     }
     return cases;
 }
@@ -111,8 +116,7 @@ TEST(HiddenCopies, AreLeftOutAndNothingElseChanges) {
         }
         EXPECT_EQ(n, kept.size()) << "the kept polygons are not those of the whole frame in order";
         ASSERT_EQ(all.ellipses.size(), area.rec.ellipses.size());
-        // the cases are chosen so that every one has copies outside
-        if (!ra.TilingCut) {
+        if (c.someOutside) {
             EXPECT_GT(left, 0);
         }
     }
