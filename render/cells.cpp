@@ -655,18 +655,24 @@ void CellSweep::Draw(FrameContext& f, i32 i, i32 j, i32 k, CellPixels& extent) c
         const double dy = Eval(copy.off.y, plan.sy, i, j);
         const bool rotated = copy.first.kind != Prep::None;
         const OutlineArray& src = rotated ? plan.shapes[static_cast<std::size_t>(c)] : f.design.Outline;
-        PixelBox outside;
-        if (PassCopyOutside(f, src.data(), plan.boxes[static_cast<std::size_t>(c)], dx, dy, true, outside)) {
-            extent.Add(outside.x0, outside.x1, outside.y0, outside.y1);
+        PixelBox box;
+        bool boxKnown = false;
+        if (PassCopyOutside(f, src.data(), plan.boxes[static_cast<std::size_t>(c)], dx, dy, true, box, &boxKnown)) {
+            extent.Add(box.x0, box.x1, box.y0, box.y1);
             if (f.TilingCut) return;
             continue;
         }
         ProjectPoints(f, src, dx, dy);
-        for (int p = 0; p < count; ++p) {
-            const IntPoint& q = f.ScreenPolygon[static_cast<std::size_t>(p)];
-            extent.Add(q.x, q.x, q.y, q.y);
+        if (boxKnown) {
+            extent.Add(box.x0, box.x1, box.y0, box.y1);
+            UpdateVisibilityWithin(f, box);
+        } else {
+            for (int p = 0; p < count; ++p) {
+                const IntPoint& q = f.ScreenPolygon[static_cast<std::size_t>(p)];
+                extent.Add(q.x, q.x, q.y, q.y);
+            }
+            UpdateVisibility(f);
         }
-        UpdateVisibility(f);
         FillCell(f, ShadeOrder(copy.a, i, j), table.b, ColourIndex(copy.c, i, j, k));
         if (f.TilingCut) return;
     }

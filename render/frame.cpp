@@ -273,7 +273,8 @@ ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape) {
 }
 
 bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, double ox, double oy, bool flags,
-                     PixelBox& extent) {
+                     PixelBox& extent, bool* extentKnown) {
+    if (extentKnown != nullptr) *extentKnown = false;
     if (!box.usable) return false;
     // Within this range the rounding to pixels neither wraps nor saturates,
     // so it keeps the order of the coordinates.
@@ -282,9 +283,20 @@ bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, d
     const Extended ey0 = ProjectedRow(f, box.y0, oy), ey1 = ProjectedRow(f, box.y1, oy);
     if (!(ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe)) return false;
     extent = PixelBox{RoundToPixel(ex0), RoundToPixel(ex1), RoundToPixel(ey0), RoundToPixel(ey1)};
+    if (extentKnown != nullptr) *extentKnown = true;
     return PassPixelsOutside(
         f, extent, flags, [&](int k) { return RoundToPixel(ProjectedColumn(f, shape[k].x, ox)); },
         [&](int k) { return RoundToPixel(ProjectedRow(f, shape[k].y, oy)); });
+}
+
+void UpdateVisibilityWithin(FrameContext& f, const PixelBox& e) {
+    const std::int32_t w = f.view.Width, h = f.view.Height;
+    // all points within (0, w): not out of the width; all at or beyond one
+    // edge: no change; otherwise the points decide
+    if (f.CellOutOfWidth && e.x1 > 0 && e.x0 < w)
+        f.CellOutOfWidth = !(e.x0 > 0 && e.x1 < w) && NoPointWithinWidth(f);
+    if (f.CellOutOfHeight && e.y1 > 0 && e.y0 < h)
+        f.CellOutOfHeight = !(e.y0 > 0 && e.y1 < h) && NoPointWithinHeight(f);
 }
 
 void ChargeCopyOutside(FrameContext& f, const PixelBox& e, std::int64_t crossings) {

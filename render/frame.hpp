@@ -158,10 +158,15 @@ struct PixelBox {
 // and DrawScreenPolygon would do to f besides drawing nothing (the cell's
 // flags, the tiling budget's charge) without projecting every point, puts
 // its pixel extent into extent and returns true. Otherwise returns false and
-// the caller draws the copy. The projection is monotone in x and y, so the
+// the caller draws the copy; extentKnown then says whether extent holds the
+// copy's pixel extent. The projection is monotone in x and y, so the
 // projected corners of the box are exactly the extremes of the copy's pixels.
 bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, double ox, double oy, bool flags,
-                     PixelBox& extent);
+                     PixelBox& extent, bool* extentKnown = nullptr);
+
+// UpdateVisibility for a projected copy whose pixel extent e is known: the
+// points are looked at only when e straddles an edge of the area.
+void UpdateVisibilityWithin(FrameContext& f, const PixelBox& e);
 
 // The budget's charge for a copy passed over: what DrawScreenPolygon charges
 // for a polygon of extent e whose edges cross that many rows of the area.
