@@ -75,8 +75,13 @@ constexpr int kDesignWidth = 826, kDesignHeight = 653;
 constexpr int kLargeWidth = 3840, kLargeHeight = 2160;
 
 // Counts the tiles of a frame: the polygons drawn with the black 1-px pen.
+// As a canvas that keeps every shape, it gets every copy the sweep places;
+// as one that shows only the area (like the raster canvas), only the copies
+// that reach into it.
 class CountingCanvas final : public Canvas {
 public:
+    explicit CountingCanvas(bool onlyTheArea = false) : onlyTheArea_(onlyTheArea) {}
+    bool ShowsOnlyTheArea() const override { return onlyTheArea_; }
     void SetPenColor(Color c) override { pen_ = c; }
     void SetPenWidth(int w) override { width_ = w; }
     void SetBrushColor(Color) override {}
@@ -86,6 +91,7 @@ public:
     int tiles = 0;
 
 private:
+    bool onlyTheArea_;
     Color pen_ = kBlack;
     int width_ = 1;
 };
@@ -101,6 +107,13 @@ ViewSettings Settings(int w, int h, int d) {
 
 int TilesOf(const TileDesign& st, const ViewSettings& fs) {
     CountingCanvas c;
+    PaintFrame(st, fs, c);
+    return c.tiles;
+}
+
+// The tiles handed to a canvas that shows only the area.
+int TilesHandedOver(const TileDesign& st, const ViewSettings& fs) {
+    CountingCanvas c(true);
     PaintFrame(st, fs, c);
     return c.tiles;
 }
@@ -137,6 +150,7 @@ void RasterFrame(benchmark::State& state, RasterCanvas::Threads threads, int poi
         benchmark::ClobberMemory();
     }
     state.counters["tiles"] = TilesOf(st, fs);
+    state.counters["handed_over"] = TilesHandedOver(st, fs);
 }
 
 // The automatic choice between one and two threads, as the window paints.
@@ -206,19 +220,22 @@ void BM_FarReachingFrame(benchmark::State& state) {
 }
 
 // The frame without any pixels: sweep, placements and projections into a
-// canvas that only counts. The raster canvas's share is the difference.
+// canvas that only counts and, like the raster canvas, shows only the area
+// (copies outside it are passed over). The raster canvas's share is the
+// difference.
 void BM_GeometryOnly(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
     const TileDesign st = InitialDesign(type, 9);
     const ViewSettings fs = Settings(w, h, size);
-    CountingCanvas canvas;
+    CountingCanvas canvas(true);
     for (auto _ : state) {
         PaintFrame(st, fs, canvas);
         benchmark::DoNotOptimize(canvas.tiles);
     }
     state.counters["tiles"] = TilesOf(st, fs);
+    state.counters["handed_over"] = TilesHandedOver(st, fs);
 }
 
 // The canvas alone: the calls of one frame recorded once, then replayed

@@ -146,10 +146,21 @@ void BandPainter::Outline(const Band& band, const DrawState& ds, const IntPoint*
         }
         return;
     }
+    // A polygon that crosses the band's edge (most do in a strip) still has
+    // most of its edges wholly inside or wholly outside the band: only the
+    // edges that cross it take the clipped walk.
     const PixelClip clip{0, band.rowLo, band.width - 1, band.rowHi - 1};
     for (int k = 0; k < count; ++k) {
         const IntPoint& a = points[k];
         const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
+        const std::int32_t yLo = std::min(a.y, b.y), yHi = std::max(a.y, b.y);
+        if (yHi < band.rowLo || yLo >= band.rowHi) continue;
+        const std::int32_t xLo = std::min(a.x, b.x), xHi = std::max(a.x, b.x);
+        if (xHi < 0 || xLo >= band.width) continue;
+        if (xLo >= 0 && xHi < band.width && yLo >= band.rowLo && yHi < band.rowHi) {
+            LineInside(pixels, stride, a.x, a.y, b.x, b.y, colour);
+            continue;
+        }
         ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](i64 x, i64 y) {
             pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
         });

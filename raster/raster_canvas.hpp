@@ -110,6 +110,7 @@ public:
     void EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) override;
     // A 1-pixel pen walks the whole line once and leaves out the gaps.
     void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override;
+    bool ShowsOnlyTheArea() const override { return true; }
 
 private:
     struct Strips;

@@ -88,6 +88,12 @@ public:
         }
     }
 
+    // The canvas shows nothing outside the frame's area (0, 0)-(width,
+    // height): a frame may then leave out the copies of the tile that lie
+    // wholly outside it (beyond the reach of the pen) instead of handing them
+    // over. Canvases that keep every shape (vector files, recordings) say no.
+    virtual bool ShowsOnlyTheArea() const { return false; }
+
     // Real-valued drawing, for canvases that draw between pixels (anti-aliased
     // pictures, vector files). A canvas that says yes here gets every polygon
     // of a frame through RealPolygon instead of Polygon.

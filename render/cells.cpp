@@ -605,6 +605,7 @@ struct Plan {
     Symbols sy{};
     int copies = 0;
     std::array<OutlineArray, 12> shapes{};  // the prepared outline of copy c
+    std::array<ShapeBox, 12> boxes{};       // and its box
 };
 
 thread_local Plan tPlan;
@@ -636,6 +637,8 @@ CellSweep::CellSweep(int type, FrameContext& f) : table_(CellTableOf(type)) {
         Apply(f, copy.second);
         const bool rotated = copy.first.kind != Prep::None;
         if (rotated) plan.shapes[static_cast<std::size_t>(c)] = f.RotatedOutline;
+        plan.boxes[static_cast<std::size_t>(c)] =
+            ShapeBoxOf(f, rotated ? plan.shapes[static_cast<std::size_t>(c)].data() : f.design.Outline.data());
     }
 }
 
@@ -652,12 +655,24 @@ void CellSweep::Draw(FrameContext& f, i32 i, i32 j, i32 k, CellPixels& extent) c
         const double dy = Eval(copy.off.y, plan.sy, i, j);
         const bool rotated = copy.first.kind != Prep::None;
         const OutlineArray& src = rotated ? plan.shapes[static_cast<std::size_t>(c)] : f.design.Outline;
-        ProjectPoints(f, src, dx, dy);
-        for (int p = 0; p < count; ++p) {
-            const IntPoint& q = f.ScreenPolygon[static_cast<std::size_t>(p)];
-            extent.Add(q.x, q.x, q.y, q.y);
+        PixelBox box;
+        bool boxKnown = false;
+        if (PassCopyOutside(f, src.data(), plan.boxes[static_cast<std::size_t>(c)], dx, dy, true, box, &boxKnown)) {
+            extent.Add(box.x0, box.x1, box.y0, box.y1);
+            if (f.TilingCut) return;
+            continue;
         }
-        UpdateVisibility(f);
+        ProjectPoints(f, src, dx, dy);
+        if (boxKnown) {
+            extent.Add(box.x0, box.x1, box.y0, box.y1);
+            UpdateVisibilityWithin(f, box);
+        } else {
+            for (int p = 0; p < count; ++p) {
+                const IntPoint& q = f.ScreenPolygon[static_cast<std::size_t>(p)];
+                extent.Add(q.x, q.x, q.y, q.y);
+            }
+            UpdateVisibility(f);
+        }
         FillCell(f, ShadeOrder(copy.a, i, j), table.b, ColourIndex(copy.c, i, j, k));
         if (f.TilingCut) return;
     }

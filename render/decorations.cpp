@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #if defined(__x86_64__)
@@ -132,6 +133,33 @@ bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
     if (!FindReferencePoints(design.Outline.data(), outlineCount_, reference_)) return false;
     FlattenDecorations(design.Decorations, view.DisplayScale, flat_);
     return !flat_.Items.empty();
+}
+
+double DecorationPass::ReachBeyondOutline(const TileDesign& design, double displayScale) const {
+    const Point* outline = design.Outline.data();
+    const int n = outlineCount_;
+    const auto inside = [&](const Point& p) {  // even-odd, as the tiles are filled
+        bool in = false;
+        for (int k = 0, j = n - 1; k < n; j = k++) {
+            const Point& a = outline[k];
+            const Point& b = outline[j];
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+        }
+        return in;
+    };
+    double farthest = 0;
+    for (const Point& p : flat_.Points) {
+        if (n >= 3 && inside(p)) continue;  // inside the outline, so inside every copy's
+        double nearest = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < n; ++k) {
+            const double dx = p.x - outline[k].x, dy = p.y - outline[k].y;
+            nearest = std::min(nearest, dx * dx + dy * dy);
+        }
+        farthest = std::max(farthest, nearest);
+    }
+    double widest = 0;
+    for (const FlatDecoration& d : flat_.Items) widest = std::max(widest, d.WidthPixels);
+    return std::sqrt(farthest) * displayScale + widest / 2;
 }
 
 void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints) {

@@ -109,6 +109,13 @@ public:
     // frame's tiling budget, then the borders of every copy again.
     void Finish(FrameContext& f);
 
+    // After Begin: how far (in pixels at displayScale) the decorations, their
+    // lines included, reach beyond the outline at most: the largest distance
+    // of a decoration point outside the outline from the nearest outline
+    // point, plus half the widest line. A copy's decorations lie within that
+    // distance of the copy's outline, whatever turn or mirror placed it.
+    double ReachBeyondOutline(const TileDesign& design, double displayScale) const;
+
     int CopiesNoted() const { return static_cast<int>(copies_.size()); }
 
 private:

@@ -63,9 +63,17 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
     NoteProjection(f, src.data(), ox, oy);
     const int count = OutlinePointCount(f.design);
+    // ProjectedColumn and ProjectedRow with the scale, offsets and centre
+    // held in registers: the stores of the pixels could otherwise alias the
+    // centre and make every point load them again.
+    const Extended s = f.view.DisplayScale;
+    const Extended cx = f.CentreX, cy = f.CentreY;
+    const Extended ex = ox, ey = oy;
+    const Point* from = src.data();
+    IntPoint* to = f.ScreenPolygon.data();
     for (int k = 0; k < count; ++k) {
-        f.ScreenPolygon[k].x = RoundToPixel(ProjectedColumn(f, src[k].x, ox));
-        f.ScreenPolygon[k].y = RoundToPixel(ProjectedRow(f, src[k].y, oy));
+        to[k].x = RoundToPixel(s * (static_cast<Extended>(from[k].x) + ex) + cx);
+        to[k].y = RoundToPixel(s * (static_cast<Extended>(from[k].y) + ey) + cy);
     }
 }
 
@@ -218,6 +226,59 @@ void DrawScreenPolygon(FrameContext& f) {
         f.Decorations->NoteCopy(f, f.Fills->Brush(), f.Real != nullptr ? f.Real->Projected : nullptr);
 }
 
+ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape) {
+    ShapeBox b;
+    const int count = OutlinePointCount(f.design);
+    if (!f.SkipHidden || count < 3) return b;
+    b.x0 = b.x1 = shape[0].x;
+    b.y0 = b.y1 = shape[0].y;
+    for (int k = 0; k < count; ++k) {
+        const Point& p = shape[k];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return b;
+        b.x0 = std::min(b.x0, p.x); b.x1 = std::max(b.x1, p.x);
+        b.y0 = std::min(b.y0, p.y); b.y1 = std::max(b.y1, p.y);
+    }
+    b.usable = true;
+    return b;
+}
+
+bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, double ox, double oy, bool flags,
+                     PixelBox& extent, bool* extentKnown) {
+    if (extentKnown != nullptr) *extentKnown = false;
+    if (!box.usable) return false;
+    // Within this range the rounding to pixels neither wraps nor saturates,
+    // so it keeps the order of the coordinates.
+    constexpr Extended kSafe = 1 << 30;
+    const Extended ex0 = ProjectedColumn(f, box.x0, ox), ex1 = ProjectedColumn(f, box.x1, ox);
+    const Extended ey0 = ProjectedRow(f, box.y0, oy), ey1 = ProjectedRow(f, box.y1, oy);
+    if (!(ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe)) return false;
+    extent = PixelBox{RoundToPixel(ex0), RoundToPixel(ex1), RoundToPixel(ey0), RoundToPixel(ey1)};
+    if (extentKnown != nullptr) *extentKnown = true;
+    return PassPixelsOutside(
+        f, extent, flags, [&](int k) { return RoundToPixel(ProjectedColumn(f, shape[k].x, ox)); },
+        [&](int k) { return RoundToPixel(ProjectedRow(f, shape[k].y, oy)); });
+}
+
+void UpdateVisibilityWithin(FrameContext& f, const PixelBox& e) {
+    const std::int32_t w = f.view.Width, h = f.view.Height;
+    // all points within (0, w): not out of the width; all at or beyond one
+    // edge: no change; otherwise the points decide
+    if (f.CellOutOfWidth && e.x1 > 0 && e.x0 < w)
+        f.CellOutOfWidth = !(e.x0 > 0 && e.x1 < w) && NoPointWithinWidth(f);
+    if (f.CellOutOfHeight && e.y1 > 0 && e.y0 < h)
+        f.CellOutOfHeight = !(e.y0 > 0 && e.y1 < h) && NoPointWithinHeight(f);
+}
+
+void ChargeCopyOutside(FrameContext& f, const PixelBox& e, std::int64_t crossings) {
+    if (f.TilingBudget == FrameContext::kUnlimitedWork) return;
+    const auto clipped = [](std::int32_t lo, std::int32_t hi, std::int64_t size) {
+        return std::max<std::int64_t>(std::min<std::int64_t>(hi, size) - std::max<std::int64_t>(lo, 0) + 1, 0);
+    };
+    const std::int64_t pixels = clipped(e.x0, e.x1, f.view.Width) * clipped(e.y0, e.y1, f.view.Height);
+    ChargeTiling(f, kWorkPerCopy + kWorkPerPoint * OutlinePointCount(f.design) + kWorkPerCrossing * crossings +
+                        pixels / 2);
+}
+
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
     switch (f.view.Colouring) {
         case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
@@ -317,8 +378,23 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     canvas.SetBrushColor(kWhite);
     canvas.SetPenColor(settings.BorderColour);
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
+    // Copies outside the area are passed over only where that cannot show:
+    // a canvas that keeps to the area, pixel points, a pen of sane width.
+    if (canvas.ShowsOnlyTheArea() && f.Real == nullptr && settings.DisplayScale > 0 &&
+        std::isfinite(settings.DisplayScale) && settings.BorderWidth >= 0 && settings.BorderWidth <= 1.0e4) {
+        f.SkipHidden = true;
+        f.HiddenMargin = 2 * static_cast<std::int32_t>(std::ceil(settings.BorderWidth)) + 4;
+        // A fin may reach beyond the outline: a copy whose decorations reach
+        // into the area is drawn, so that they are.
+        if (decorate) {
+            const double reach = decorations.ReachBeyondOutline(design, settings.DisplayScale);
+            if (!(reach < 1.0e6)) f.SkipHidden = false;
+            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(reach));
+        }
+    }
     f.TilingBudget = TilingBudgetOf(settings);
     TilingSweep(f);
+    f.SkipHidden = false;
     if (decorate) {
         f.Decorations = nullptr;
         decorations.Finish(f);

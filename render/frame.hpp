@@ -2,6 +2,7 @@
 // turn, project, test and fill one tile, and the frame routine itself.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -72,6 +73,11 @@ struct FrameContext {
     // ranges by the classic formulas. Otherwise they cover only the cells
     // that reach into the area, wherever it lies.
     bool ClassicRanges = true;
+    // The canvas shows only the area and the frame draws from pixels: copies
+    // wholly outside the area, by more than HiddenMargin pixels (the reach
+    // of the border pen), are passed over without projecting them.
+    bool SkipHidden = false;
+    std::int32_t HiddenMargin = 0;
 };
 
 // What a frame reports besides its pixels.
@@ -140,6 +146,79 @@ void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colo
 // charges its work to the tiling budget (nothing is drawn once the budget
 // is used up).
 void DrawScreenPolygon(FrameContext& f);
+
+// The box (model units) of a shape that a frame places many times, for
+// passing over its copies outside the area. Usable when the frame may skip
+// copies and the shape has at least three points, all finite.
+struct ShapeBox {
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    bool usable = false;
+};
+ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape);
+
+// The pixel extent of a copy's points.
+struct PixelBox {
+    std::int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+// For the copy of shape (whose box is box) at offset (ox, oy): when it lies
+// wholly outside the area, does what projecting, [UpdateVisibility if flags]
+// and DrawScreenPolygon would do to f besides drawing nothing (the cell's
+// flags, the tiling budget's charge) without projecting every point, puts
+// its pixel extent into extent and returns true. Otherwise returns false and
+// the caller draws the copy; extentKnown then says whether extent holds the
+// copy's pixel extent. The projection is monotone in x and y, so the
+// projected corners of the box are exactly the extremes of the copy's pixels.
+bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, double ox, double oy, bool flags,
+                     PixelBox& extent, bool* extentKnown = nullptr);
+
+// UpdateVisibility for a projected copy whose pixel extent e is known: the
+// points are looked at only when e straddles an edge of the area.
+void UpdateVisibilityWithin(FrameContext& f, const PixelBox& e);
+
+// The budget's charge for a copy passed over: what DrawScreenPolygon charges
+// for a polygon of extent e whose edges cross that many rows of the area.
+void ChargeCopyOutside(FrameContext& f, const PixelBox& e, std::int64_t crossings);
+
+// The part of PassCopyOutside after the projection of the box: e is the exact
+// pixel extent of the copy, column(k) and row(k) project point k. For
+// placements that project by their own formula (monotone in x and y).
+template <typename Column, typename Row>
+bool PassPixelsOutside(FrameContext& f, const PixelBox& e, bool flags, Column column, Row row) {
+    const std::int64_t w = f.view.Width, h = f.view.Height, m = f.HiddenMargin;
+    if (!(e.x1 < -m || e.y1 < -m || e.x0 >= w + m || e.y0 >= h + m)) return false;
+    const int count = OutlinePointCount(f.design);
+    // A copy beside the area can still have a point within its width or
+    // height (for the flags) and cross rows of it (for the budget): only
+    // then its points are projected, and only the one coordinate.
+    if (flags && f.CellOutOfWidth && e.x1 > 0 && e.x0 < w) {
+        if (e.x0 > 0 && e.x1 < w) {
+            f.CellOutOfWidth = false;
+        } else {
+            for (int k = 0; k < count; ++k) {
+                const std::int32_t x = column(k);
+                if (x > 0 && x < w) {
+                    f.CellOutOfWidth = false;
+                    break;
+                }
+            }
+        }
+    }
+    std::int64_t crossings = 0;
+    if (e.y1 > 0 && e.y0 < h) {
+        IntPoint* p = f.ScreenPolygon.data();
+        for (int k = 0; k < count; ++k) p[k].y = row(k);
+        if (flags && f.CellOutOfHeight) f.CellOutOfHeight = (e.y0 <= 0 || e.y1 >= h) && NoPointWithinHeight(f);
+        for (int k = 0; k < count; ++k) {
+            const std::int64_t a = p[k].y, b = p[k + 1 == count ? 0 : k + 1].y;
+            const std::int64_t lo = std::max<std::int64_t>(std::min(a, b), 0);
+            const std::int64_t hi = std::min<std::int64_t>(std::max(a, b), h);
+            crossings += std::max<std::int64_t>(hi - lo, 0);
+        }
+    }
+    ChargeCopyOutside(f, e, crossings);
+    return true;
+}
 
 // Notes the outline and offset of a projection made without ProjectOutline or
 // ProjectRotated, for the real-valued copy of the tile.

@@ -97,6 +97,19 @@ std::int32_t FirstEvenStep(const FrameContext& f, std::int32_t classic, std::int
     return (lo % 2 != 0) == (parity != 0) ? lo : lo - 1;
 }
 
+// One copy of a placement: shape (the outline, or the half-turned outline in
+// RotatedOutline) at (ox, oy), filled with shade order a, step b and colour
+// index c, unless it lies wholly outside the area.
+void PlaceCopy(FrameContext& f, bool turned, const ShapeBox& box, double ox, double oy, std::int32_t a,
+               std::int32_t b, std::int32_t c) {
+    const Point* shape = turned ? f.RotatedOutline.data() : f.design.Outline.data();
+    PixelBox outside;
+    if (PassCopyOutside(f, shape, box, ox, oy, false, outside)) return;
+    if (turned) ProjectRotated(f, ox, oy);
+    else ProjectOutline(f, ox, oy);
+    FillCell(f, a, b, c);
+}
+
 std::int32_t FloorMod(std::int32_t a, std::int32_t b) {
     const std::int32_t r = a % b;
     return r < 0 ? r + b : r;
@@ -114,12 +127,19 @@ void PlaceSquareLattice(FrameContext& f) {
     const Range ri = CellsReaching(100, 0, maxShift, e.x0, e.x1, CX, f.view.Width, f.view.DisplayScale);
     const Range rj = CellsReaching(100, 0, 0, e.y0, e.y1, CY, f.view.Height, f.view.DisplayScale);
     const bool c = f.ClassicRanges;
+    const ShapeBox box = ShapeBoxOf(f, st.Outline.data());
     const std::int32_t i0 = FirstIndex(f, Nearest(-static_cast<Extended>((2 * CX) / 100) / s) - 1, ri.lo);
     const std::int32_t j0 = FirstIndex(f, Nearest(-static_cast<Extended>((2 * CY) / 100) / s) - 1, rj.lo);
     for (std::int32_t i = i0; (c && CX > static_cast<Extended>(50 * i) * s) || i <= ri.hi; ++i) {
         for (std::int32_t j = j0; (c && CY > static_cast<Extended>(50 * j) * s) || j <= rj.hi; ++j) {
             if (type == 3) f.RowShift = (j % 2 != 0) ? 50 : 0;
-            ProjectOutline(f, static_cast<double>(100 * i + f.RowShift), static_cast<double>(100 * j));
+            const double ox = static_cast<double>(100 * i + f.RowShift), oy = static_cast<double>(100 * j);
+            PixelBox outside;
+            if (PassCopyOutside(f, st.Outline.data(), box, ox, oy, false, outside)) {
+                if (f.TilingCut) return;
+                continue;
+            }
+            ProjectOutline(f, ox, oy);
             switch (f.view.Colouring) {
                 case kNoColouring: f.canvas.SetBrushColor(kWhite); break;
                 case kGradient:
@@ -162,13 +182,30 @@ void PlaceHexagonColumns(FrameContext& f) {
     const std::int32_t j0 = classic ? StartAtOrBelow(j0Classic, rj.lo, 2) : rj.lo - FloorMod(rj.lo, 2);
     std::int32_t c = classic ? (((std::abs(i0) + std::abs(j0)) % 2 != 0) ? 1 : 0) : FloorMod(i0, 4);
     const int count = OutlinePointCount(st);
+    const ShapeBox box = ShapeBoxOf(f, st.Outline.data());
+    // within this range the rounding keeps the order of the coordinates
+    constexpr Extended kSafe = 1 << 30;
     for (std::int32_t i = i0; (classic && 2 * CX > static_cast<Extended>(150 * i) * s) || i <= ri.hi; ++i) {
         for (std::int32_t j = j0; (classic && 2 * CY + 2 * LH > j * LH * s) || j <= rj.hi; j += 2) {
+            const auto column = [&](double x) { return (static_cast<Extended>(150 * i) + x) * s + CX; };
+            const auto row = [&](double y) {
+                return ((c % 2 != 0) ? (j * LH + y - LH) : (j * LH + y)) * s + CY;
+            };
+            if (box.usable) {
+                const Extended ex0 = column(box.x0), ex1 = column(box.x1), ey0 = row(box.y0), ey1 = row(box.y1);
+                if (ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe &&
+                    PassPixelsOutside(
+                        f, PixelBox{Nearest(ex0), Nearest(ex1), Nearest(ey0), Nearest(ey1)}, false,
+                        [&](int k) { return Nearest(column(st.Outline[static_cast<std::size_t>(k)].x)); },
+                        [&](int k) { return Nearest(row(st.Outline[static_cast<std::size_t>(k)].y)); })) {
+                    if (f.TilingCut) return;
+                    continue;
+                }
+            }
             for (int k = 0; k < count; ++k) {
                 const Point& p = st.Outline[static_cast<std::size_t>(k)];
-                f.ScreenPolygon[k].x = Nearest((static_cast<Extended>(150 * i) + p.x) * s + CX);
-                const Extended y = (c % 2 != 0) ? (j * LH + p.y - LH) : (j * LH + p.y);
-                f.ScreenPolygon[k].y = Nearest(y * s + CY);
+                f.ScreenPolygon[k].x = Nearest(column(p.x));
+                f.ScreenPolygon[k].y = Nearest(row(p.y));
             }
             if (f.Real != nullptr)
                 NoteProjection(f, st.Outline.data(), static_cast<double>(150 * i),
@@ -195,16 +232,16 @@ void PlaceTriangleRows(FrameContext& f) {
     const std::int32_t i0 = FirstIndex(f, Nearest(-static_cast<Extended>((2 * CX) / 200) / s) - 1, ri.lo);
     const std::int32_t j0 =
         FirstIndex(f, Nearest(-static_cast<Extended>(static_cast<std::int64_t>(CY) / L) / s) - 1, rj.lo);
+    // the half turn is the same in every cell: made once
+    RotateOutline(f, 50, cy, kPiDouble);
+    const ShapeBox box = ShapeBoxOf(f, st.Outline.data()), turnedBox = ShapeBoxOf(f, f.RotatedOutline.data());
     for (std::int32_t i = i0; (c && CX > static_cast<Extended>(100 * i) * s) || i <= ri.hi; ++i) {
         for (std::int32_t j = j0; (c && 2 * CY > j * R * s) || j <= rj.hi; ++j) {
             f.RowShift = (j % 2 == 0) ? 0 : 100;
             const double y = static_cast<double>(j * R);
             const std::int32_t g = std::abs(i) + std::abs(j);
-            ProjectOutline(f, static_cast<double>(200 * i + f.RowShift), y);
-            FillCell(f, g, 15, 0);
-            RotateOutline(f, 50, cy, kPiDouble);
-            ProjectRotated(f, static_cast<double>(200 * i + 100 + f.RowShift), y);
-            FillCell(f, g + 1, 15, 1);
+            PlaceCopy(f, false, box, static_cast<double>(200 * i + f.RowShift), y, g, 15, 0);
+            PlaceCopy(f, true, turnedBox, static_cast<double>(200 * i + 100 + f.RowShift), y, g + 1, 15, 1);
             if (f.TilingCut) return;
         }
     }
@@ -220,18 +257,15 @@ void PlaceHalfTurnedSquares(FrameContext& f) {
     const bool c = f.ClassicRanges;
     const std::int32_t i0 = FirstEvenStep(f, -2 * ((2 * CX) / 100) - 1, ri.lo);
     const std::int32_t j0 = FirstEvenStep(f, -2 * (CY / 100) - 1, rj.lo);
+    RotateOutline(f, 0, 0, kPiDouble);  // the same half turn in every cell
+    const ShapeBox box = ShapeBoxOf(f, st.Outline.data()), turnedBox = ShapeBoxOf(f, f.RotatedOutline.data());
     for (std::int32_t i = i0; (c && 2 * CX > static_cast<Extended>(100 * i) * s) || i <= ri.hi; i += 2) {
         for (std::int32_t j = j0; (c && 2 * CY > static_cast<Extended>(100 * j) * s) || j <= rj.hi; j += 2) {
             const std::int32_t g = std::abs(i) + std::abs(j);
-            ProjectOutline(f, 100.0 * i, 100.0 * j);
-            FillCell(f, g, 10, 1);
-            ProjectOutline(f, 100.0 * i - 100, 100.0 * j + 100);
-            FillCell(f, g, 10, 1);
-            RotateOutline(f, 0, 0, kPiDouble);
-            ProjectRotated(f, 100.0 * i, 100.0 * j + 100);
-            FillCell(f, g + 1, 10, 0);
-            ProjectRotated(f, 100.0 * i - 100, 100.0 * j);
-            FillCell(f, g, 10, 0);
+            PlaceCopy(f, false, box, 100.0 * i, 100.0 * j, g, 10, 1);
+            PlaceCopy(f, false, box, 100.0 * i - 100, 100.0 * j + 100, g, 10, 1);
+            PlaceCopy(f, true, turnedBox, 100.0 * i, 100.0 * j + 100, g + 1, 10, 0);
+            PlaceCopy(f, true, turnedBox, 100.0 * i - 100, 100.0 * j, g, 10, 0);
             if (f.TilingCut) return;
         }
     }
@@ -247,20 +281,17 @@ void PlaceHalfTurnedParallelograms(FrameContext& f) {
     const bool c = f.ClassicRanges;
     const std::int32_t i0 = FirstEvenStep(f, -2 * ((2 * CX) / 100) - 1, ri.lo);
     const std::int32_t j0 = FirstEvenStep(f, -2 * (CY / 100) - 1, rj.lo);
+    RotateOutline(f, 25, 0, kPiDouble);  // the same half turn in every cell
+    const ShapeBox box = ShapeBoxOf(f, st.Outline.data()), turnedBox = ShapeBoxOf(f, f.RotatedOutline.data());
     for (std::int32_t i = i0; (c && 2 * CX > static_cast<Extended>(100 * i) * s) || i <= ri.hi; i += 2) {
         for (std::int32_t j = j0; (c && 2 * CY > static_cast<Extended>(100 * j) * s) || j <= rj.hi; j += 2) {
             f.RowShift = FloorMod(j, 4) == 3 ? -100 : 0;
             const std::int32_t g = std::abs(i) + std::abs(j);
             const std::int32_t x = 100 * i + f.RowShift;
-            ProjectOutline(f, x + 50.0, 100.0 * j);
-            FillCell(f, g, 10, 0);
-            ProjectOutline(f, x, 100.0 * j + 100);
-            FillCell(f, g + 1, 10, 1);
-            RotateOutline(f, 25, 0, kPiDouble);
-            ProjectRotated(f, x + 150.0, 100.0 * j);
-            FillCell(f, g + 1, 10, 1);
-            ProjectRotated(f, x + 200.0, 100.0 * j - 100);
-            FillCell(f, g, 10, 0);
+            PlaceCopy(f, false, box, x + 50.0, 100.0 * j, g, 10, 0);
+            PlaceCopy(f, false, box, x, 100.0 * j + 100, g + 1, 10, 1);
+            PlaceCopy(f, true, turnedBox, x + 150.0, 100.0 * j, g + 1, 10, 1);
+            PlaceCopy(f, true, turnedBox, x + 200.0, 100.0 * j - 100, g, 10, 0);
             if (f.TilingCut) return;
         }
     }

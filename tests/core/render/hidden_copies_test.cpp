@@ -1,0 +1,126 @@
+// Copies of the tile that lie wholly outside the area are passed over when
+// the canvas shows only the area. What such a canvas gets must be exactly
+// what a canvas that keeps everything gets, less those copies: the same
+// polygons in the same order, the same colours, the same cut of the tiling
+// budget, the same base outline and handles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "model/catalogue.hpp"
+#include "render/frame.hpp"
+#include "support/coverage.hpp"
+#include "support/recording_canvas.hpp"
+
+namespace tilora {
+namespace {
+
+// Records like test::RecordingCanvas and says it shows only the area.
+class AreaCanvas final : public Canvas {
+public:
+    void SetPenColor(Color c) override { rec.SetPenColor(c); }
+    void SetPenWidth(int w) override { rec.SetPenWidth(w); }
+    void SetBrushColor(Color c) override { rec.SetBrushColor(c); }
+    void SetBrushClear() override { rec.SetBrushClear(); }
+    void Polygon(const IntPoint* p, int n) override { rec.Polygon(p, n); }
+    void Ellipse(int l, int t, int r, int b) override { rec.Ellipse(l, t, r, b); }
+    bool ShowsOnlyTheArea() const override { return true; }
+    test::RecordingCanvas rec;
+};
+
+bool Same(const test::RecordedPolygon& a, const test::RecordedPolygon& b) {
+    return a.points == b.points && a.pen == b.pen && a.penWidth == b.penWidth && a.brush == b.brush;
+}
+
+// Whether the polygon lies wholly outside the w x h area, beyond the reach
+// of a pen of the given width (a wide pen's mitres reach twice its width).
+bool WhollyOutside(const test::RecordedPolygon& p, int w, int h, int penWidth) {
+    const std::int64_t reach = 2 * std::int64_t{penWidth} + 1;
+    std::int64_t x0 = p.points[0].x, x1 = x0, y0 = p.points[0].y, y1 = y0;
+    for (const IntPoint& q : p.points) {
+        x0 = std::min<std::int64_t>(x0, q.x); x1 = std::max<std::int64_t>(x1, q.x);
+        y0 = std::min<std::int64_t>(y0, q.y); y1 = std::max<std::int64_t>(y1, q.y);
+    }
+    return x1 + reach < 0 || y1 + reach < 0 || x0 - reach >= w || y0 - reach >= h;
+}
+
+struct Case {
+    std::string name;
+    int type;
+    TileDesign design;
+    ViewSettings view;
+    bool someOutside = true;  // the case has copies wholly outside the area
+};
+
+// 250 points spread over +-reach units around the tile: every copy reaches
+// far, and the frame's budget cuts the tiling.
+TileDesign Spread(int type, double reach, double height) {
+    TileDesign st = InitialDesign(type, 9);
+    std::mt19937 rng(static_cast<unsigned>(type * 7 + 1));
+    std::uniform_real_distribution<double> across(-reach, reach), down(-height, height);
+    st.LastPointIndex = 249;
+    for (int k = 0; k < 250; ++k) st.Outline[static_cast<std::size_t>(k)] = Point{across(rng), down(rng)};
+    return st;
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (int type = 1; type <= kTypeCount; ++type) {
+        const std::string t = "type " + std::to_string(type);
+        cases.push_back({t + " centred", type, InitialDesign(type, 9), test::MakeView(3)});
+        cases.push_back({t + " small odd area", type, InitialDesign(type, 9), test::MakeView(5, 131, 77)});
+        ViewSettings moved = test::MakeView(12, 400, 300);
+        moved.OffsetX = -12345;
+        moved.OffsetY = 6789;
+        cases.push_back({t + " moved", type, InitialDesign(type, 19), moved});
+        ViewSettings wide = test::MakeView(3, 300, 500);
+        wide.BorderWidth = 5;
+        cases.push_back({t + " wide border", type, InitialDesign(type, 9), wide});
+        // a tile dragged far to one side: most copies outside
+        TileDesign shifted = InitialDesign(type, 9);
+        for (int k = 0; k <= shifted.LastPointIndex; ++k) shifted.Outline[static_cast<std::size_t>(k)].x += 700;
+        cases.push_back({t + " shifted tile", type, shifted, test::MakeView(3, 500, 400)});
+        cases.push_back({t + " far-reaching, cut", type, Spread(type, 3000, 3000), test::MakeView(3, 200, 150), false});
+        // reaching far across but flat: the rows above and below lie outside,
+        // and the copies passed over there are charged to the same budget
+        cases.push_back({t + " wide and flat", type, Spread(type, 3000, 20), test::MakeView(3, 200, 150), false});
+        cases.push_back({t + " no height", type, InitialDesign(type, 9), test::MakeView(5, 826, 0), false});
+    }
+    return cases;
+}
+
+TEST(HiddenCopies, AreLeftOutAndNothingElseChanges) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        test::RecordingCanvas all;
+        AreaCanvas area;
+        const FrameResult ra = PaintFrame(c.design, c.view, all);
+        const FrameResult rb = PaintFrame(c.design, c.view, area);
+        EXPECT_EQ(ra.TilingCut, rb.TilingCut);
+        EXPECT_EQ(ra.OutlineCrosses, rb.OutlineCrosses);
+        const auto& kept = area.rec.polygons;
+        const int pen = static_cast<int>(std::lround(std::max(1.0, c.view.BorderWidth)));
+        std::size_t n = 0;
+        int left = 0;
+        for (const test::RecordedPolygon& p : all.polygons) {
+            if (n < kept.size() && Same(p, kept[n])) {
+                ++n;
+                continue;
+            }
+            ++left;
+            ASSERT_TRUE(WhollyOutside(p, c.view.Width, c.view.Height, pen))
+                << "a copy reaching into the area was left out (polygon " << n << " of the kept ones)";
+        }
+        EXPECT_EQ(n, kept.size()) << "the kept polygons are not those of the whole frame in order";
+        ASSERT_EQ(all.ellipses.size(), area.rec.ellipses.size());
+        if (c.someOutside) {
+            EXPECT_GT(left, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tilora
