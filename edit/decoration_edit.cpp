@@ -184,6 +184,14 @@ ModelBox BoundingBox(const Decoration& d) {
     return box;
 }
 
+void ApplyStyle(Decoration& d, const Decoration& style) {
+    d.LineWidth = style.LineWidth;
+    d.LineColour = style.LineColour;
+    if (!CanBeFilled(d.Kind)) return;
+    d.Filled = style.Filled;
+    d.FillColour = style.FillColour;
+}
+
 Decoration EllipseInBox(Point corner, Point opposite) {
     Decoration e;
     e.Kind = DecorationKind::Ellipse;

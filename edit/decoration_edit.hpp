@@ -66,6 +66,15 @@ ModelBox BoundingBox(const Decoration& decoration);
 // to the other): centre in the middle, half the sides as radii.
 Decoration EllipseInBox(Point corner, Point oppositeCorner);
 
+// Whether decorations of this kind can be filled: ellipses and shapes.
+constexpr bool CanBeFilled(DecorationKind kind) {
+    return kind == DecorationKind::Ellipse || kind == DecorationKind::Shape;
+}
+
+// Gives decoration the line width and colour of style and, where it can be
+// filled, style's fill; its kind and geometry stay.
+void ApplyStyle(Decoration& decoration, const Decoration& style);
+
 // The polygon the outline of an ellipse is drawn and hit-tested as (the
 // points in order, the last not repeating the first).
 std::vector<Point> EllipseRim(const Decoration& ellipse, int pointCount = 64);

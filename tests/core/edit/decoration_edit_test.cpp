@@ -231,6 +231,28 @@ TEST(BoundingBox, SpansThePointsOrTheEllipse) {
     EXPECT_EQ(eye.Bottom, 22);
 }
 
+TEST(ApplyStyle, GivesLineAndFillButNeverFillsAnOpenStroke) {
+    Decoration style;
+    style.LineWidth = 3.5;
+    style.LineColour = {true, kBlack};
+    style.Filled = true;
+    style.FillColour = {false, 0x00123456};
+    for (Decoration d : {Stroke({{0, 0}, {1, 1}}), Eye({1, 1}, 2, 2, false), Triangle(false)}) {
+        const Decoration before = d;
+        ApplyStyle(d, style);
+        SCOPED_TRACE(static_cast<int>(d.Kind));
+        EXPECT_EQ(d.Kind, before.Kind);
+        EXPECT_EQ(d.Points, before.Points);
+        EXPECT_EQ(d.RadiusX, before.RadiusX);
+        EXPECT_EQ(d.LineWidth, 3.5);
+        EXPECT_EQ(d.LineColour, style.LineColour);
+        EXPECT_EQ(d.Filled, d.Kind != DecorationKind::Freehand);
+        if (d.Filled) {
+            EXPECT_EQ(d.FillColour, style.FillColour);
+        }
+    }
+}
+
 TEST(EllipseInBox, CentresTheEllipseInTheDraggedBoxWhicheverWayItIsDragged) {
     for (const auto& [a, b] : {std::pair<Point, Point>{{0, 0}, {10, 6}}, {{10, 6}, {0, 0}}, {{0, 6}, {10, 0}}}) {
         const Decoration e = EllipseInBox(a, b);
