@@ -2,9 +2,10 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -17,14 +18,28 @@ namespace tilora {
 
 namespace {
 
-// The entries of the two colour lists.
-enum LineColourEntry { kFixedLine = 0, kDarkerLine = 1 };
-enum FillEntry { kNoFill = 0, kFixedFill = 1, kDarkerFill = 2 };
+// The swatch of a colour, or of "dunkler als die Kachel" (a grey ramp), or
+// of no fill (white, crossed out).
+enum class Swatch { Fixed, Darker, None };
 
-QIcon SwatchIcon(Color c) {
+QIcon SwatchIcon(Swatch kind, Color c) {
     QPixmap pm(16, 16);
-    pm.fill(ToQColor(c));
+    pm.fill(Qt::white);
     QPainter p(&pm);
+    switch (kind) {
+        case Swatch::Fixed: p.fillRect(0, 0, 16, 16, ToQColor(c)); break;
+        case Swatch::Darker: {
+            QLinearGradient ramp(0, 0, 16, 0);
+            ramp.setColorAt(0, QColor(40, 40, 40));
+            ramp.setColorAt(1, QColor(200, 200, 200));
+            p.fillRect(0, 0, 16, 16, ramp);
+            break;
+        }
+        case Swatch::None:
+            p.setPen(QPen(Qt::red, 1.5));
+            p.drawLine(2, 14, 14, 2);
+            break;
+    }
     p.setPen(Qt::black);
     p.drawRect(0, 0, 15, 15);
     return QIcon(pm);
@@ -56,16 +71,17 @@ DrawingToolBar::DrawingToolBar(QWidget* parent) : QToolBar(QStringLiteral("Zeich
             DrawingTool::Select);
     addSeparator();
 
-    addWidget(new QLabel(QStringLiteral(" Linie "), this));
-    m_lineColourCombo = new QComboBox(this);
-    m_lineColourCombo->setObjectName(QStringLiteral("lineColourCombo"));
-    m_lineColourCombo->addItems({QStringLiteral("feste Farbe"), QStringLiteral("dunkler als die Kachel")});
-    m_lineColourCombo->setToolTip(QStringLiteral("Die Farbe der Linie: fest oder aus der Farbe jeder Kachel"));
-    addWidget(m_lineColourCombo);
-    m_lineColourButton = new QToolButton(this);
-    m_lineColourButton->setObjectName(QStringLiteral("lineColourButton"));
-    m_lineColourButton->setToolTip(QStringLiteral("Die feste Farbe der Linie wählen"));
-    addWidget(m_lineColourButton);
+    m_lineEntries = new QActionGroup(this);
+    m_lineFixed = makeEntry("lineFixedAction", QStringLiteral("Farbe"));
+    m_lineDarker = makeEntry("lineDarkerAction", QStringLiteral("dunkler als die Kachel"));
+    m_lineFixed->setChecked(true);
+    auto* linePick = new QAction(QStringLiteral("Farbe wählen…"), this);
+    linePick->setObjectName(QStringLiteral("lineColourPickAction"));
+    m_lineButton = addColourMenu("lineColourButton", QStringLiteral("Linie"),
+                                 QStringLiteral("Die Farbe der Linie: fest oder aus der Farbe jeder Kachel"),
+                                 {m_lineFixed, m_lineDarker}, m_lineEntries, linePick);
+    connect(linePick, &QAction::triggered, this, [this] { chooseColour(false); });
+
     addWidget(new QLabel(QStringLiteral(" Breite "), this));
     m_lineWidthSpin = new QDoubleSpinBox(this);
     m_lineWidthSpin->setObjectName(QStringLiteral("lineWidthSpin"));
@@ -76,16 +92,18 @@ DrawingToolBar::DrawingToolBar(QWidget* parent) : QToolBar(QStringLiteral("Zeich
     m_lineWidthSpin->setToolTip(
         QStringLiteral("Die Breite der Linie in Einheiten der Kachel: sie wächst und schrumpft mit der Kachel"));
     addWidget(m_lineWidthSpin);
-    addWidget(new QLabel(QStringLiteral(" Füllung "), this));
-    m_fillCombo = new QComboBox(this);
-    m_fillCombo->setObjectName(QStringLiteral("fillCombo"));
-    m_fillCombo->addItems({QStringLiteral("keine"), QStringLiteral("Farbe"), QStringLiteral("dunkler als die Kachel")});
-    m_fillCombo->setToolTip(QStringLiteral("Die Füllung von Ellipsen und Flächen"));
-    addWidget(m_fillCombo);
-    m_fillColourButton = new QToolButton(this);
-    m_fillColourButton->setObjectName(QStringLiteral("fillColourButton"));
-    m_fillColourButton->setToolTip(QStringLiteral("Die feste Farbe der Füllung wählen"));
-    addWidget(m_fillColourButton);
+
+    m_fillEntries = new QActionGroup(this);
+    m_fillNone = makeEntry("fillNoneAction", QStringLiteral("keine"));
+    m_fillFixed = makeEntry("fillFixedAction", QStringLiteral("Farbe"));
+    m_fillDarker = makeEntry("fillDarkerAction", QStringLiteral("dunkler als die Kachel"));
+    m_fillNone->setChecked(true);
+    auto* fillPick = new QAction(QStringLiteral("Farbe wählen…"), this);
+    fillPick->setObjectName(QStringLiteral("fillColourPickAction"));
+    m_fillButton = addColourMenu("fillColourButton", QStringLiteral("Füllung"),
+                                 QStringLiteral("Die Füllung von Ellipsen und Flächen"),
+                                 {m_fillNone, m_fillFixed, m_fillDarker}, m_fillEntries, fillPick);
+    connect(fillPick, &QAction::triggered, this, [this] { chooseColour(true); });
     addSeparator();
 
     m_deleteAction = new QAction(QStringLiteral("Löschen"), this);
@@ -97,11 +115,40 @@ DrawingToolBar::DrawingToolBar(QWidget* parent) : QToolBar(QStringLiteral("Zeich
     addAction(m_deleteAction);
 
     updateSwatches();
-    connect(m_lineColourCombo, &QComboBox::currentIndexChanged, this, [this] { emit styleEdited(); });
-    connect(m_fillCombo, &QComboBox::currentIndexChanged, this, [this] { emit styleEdited(); });
+    for (QActionGroup* g : {m_lineEntries, m_fillEntries})
+        connect(g, &QActionGroup::triggered, this, [this] {
+            updateSwatches();
+            emit styleEdited();
+        });
     connect(m_lineWidthSpin, &QDoubleSpinBox::valueChanged, this, [this] { emit styleEdited(); });
-    connect(m_lineColourButton, &QToolButton::clicked, this, [this] { chooseColour(false); });
-    connect(m_fillColourButton, &QToolButton::clicked, this, [this] { chooseColour(true); });
+}
+
+QAction* DrawingToolBar::makeEntry(const char* name, const QString& text) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setCheckable(true);
+    return a;
+}
+
+QToolButton* DrawingToolBar::addColourMenu(const char* name, const QString& text, const QString& tip,
+                                           const QList<QAction*>& entries, QActionGroup* group, QAction* pick) {
+    auto* menu = new QMenu(this);
+    group->setExclusive(true);
+    for (QAction* a : entries) {
+        group->addAction(a);
+        menu->addAction(a);
+    }
+    menu->addSeparator();
+    menu->addAction(pick);
+    auto* button = new QToolButton(this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    addWidget(button);
+    return button;
 }
 
 QAction* DrawingToolBar::addTool(const char* name, const QString& text, const QString& tip, DrawingTool tool) {
@@ -128,19 +175,21 @@ void DrawingToolBar::setTool(DrawingTool tool) {
 Decoration DrawingToolBar::style() const {
     Decoration d;
     d.LineWidth = m_lineWidthSpin->value();
-    d.LineColour = {m_lineColourCombo->currentIndex() == kDarkerLine, m_lineColour};
-    d.Filled = m_fillCombo->currentIndex() != kNoFill;
-    d.FillColour = {m_fillCombo->currentIndex() == kDarkerFill, m_fillColour};
+    d.LineColour = {m_lineDarker->isChecked(), m_lineColour};
+    d.Filled = !m_fillNone->isChecked();
+    d.FillColour = {m_fillDarker->isChecked(), m_fillColour};
     return d;
 }
 
 void DrawingToolBar::showStyle(const Decoration& d) {
-    const QSignalBlocker b1(m_lineColourCombo), b2(m_lineWidthSpin), b3(m_fillCombo);
-    m_lineWidthSpin->setValue(d.LineWidth);
-    m_lineColourCombo->setCurrentIndex(d.LineColour.DarkerThanTile ? kDarkerLine : kFixedLine);
+    {
+        const QSignalBlocker b(m_lineWidthSpin);
+        m_lineWidthSpin->setValue(d.LineWidth);
+    }
+    (d.LineColour.DarkerThanTile ? m_lineDarker : m_lineFixed)->setChecked(true);
     m_lineColour = d.LineColour.Fixed;
     if (CanBeFilled(d.Kind)) {
-        m_fillCombo->setCurrentIndex(!d.Filled ? kNoFill : d.FillColour.DarkerThanTile ? kDarkerFill : kFixedFill);
+        (!d.Filled ? m_fillNone : d.FillColour.DarkerThanTile ? m_fillDarker : m_fillFixed)->setChecked(true);
         m_fillColour = d.FillColour.Fixed;
     }
     updateSwatches();
@@ -151,24 +200,24 @@ void DrawingToolBar::chooseColour(bool fill) {
     const std::optional<QColor> chosen = pickColour(ToQColor(fill ? m_fillColour : m_lineColour));
     if (!chosen || !chosen->isValid()) return;
     const Color c = FromQRgb(chosen->rgb());
-    {
-        // One edit: the colour and the entry that uses it.
-        const QSignalBlocker b1(m_lineColourCombo), b2(m_fillCombo);
-        if (fill) {
-            m_fillColour = c;
-            m_fillCombo->setCurrentIndex(kFixedFill);
-        } else {
-            m_lineColour = c;
-            m_lineColourCombo->setCurrentIndex(kFixedLine);
-        }
+    // One edit: the colour and the entry that uses it.
+    if (fill) {
+        m_fillColour = c;
+        m_fillFixed->setChecked(true);
+    } else {
+        m_lineColour = c;
+        m_lineFixed->setChecked(true);
     }
     updateSwatches();
     emit styleEdited();
 }
 
 void DrawingToolBar::updateSwatches() {
-    m_lineColourButton->setIcon(SwatchIcon(m_lineColour));
-    m_fillColourButton->setIcon(SwatchIcon(m_fillColour));
+    m_lineButton->setIcon(SwatchIcon(m_lineDarker->isChecked() ? Swatch::Darker : Swatch::Fixed, m_lineColour));
+    m_fillButton->setIcon(SwatchIcon(m_fillNone->isChecked()     ? Swatch::None
+                                     : m_fillDarker->isChecked() ? Swatch::Darker
+                                                                 : Swatch::Fixed,
+                                     m_fillColour));
 }
 
 }  // namespace tilora

@@ -12,7 +12,6 @@
 
 class QAction;
 class QActionGroup;
-class QComboBox;
 class QDoubleSpinBox;
 class QToolButton;
 
@@ -49,16 +48,27 @@ signals:
 
 private:
     QAction* addTool(const char* name, const QString& text, const QString& tip, DrawingTool tool);
+    // A button with a menu of exclusive entries and "Farbe wählen…".
+    QToolButton* addColourMenu(const char* name, const QString& text, const QString& tip,
+                               const QList<QAction*>& entries, QActionGroup* group, QAction* pick);
+    QAction* makeEntry(const char* name, const QString& text);
     void chooseColour(bool fill);
     void updateSwatches();
 
     DrawingTool m_tool = DrawingTool::Freehand;
     QActionGroup* m_tools = nullptr;
-    QComboBox* m_lineColourCombo = nullptr;  // feste Farbe / dunkler als die Kachel
-    QToolButton* m_lineColourButton = nullptr;
+    // The line: "Farbe" (fixed) or "dunkler als die Kachel".
+    QToolButton* m_lineButton = nullptr;
+    QActionGroup* m_lineEntries = nullptr;
+    QAction* m_lineFixed = nullptr;
+    QAction* m_lineDarker = nullptr;
     QDoubleSpinBox* m_lineWidthSpin = nullptr;
-    QComboBox* m_fillCombo = nullptr;  // keine / Farbe / dunkler als die Kachel
-    QToolButton* m_fillColourButton = nullptr;
+    // The fill: "keine", "Farbe" (fixed) or "dunkler als die Kachel".
+    QToolButton* m_fillButton = nullptr;
+    QActionGroup* m_fillEntries = nullptr;
+    QAction* m_fillNone = nullptr;
+    QAction* m_fillFixed = nullptr;
+    QAction* m_fillDarker = nullptr;
     QAction* m_deleteAction = nullptr;
     Color m_lineColour = kBlack;
     Color m_fillColour = kWhite;

@@ -1,7 +1,6 @@
 // The drawing mode with real mouse and key events: strokes, lines, ellipses
 // and shapes drawn in model units at any view, selecting, moving, restyling
 // and deleting them, each one undo step; handles work outside the mode only.
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QSettings>
@@ -129,11 +128,11 @@ TEST_F(DrawingTest, AFreehandDragAddsOneStrokeOfFewPointsInModelUnitsAtAnyView) 
 TEST_F(DrawingTest, LinesEllipsesAndShapesTakeTheirToolsAndTheStyle) {
     EnterDrawingMode();
     // The line colour "dunkler als die Kachel", width 3, fill in a fixed colour.
-    child<QComboBox>("lineColourCombo")->setCurrentIndex(1);
+    action("lineDarkerAction")->trigger();
     child<QDoubleSpinBox>("lineWidthSpin")->setValue(3);
     colourAnswer = QColor(255, 0, 0);
-    child<QToolButton>("fillColourButton")->click();
-    EXPECT_EQ(child<QComboBox>("fillCombo")->currentIndex(), 1) << "choosing a fill colour fills";
+    action("fillColourPickAction")->trigger();
+    EXPECT_TRUE(action("fillFixedAction")->isChecked()) << "choosing a fill colour fills";
 
     tool("lineTool")->trigger();
     DragModel({-20, 0}, {20, 10});
