@@ -89,6 +89,8 @@ DrawingToolBar::DrawingToolBar(QWidget* parent) : QToolBar(QStringLiteral("Zeich
     m_lineWidthSpin->setSingleStep(0.5);
     m_lineWidthSpin->setDecimals(1);
     m_lineWidthSpin->setValue(1.5);
+    // A typed width counts when it is complete (Enter, or leaving the field).
+    m_lineWidthSpin->setKeyboardTracking(false);
     m_lineWidthSpin->setToolTip(
         QStringLiteral("Die Breite der Linie in Einheiten der Kachel: sie wächst und schrumpft mit der Kachel"));
     addWidget(m_lineWidthSpin);

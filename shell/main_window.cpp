@@ -1423,9 +1423,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
             if (watched == m_tilingView) {
                 m_viewButton = static_cast<QMouseEvent*>(event)->button();
+                m_viewModifiers = static_cast<QMouseEvent*>(event)->modifiers();
                 if (event->type() != QEvent::MouseButtonRelease)
                     m_viewDoubleClick = event->type() == QEvent::MouseButtonDblClick;
             }
+            break;
+        case QEvent::MouseMove:
+            if (watched == m_tilingView) m_viewModifiers = static_cast<QMouseEvent*>(event)->modifiers();
             break;
         case QEvent::KeyPress:
             if (m_escapeWatched && m_editor.DragIndex != 0 &&

@@ -418,6 +418,7 @@ private:
     std::array<QShortcut*, 2> m_closeShapeShortcuts{};  // Return and Enter
     DrawingState m_drawing;
     bool m_viewDoubleClick = false;  // the last press on the drawing area was a double-click
+    Qt::KeyboardModifiers m_viewModifiers;  // held at the last mouse event on the drawing area
 
     bool m_rememberSettings = false;
     QStringList m_recentFiles;

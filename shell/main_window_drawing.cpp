@@ -1,7 +1,6 @@
 // The window's drawing mode: drawing decorations in the base tile with the
 // mouse, selecting, moving, restyling and deleting them, each an undo step.
 #include <QAction>
-#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
@@ -230,7 +229,7 @@ void MainWindow::drawingMoved(int x, int y) {
             case DrawingGesture::Line: d.Points[1] = at; break;
             case DrawingGesture::Ellipse: {
                 Point corner = at;
-                if (QApplication::keyboardModifiers() & Qt::ShiftModifier) {
+                if (m_viewModifiers & Qt::ShiftModifier) {
                     // A circle: the larger side for both.
                     const double dx = at.x - m_drawing.PressAt.x;
                     const double dy = at.y - m_drawing.PressAt.y;

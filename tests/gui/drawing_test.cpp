@@ -173,6 +173,44 @@ TEST_F(DrawingTest, LinesEllipsesAndShapesTakeTheirToolsAndTheStyle) {
     EXPECT_EQ(form->undoStack()->count(), 4) << "one step each";
 }
 
+TEST_F(DrawingTest, ShiftMakesTheEllipseACircleOnTheLongerSide) {
+    EnterDrawingMode();
+    tool("ellipseTool")->trigger();
+    QTest::mousePress(view(), Qt::LeftButton, {}, PixelOf({0, 0}));
+    QTest::mouseMove(view(), PixelOf({4, -3}));
+    QTest::mouseMove(view(), PixelOf({12, -5}));
+    QTest::mouseRelease(view(), Qt::LeftButton, Qt::ShiftModifier, PixelOf({12, -5}));
+    ASSERT_EQ(decorations().size(), 1u);
+    EXPECT_EQ(decorations()[0].Points, (std::vector<Point>{{6, -6}}));
+    EXPECT_EQ(decorations()[0].RadiusX, 6);
+    EXPECT_EQ(decorations()[0].RadiusY, 6);
+}
+
+TEST_F(DrawingTest, AClickSelectsInsteadOfDrawingAndUndoEndsASelectionThatIsGone) {
+    EnterDrawingMode();
+    tool("lineTool")->trigger();
+    DragModel({0, 0}, {30, 0});
+    ASSERT_EQ(decorations().size(), 1u);
+    // A click with the line tool draws nothing and selects the line.
+    Click({10, 1});
+    EXPECT_EQ(decorations().size(), 1u);
+    EXPECT_EQ(form->selectedDecoration(), std::optional<std::size_t>(0));
+    EXPECT_TRUE(action("deleteDecorationAction")->isEnabled());
+    EXPECT_EQ(form->undoStack()->count(), 1) << "selecting is no step";
+    // A click beside it selects nothing.
+    Click({10, 20});
+    EXPECT_EQ(form->selectedDecoration(), std::nullopt);
+    EXPECT_FALSE(action("deleteDecorationAction")->isEnabled());
+
+    Click({10, 1});
+    form->undoStack()->undo();
+    EXPECT_TRUE(decorations().empty());
+    EXPECT_EQ(form->selectedDecoration(), std::nullopt);
+    EXPECT_FALSE(action("deleteDecorationAction")->isEnabled());
+    QTest::keyClick(form.get(), Qt::Key_Delete);  // nothing to delete
+    EXPECT_EQ(form->undoStack()->index(), 0);
+}
+
 TEST_F(DrawingTest, AddMoveChangeAndDeleteAreOneStepEachAndUndoAndRedoExactly) {
     EnterDrawingMode();
     std::vector<DecorationList> states{decorations()};
