@@ -1,6 +1,7 @@
 // The window's drawing mode: drawing decorations in the base tile with the
 // mouse, selecting, moving, restyling and deleting them, each an undo step.
 #include <QAction>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
@@ -105,7 +106,16 @@ void MainWindow::setDrawingMode(bool on) {
         m_drawingToolBar->deleteAction()->setEnabled(false);
         m_tilingView->unsetCursor();
     }
+    // The tool bar takes its room from the top of the drawing area; the
+    // view moves with it, so that the tiling stays where it is on the screen.
+    const int heightBefore = m_tilingView->height();
     m_drawingToolBar->setVisible(on);
+    if (QLayout* l = layout()) l->activate();
+    const int change = m_tilingView->height() - heightBefore;
+    if (change != 0 && m_activated) {
+        m_viewOffset.ry() += change / 2.0;
+        paintTiling();
+    }
     updateDrawingShortcuts();
     updateStatusLine();
     m_tilingView->update();

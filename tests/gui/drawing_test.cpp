@@ -65,13 +65,19 @@ protected:
 TEST_F(DrawingTest, DTogglesTheDrawingModeAndEscLeavesIt) {
     EXPECT_FALSE(form->drawingMode());
     EXPECT_FALSE(bar()->isVisible()) << "the tool bar takes no room while the outline is shaped";
+    const QPoint tileOnScreen = view()->mapToGlobal(PixelOf({0, 50}));
+    const int areaHeight = view()->height();
     EnterDrawingMode();
     EXPECT_TRUE(bar()->isVisible());
+    EXPECT_LT(view()->height(), areaHeight) << "the tool bar takes its room from the drawing area";
+    EXPECT_LE((view()->mapToGlobal(PixelOf({0, 50})) - tileOnScreen).manhattanLength(), 1)
+        << "the tiling stays where it is on the screen";
     EXPECT_TRUE(action("drawingModeAction")->isChecked());
     EXPECT_TRUE(form->statusLine().contains(QStringLiteral("Zeichnen"))) << form->statusLine().toStdString();
     QTest::keyClick(form.get(), Qt::Key_D);
     EXPECT_FALSE(form->drawingMode());
     EXPECT_FALSE(bar()->isVisible());
+    EXPECT_EQ(view()->mapToGlobal(PixelOf({0, 50})), tileOnScreen);
 
     EnterDrawingMode();
     QTest::keyClick(form.get(), Qt::Key_Escape);
