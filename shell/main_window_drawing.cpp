@@ -151,6 +151,8 @@ void MainWindow::drawingPressed(int x, int y) {
     m_drawing.Raw = {at};
     const Decoration style = m_drawingToolBar->style();
     auto startDrawing = [&](DrawingGesture gesture, Decoration d) {
+        // The controls now style the new decoration, not a selected one.
+        selectDecoration(std::nullopt);
         ApplyStyle(d, style);
         m_design.Decorations.push_back(std::move(d));
         m_drawing.Gesture = gesture;
@@ -422,7 +424,8 @@ void MainWindow::paintDrawingOverlay(QPainter& p) {
         p.setPen(QPen(kAidColour, 1.0, style));
         p.drawPath(path);
     };
-    const bool drawing = m_drawing.Gesture != DrawingGesture::None && m_drawing.Gesture != DrawingGesture::Move;
+    const bool drawing = m_drawing.Gesture != DrawingGesture::None && m_drawing.Gesture != DrawingGesture::Move &&
+                         !m_design.Decorations.empty();
     const std::size_t count = m_design.Decorations.size() - (drawing ? 1 : 0);
     for (std::size_t i = 0; i < count; ++i) thin(pathOf(m_design.Decorations[i]), Qt::SolidLine);
 

@@ -208,6 +208,15 @@ TEST_F(DrawingTest, AClickSelectsInsteadOfDrawingAndUndoEndsASelectionThatIsGone
     EXPECT_EQ(form->selectedDecoration(), std::nullopt);
     EXPECT_FALSE(action("deleteDecorationAction")->isEnabled());
 
+    // Drawing ends the selection: the controls then style the new one.
+    Click({10, 1});
+    DragModel({0, 10}, {30, 10});
+    EXPECT_EQ(form->selectedDecoration(), std::nullopt);
+    child<QDoubleSpinBox>("lineWidthSpin")->setValue(5);
+    EXPECT_EQ(decorations()[0].LineWidth, 1.5);
+    form->undoStack()->undo();
+    ASSERT_EQ(decorations().size(), 1u);
+
     Click({10, 1});
     form->undoStack()->undo();
     EXPECT_TRUE(decorations().empty());
