@@ -289,6 +289,34 @@ TEST_F(DrawingTest, EscDuringAStrokeDropsItWithoutAStep) {
     EXPECT_EQ(form->undoStack()->count(), 0);
 }
 
+// The drawing area shows the base tile's decorations as thin outlines over
+// the frame in the drawing mode, and the selection as a dashed box.
+TEST_F(DrawingTest, TheDrawingModeOutlinesTheDecorationsOverTheFrame) {
+    EnterDrawingMode();
+    tool("lineTool")->trigger();
+    DragModel({0, -10}, {30, -10});
+    auto shown = [&](Point m) {
+        const QPoint p = PixelOf(m);
+        return view()->grab().toImage().pixelColor(p).rgb() & 0xFFFFFF;
+    };
+    auto frame = [&](Point m) {
+        const QPoint p = PixelOf(m);
+        return RrggbbOf(form->PixelAt(p.x(), p.y()));
+    };
+    EXPECT_NE(shown({15, -10}), frame({15, -10})) << "the line is outlined";
+    EXPECT_EQ(shown({15, -20}), frame({15, -20})) << "beside it the frame shows";
+    tool("selectTool")->trigger();
+    Click({15, -10});
+    ASSERT_EQ(form->selectedDecoration(), std::optional<std::size_t>(0));
+    // The box lies 4 pixels beyond the line's half width.
+    const double scale = form->CurrentFrameSettings().DisplayScale;
+    EXPECT_NE(shown({15, -10 - 0.75 - 4 / scale}), frame({15, -10 - 0.75 - 4 / scale})) << "the selection box";
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(shown({15, -20}), frame({15, -20}));
+    EXPECT_EQ(shown({15, -10 - 0.75 - 4 / scale}), frame({15, -10 - 0.75 - 4 / scale}))
+        << "outside the drawing mode nothing is drawn over the frame";
+}
+
 TEST_F(DrawingTest, EveryMoveOfAStrokeAsksForAFrame) {
     EnterDrawingMode();
     const QPoint from = PixelOf({0, 0});
