@@ -27,8 +27,6 @@ constexpr double kDragStartPixels = 3.0;
 const QColor kAidColour(0, 0, 128);
 const QColor kHaloColour(255, 255, 255, 170);
 
-QString StepName(const char* what) { return QString::fromUtf8(what); }
-
 }  // namespace
 
 void MainWindow::buildDrawingTools() {
@@ -277,7 +275,7 @@ void MainWindow::drawingReleased(int x, int y) {
             return;
         }
         paintTiling();
-        recordStep(StepName("Verzierung verschieben"));
+        recordStep(QStringLiteral("Verzierung verschieben"));
         return;
     }
     Decoration drawn = std::move(m_design.Decorations.back());
@@ -307,7 +305,7 @@ void MainWindow::drawingReleased(int x, int y) {
     if (keep) m_design.Decorations.push_back(std::move(drawn));
     paintTiling();
     updateStatusLine();
-    if (keep) recordStep(StepName("Verzierung zeichnen"));
+    if (keep) recordStep(QStringLiteral("Verzierung zeichnen"));
 }
 
 void MainWindow::closeClickedShape() {
@@ -324,7 +322,7 @@ void MainWindow::closeClickedShape() {
     ApplyStyle(d, m_drawingToolBar->style());
     m_design.Decorations.push_back(std::move(d));
     paintTiling();
-    recordStep(StepName("Verzierung zeichnen"));
+    recordStep(QStringLiteral("Verzierung zeichnen"));
 }
 
 void MainWindow::cancelDrawingGesture() {
@@ -356,7 +354,7 @@ void MainWindow::styleEdited() {
     ApplyStyle(d, m_drawingToolBar->style());
     if (d == before) return;
     paintTiling();
-    recordStep(StepName("Verzierung ändern"));
+    recordStep(QStringLiteral("Verzierung ändern"));
 }
 
 void MainWindow::deleteSelectedDecoration() {
@@ -365,7 +363,7 @@ void MainWindow::deleteSelectedDecoration() {
     m_design.Decorations.erase(m_design.Decorations.begin() + static_cast<std::ptrdiff_t>(*k));
     selectDecoration(std::nullopt);
     paintTiling();
-    recordStep(StepName("Verzierung löschen"));
+    recordStep(QStringLiteral("Verzierung löschen"));
 }
 
 void MainWindow::designReplacedWhileDrawing() {
