@@ -304,7 +304,8 @@ private:
     void styleEdited();
     void deleteSelectedDecoration();
     // After a snapshot or a tile has replaced the design: nothing is being
-    // drawn, and a selection that no longer exists ends.
+    // drawn (a shape being clicked is dropped too), and a selection that no
+    // longer exists ends.
     void designReplacedWhileDrawing();
     void updateDrawingShortcuts();
     QString drawingHint() const;

@@ -369,6 +369,10 @@ void MainWindow::deleteSelectedDecoration() {
 void MainWindow::designReplacedWhileDrawing() {
     m_drawing.Gesture = DrawingGesture::None;
     m_drawing.Raw.clear();
+    if (!m_drawing.ClickedShape.empty()) {
+        m_drawing.ClickedShape.clear();
+        updateDrawingShortcuts();
+    }
     if (m_drawing.Selected && !selectedDecoration()) selectDecoration(std::nullopt);
     else if (const std::optional<std::size_t> k = selectedDecoration()) m_drawingToolBar->showStyle(m_design.Decorations[*k]);
 }
