@@ -402,6 +402,64 @@ void BM_MovedFrame(benchmark::State& state) {
     state.counters["tiles"] = TilesOf(st, fs);
 }
 
+// What the symmetry overlay adds to a frame: every iteration draws the frame
+// without and with the overlay (in alternating order) and times each; the
+// counters are the medians in ms and the overlay's share in percent. zoom:
+// the scale of display size 3 times zoom/100 (20 is the smallest zoom);
+// drag = 1 moves the first handle by a pixel before each pair of frames, so
+// the overlay derives the elements of a new outline every time. Painted on
+// one thread.
+void BM_OverlayCost(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const double zoom = static_cast<double>(state.range(1)) / 100.0;
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    const bool drag = state.range(4) != 0;
+    TileDesign st = InitialDesign(type, 9);
+    ViewSettings plain = Settings(w, h, 3);
+    plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom);
+    ViewSettings overlay = plain;
+    overlay.ShowSymmetry = true;
+    std::int32_t handle = -1;
+    ForEachHandleIndex(type, st.PointsPerSegment, [&](std::int32_t k) {
+        if (handle < 0) handle = k;
+    });
+    const IntPoint at = HandlePixel(st, plain, handle);
+    const EditorState editor{handle};
+    // one thread: on the shared 2-core machine the timing of two threads
+    // varies more than the overlay costs
+    RasterCanvas canvas;
+    canvas.SetThreads(RasterCanvas::Threads::kOne);
+    const auto timed = [&](const ViewSettings& fs) {
+        const auto start = std::chrono::steady_clock::now();
+        canvas.Reset(w, h);
+        PaintFrame(st, fs, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> without, with;
+    int step = 0;
+    for (auto _ : state) {
+        if (drag) DragStep(editor, st, plain, at.x + (step & 1), at.y);
+        const bool overlayFirst = (step & 2) != 0;
+        const double first = timed(overlayFirst ? overlay : plain);
+        const double second = timed(overlayFirst ? plain : overlay);
+        without.push_back(overlayFirst ? second : first);
+        with.push_back(overlayFirst ? first : second);
+        state.SetIterationTime((first + second) / 1000.0);
+        ++step;
+    }
+    const auto median = [](std::vector<double> v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double a = median(without), b = median(with);
+    state.counters["plain_ms"] = a;
+    state.counters["overlay_ms"] = b;
+    state.counters["added_pct"] = a > 0 ? 100.0 * (b - a) / a : 0.0;
+}
+
 void FrameArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"type", "size", "w", "h"});
     for (auto [w, h] : {std::pair{kLargeWidth, kLargeHeight}, std::pair{kDesignWidth, kDesignHeight}})
@@ -443,6 +501,14 @@ BENCHMARK(BM_MovedFrame)
     ->ArgsProduct({{1, 5, 14, 17, 19, 25}, {100, 20}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// every type, display size 3 and the smallest zoom, both sizes, still and
+// dragged
+BENCHMARK(BM_OverlayCost)
+    ->ArgNames({"type", "zoom", "w", "h", "drag"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {100, 20}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {100, 20}, {kLargeWidth}, {kLargeHeight}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CanvasOnly)
     ->ArgNames({"type", "size", "w", "h", "parallel"})

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -54,20 +56,134 @@ constexpr int kMaxStrips = 0xFFFF;
 
 }  // namespace
 
+// ---- polylines and copies of one figure (stamps) ----
+namespace {
+
+// One run of a stamp: pixels [x0, x1] of row dy, relative to the place,
+// coloured as the stamp's colours from index first on (a row of a marker,
+// rim and inside, is one run).
+struct StampRun {
+    std::int32_t dy, x0, x1;
+    std::uint32_t first;
+};
+
+// Each segment as the two-point polygon draws it: a 1-pixel pen walks the
+// line once (the walk gives the same pixels either way), a wider pen draws
+// the segment's band with flat ends and no joins.
+void PaintPolyline(BandPainter& painter, const Band& band, const DrawState& ds, const IntPoint* points, int count) {
+    if (ds.penWidth >= 2) {
+        DrawState pen = ds;
+        pen.brushSolid = false;
+        for (int k = 0; k + 1 < count; ++k) painter.Polygon(band, pen, points + k, 2, raster::BoxOf(points + k, 2));
+        return;
+    }
+    const raster::PixelClip clip{0, band.rowLo, band.width - 1, band.rowHi - 1};
+    std::uint32_t* pixels = band.pixels;
+    const std::size_t stride = static_cast<std::size_t>(band.width);
+    const std::uint32_t colour = ds.pen;
+    for (int k = 0; k + 1 < count; ++k)
+        raster::ForEachLinePixel(points[k].x, points[k].y, points[k + 1].x, points[k + 1].y, clip,
+                                 [&](std::int64_t x, std::int64_t y) {
+                                     pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+                                 });
+}
+
+// The pixels of the line a-b whose step from a along the longer axis falls
+// on a dash. The walk gives the same pixels whichever way it runs, and the
+// step is taken from the pixel's own coordinate, so a band sees the same
+// dashes as the whole picture.
+void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint b, int dash, int gap) {
+    const std::int64_t adx = std::abs(std::int64_t{b.x} - a.x), ady = std::abs(std::int64_t{b.y} - a.y);
+    const bool alongX = adx >= ady;
+    const std::int64_t period = std::int64_t{dash} + gap;
+    const raster::PixelClip clip{0, band.rowLo, band.width - 1, band.rowHi - 1};
+    std::uint32_t* pixels = band.pixels;
+    const std::size_t stride = static_cast<std::size_t>(band.width);
+    const std::uint32_t colour = ds.pen;
+    // The walk runs up the longer axis, one step per pixel: the step from a
+    // goes up by one each pixel if a is the lower end, else down.
+    const bool up = alongX ? a.x <= b.x : a.y <= b.y;
+    bool first = true;
+    std::int64_t phase = 0;  // the step from a modulo the period
+    raster::ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](std::int64_t x, std::int64_t y) {
+        if (__builtin_expect(first, 0)) {
+            phase = (alongX ? std::abs(x - a.x) : std::abs(y - a.y)) % period;
+            first = false;
+        } else if (up) {
+            phase = phase + 1 == period ? 0 : phase + 1;
+        } else {
+            phase = phase == 0 ? period - 1 : phase - 1;
+        }
+        if (phase < dash) pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+    });
+}
+
+// The runs at every place, clipped to the band, places in order; extent is
+// the box of the runs (relative to a place).
+void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std::uint32_t* colours, const Box& extent,
+                const IntPoint* places, int placeCount) {
+    if (runCount <= 0) return;
+    const std::size_t stride = static_cast<std::size_t>(band.width);
+    for (int p = 0; p < placeCount; ++p) {
+        const std::int64_t px = places[p].x, py = places[p].y;
+        if (py + extent.y1 < band.rowLo || py + extent.y0 >= band.rowHi) continue;
+        if (px + extent.x0 >= 0 && px + extent.x1 < band.width && py + extent.y0 >= band.rowLo &&
+            py + extent.y1 < band.rowHi) {
+            // wholly inside: no clipping
+            std::uint32_t* at = band.pixels + static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px);
+            for (int k = 0; k < runCount; ++k) {
+                const StampRun& r = runs[k];
+                std::uint32_t* q = at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0;
+                // the rows of a mark are a few pixels: a plain loop beats a library call
+                const std::uint32_t* c = colours + r.first;
+                for (std::int32_t n = r.x1 - r.x0; n >= 0; --n) *q++ = *c++;
+            }
+            continue;
+        }
+        for (int k = 0; k < runCount; ++k) {
+            const StampRun& r = runs[k];
+            const std::int64_t y = py + r.dy;
+            if (y < band.rowLo || y >= band.rowHi) continue;
+            const std::int64_t x0 = std::max<std::int64_t>(px + r.x0, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(px + r.x1, band.width - 1);
+            if (x0 > x1) continue;
+            std::memcpy(band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                        colours + r.first + (x0 - px - r.x0), static_cast<std::size_t>(x1 - x0 + 1) * sizeof(std::uint32_t));
+        }
+    }
+}
+
+}  // namespace
+
+// The figure of the last PolygonAt / EllipseAt as runs.
+struct RasterCanvas::Stamp {
+    std::vector<std::uint32_t> scratch;
+    std::vector<StampRun> runs;  // sorted by row
+    std::vector<std::uint32_t> colours;
+    std::int64_t reachLeft = 0, reachTop = 0, reachRight = 0, reachBottom = 0;  // the figure's box
+    Box extent;  // of the runs
+};
+
 struct RasterCanvas::Strips {
     enum class Way { kDirect, kOneThread, kTwoThreads };
 
     // ---- the recording (written by the calling thread only) ----
     struct Command {
-        enum Kind : std::uint8_t { kClear, kPolygon, kEllipse };
+        enum Kind : std::uint8_t { kClear, kPolygon, kEllipse, kPolyline, kStamp, kDashedLine };
         Kind kind = kClear;
         DrawState ds;
         int count = 0;
         std::size_t first = 0;  // of the points
         Box box;                // polygon: its bounding box; ellipse: left, top, right, bottom
+        std::size_t runFirst = 0;  // stamp: its runs in stampRuns
+        int runCount = 0;
+        int dash = 0, gap = 0;     // dashed line
     };
     std::vector<Command> commands;
     std::vector<IntPoint> points;
+    std::vector<StampRun> stampRuns;
+    std::vector<std::uint32_t> stampColours;
+    std::vector<std::vector<IntPoint>> stampPlaces;  // per strip, while a stamp is recorded
     std::vector<std::vector<std::uint32_t>> reaching;  // per strip: the commands that reach it
     int stripRows = 1;
     int stripCount = 0;
@@ -131,6 +247,14 @@ struct RasterCanvas::Strips {
                 case Command::kClear: painter.Clear(band, raster::ToPixel(kWhite)); break;
                 case Command::kPolygon: painter.Polygon(band, c.ds, points.data() + c.first, c.count, c.box); break;
                 case Command::kEllipse: painter.Ellipse(band, c.ds, c.box.x0, c.box.y0, c.box.x1, c.box.y1); break;
+                case Command::kPolyline: PaintPolyline(painter, band, c.ds, points.data() + c.first, c.count); break;
+                case Command::kDashedLine:
+                    PaintDashedLine(band, c.ds, points[c.first], points[c.first + 1], c.dash, c.gap);
+                    break;
+                case Command::kStamp:
+                    PaintStamp(band, stampRuns.data() + c.runFirst, c.runCount, stampColours.data(), c.box,
+                               points.data() + c.first, c.count);
+                    break;
             }
         }
     }
@@ -186,6 +310,8 @@ struct RasterCanvas::Strips {
     void Restart() {
         commands.clear();
         points.clear();
+        stampRuns.clear();
+        stampColours.clear();
         for (int s = 0; s < stripCount; ++s) reaching[static_cast<std::size_t>(s)].clear();
         pending = false;
     }
@@ -342,6 +468,194 @@ void RasterCanvas::Ellipse(int left, int top, int right, int bottom) {
     c.ds = state_;
     c.box = Box{left, top, right, bottom};
     s.Record(c, nullptr, top, std::int64_t{bottom} - 1);
+}
+
+}  // namespace tilora
+
+// ---- polylines and copies of one figure ----
+namespace tilora {
+
+void RasterCanvas::Polyline(const IntPoint* points, int count) {
+    if (count < 2 || width_ <= 0 || height_ <= 0) return;
+    const Box box = raster::BoxOf(points, count);
+    const std::int64_t reach = raster::PenReach(state_.penWidth);
+    if (box.x1 + reach < 0 || box.y1 + reach < 0 || box.x0 - reach >= width_ || box.y0 - reach >= height_) return;
+    Strips& s = *strips_;
+    if (s.way == Strips::Way::kDirect) {
+        PaintPolyline(painter_, Whole(), state_, points, count);
+        return;
+    }
+    Strips::Command c;
+    c.kind = Strips::Command::kPolyline;
+    c.ds = state_;
+    c.count = count;
+    c.box = box;
+    s.Record(c, points, box.y0 - reach, box.y1 + reach);
+}
+
+// Paints the figure that covers at most [left, right] x [top, bottom] into
+// the scratch buffer and keeps its pixels as runs. The painters' pixels do
+// not change when a figure is moved by whole pixels, so the runs moved to a
+// place are what painting the moved figure gives (exact integer scan
+// conversion, line walks and ellipse rows). false: too large a figure
+// for a stamp (then it is drawn place by place).
+template <typename PaintFigure>
+bool RasterCanvas::MakeStamp(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                             PaintFigure&& paint) {
+    constexpr std::int64_t kLargestStamp = 1 << 16;  // pixels
+    const std::int64_t w = right - left + 1, h = bottom - top + 1;
+    constexpr std::int64_t kFarthest = std::int64_t{1} << 30;  // relative coordinates stay 32-bit
+    if (w <= 0 || h <= 0 || w * h > kLargestStamp || left < -kFarthest || right > kFarthest || top < -kFarthest ||
+        bottom > kFarthest)
+        return false;
+    if (!stamp_) stamp_ = std::make_unique<Stamp>();
+    Stamp& st = *stamp_;
+    st.scratch.assign(static_cast<std::size_t>(w * h), 0u);  // 0: untouched (painted pixels are opaque)
+    const Band band{st.scratch.data(), static_cast<int>(w), static_cast<int>(h), 0, static_cast<int>(h)};
+    paint(band, static_cast<std::int32_t>(-left), static_cast<std::int32_t>(-top));
+    st.runs.clear();
+    st.colours.clear();
+    for (std::int64_t y = 0; y < h; ++y) {
+        const std::uint32_t* row = st.scratch.data() + y * w;
+        for (std::int64_t x = 0; x < w;) {
+            if (row[x] == 0) {
+                ++x;
+                continue;
+            }
+            std::int64_t e = x;
+            while (e + 1 < w && row[e + 1] != 0) ++e;
+            st.runs.push_back(StampRun{static_cast<std::int32_t>(y + top), static_cast<std::int32_t>(x + left),
+                                       static_cast<std::int32_t>(e + left), static_cast<std::uint32_t>(st.colours.size())});
+            st.colours.insert(st.colours.end(), row + x, row + e + 1);
+            x = e + 1;
+        }
+    }
+    st.extent = Box{};
+    if (!st.runs.empty()) {
+        st.extent = Box{st.runs[0].x0, st.runs.front().dy, st.runs[0].x1, st.runs.back().dy};
+        for (const StampRun& r : st.runs) st.extent.x0 = std::min(st.extent.x0, r.x0), st.extent.x1 = std::max(st.extent.x1, r.x1);
+    }
+    st.reachLeft = left;
+    st.reachRight = right;
+    st.reachTop = top;
+    st.reachBottom = bottom;
+    return true;
+}
+
+// The stamp just made at every place: painted at once, or recorded once for
+// every strip that some place reaches (with the places reaching it, in order).
+void RasterCanvas::PlaceStamp(const IntPoint* places, int placeCount) {
+    const Stamp& st = *stamp_;
+    if (st.runs.empty() || placeCount <= 0) return;
+    Strips& s = *strips_;
+    const int runCount = static_cast<int>(st.runs.size());
+    if (s.way == Strips::Way::kDirect) {
+        PaintStamp(Whole(), st.runs.data(), runCount, st.colours.data(), st.extent, places, placeCount);
+        return;
+    }
+    if (s.stampPlaces.size() < static_cast<std::size_t>(s.stripCount)) s.stampPlaces.resize(static_cast<std::size_t>(s.stripCount));
+    for (int p = 0; p < placeCount; ++p) {
+        const IntPoint q = places[p];
+        if (q.x + st.reachRight < 0 || q.x + st.reachLeft >= width_) continue;
+        const std::int64_t rowLo = std::max<std::int64_t>(q.y + st.reachTop, 0);
+        const std::int64_t rowHi = std::min<std::int64_t>(q.y + st.reachBottom, height_ - 1);
+        if (rowLo > rowHi) continue;
+        for (std::int64_t k = rowLo / s.stripRows; k <= rowHi / s.stripRows; ++k)
+            s.stampPlaces[static_cast<std::size_t>(k)].push_back(q);
+    }
+    const std::size_t runFirst = s.stampRuns.size();
+    const auto colourFirst = static_cast<std::uint32_t>(s.stampColours.size());
+    bool any = false;
+    for (int k = 0; k < s.stripCount; ++k) {
+        std::vector<IntPoint>& here = s.stampPlaces[static_cast<std::size_t>(k)];
+        if (here.empty()) continue;
+        if (!any) {
+            for (StampRun r : st.runs) {
+                r.first += colourFirst;
+                s.stampRuns.push_back(r);
+            }
+            s.stampColours.insert(s.stampColours.end(), st.colours.begin(), st.colours.end());
+        }
+        any = true;
+        Strips::Command c;
+        c.kind = Strips::Command::kStamp;
+        c.ds = state_;
+        c.count = static_cast<int>(here.size());
+        c.runFirst = runFirst;
+        c.runCount = runCount;
+        c.box = st.extent;
+        c.first = s.points.size();
+        s.points.insert(s.points.end(), here.begin(), here.end());
+        s.reaching[static_cast<std::size_t>(k)].push_back(static_cast<std::uint32_t>(s.commands.size()));
+        s.commands.push_back(c);
+        s.pending = true;
+        here.clear();
+    }
+}
+
+void RasterCanvas::PolygonAt(const IntPoint* shape, int count, const IntPoint* places, int placeCount) {
+    if (count <= 0 || placeCount <= 0 || width_ <= 0 || height_ <= 0) return;
+    // A wider pen's bands and mitres are cut by rows and columns in floating
+    // point, where a moved figure may round the other way at a pixel centre:
+    // those figures are drawn place by place.
+    if (state_.penWidth >= 2) {
+        Canvas::PolygonAt(shape, count, places, placeCount);
+        return;
+    }
+    const Box box = raster::BoxOf(shape, count);
+    const std::int64_t reach = raster::PenReach(state_.penWidth);
+    const bool made = MakeStamp(std::int64_t{box.x0} - reach, std::int64_t{box.y0} - reach, std::int64_t{box.x1} + reach,
+                                std::int64_t{box.y1} + reach, [&](const Band& band, std::int32_t dx, std::int32_t dy) {
+                                    std::vector<IntPoint> moved(shape, shape + count);
+                                    for (IntPoint& m : moved) m = IntPoint{m.x + dx, m.y + dy};
+                                    painter_.Polygon(band, state_, moved.data(), count, raster::BoxOf(moved.data(), count));
+                                });
+    if (!made) {
+        Canvas::PolygonAt(shape, count, places, placeCount);
+        return;
+    }
+    PlaceStamp(places, placeCount);
+}
+
+void RasterCanvas::EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) {
+    if (placeCount <= 0 || width_ <= 0 || height_ <= 0 || right <= left || bottom <= top) return;
+    const bool made = MakeStamp(left, top, std::int64_t{right} - 1, std::int64_t{bottom} - 1,
+                                [&](const Band& band, std::int32_t dx, std::int32_t dy) {
+                                    painter_.Ellipse(band, state_, left + dx, top + dy, right + dx, bottom + dy);
+                                });
+    if (!made) {
+        Canvas::EllipseAt(left, top, right, bottom, places, placeCount);
+        return;
+    }
+    PlaceStamp(places, placeCount);
+}
+
+}  // namespace tilora
+
+namespace tilora {
+
+void RasterCanvas::DashedLine(IntPoint a, IntPoint b, int dash, int gap) {
+    if (dash <= 0 || gap < 0 || width_ <= 0 || height_ <= 0) return;
+    if (state_.penWidth >= 2) {
+        Canvas::DashedLine(a, b, dash, gap);
+        return;
+    }
+    const IntPoint ends[2] = {a, b};
+    const Box box = raster::BoxOf(ends, 2);
+    if (box.x1 < 0 || box.y1 < 0 || box.x0 >= width_ || box.y0 >= height_) return;
+    Strips& s = *strips_;
+    if (s.way == Strips::Way::kDirect) {
+        PaintDashedLine(Whole(), state_, a, b, dash, gap);
+        return;
+    }
+    Strips::Command c;
+    c.kind = Strips::Command::kDashedLine;
+    c.ds = state_;
+    c.count = 2;
+    c.box = box;
+    c.dash = dash;
+    c.gap = gap;
+    s.Record(c, ends, box.y0, box.y1);
 }
 
 }  // namespace tilora

@@ -103,12 +103,26 @@ public:
     void SetBrushClear() override;
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
+    // One recorded call for a whole polyline or for many copies of a small
+    // figure; the pixels are those of the default implementations.
+    void Polyline(const IntPoint* points, int count) override;
+    void PolygonAt(const IntPoint* shape, int count, const IntPoint* places, int placeCount) override;
+    void EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) override;
+    // A 1-pixel pen walks the whole line once and leaves out the gaps.
+    void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override;
 
 private:
     struct Strips;
     raster::Band Whole();
     // Paints everything recorded so far.
     void Finish();
+    // Copies of one figure: its pixels are painted once into a scratch
+    // buffer and then copied to every place as runs of one colour.
+    struct Stamp;
+    template <typename PaintFigure>
+    bool MakeStamp(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+                   PaintFigure&& paint);
+    void PlaceStamp(const IntPoint* places, int placeCount);
 
     int width_ = 0;
     int height_ = 0;
@@ -116,6 +130,7 @@ private:
     raster::DrawState state_;
     raster::BandPainter painter_;
     std::unique_ptr<Strips> strips_;
+    std::unique_ptr<Stamp> stamp_;  // the figure of the last PolygonAt / EllipseAt
 };
 
 }  // namespace tilora

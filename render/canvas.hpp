@@ -43,6 +43,51 @@ public:
         for (int k = 0; k + 1 < count; ++k) Polygon(points + k, 2);
     }
 
+    // The same small figure at many places, as one call: the closed polygon
+    // shape[0..count) moved by each of places[0..placeCount), drawn in that
+    // order with the current pen and brush. By default one Polygon per place.
+    virtual void PolygonAt(const IntPoint* shape, int count, const IntPoint* places, int placeCount) {
+        thread_local std::vector<IntPoint> moved;
+        moved.resize(static_cast<std::size_t>(std::max(count, 0)));
+        for (int p = 0; p < placeCount; ++p) {
+            for (int k = 0; k < count; ++k)
+                moved[static_cast<std::size_t>(k)] = IntPoint{shape[k].x + places[p].x, shape[k].y + places[p].y};
+            Polygon(moved.data(), count);
+        }
+    }
+
+    // The ellipse in [left, right) x [top, bottom) moved by each of
+    // places[0..placeCount), drawn in that order. By default one Ellipse per
+    // place.
+    virtual void EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) {
+        for (int p = 0; p < placeCount; ++p)
+            Ellipse(left + places[p].x, top + places[p].y, right + places[p].x, bottom + places[p].y);
+    }
+
+    // The line from a to b with the pen, in dashes: of its pixels, counted in
+    // steps along the line's longer axis from a, those whose step k has
+    // k mod (dash + gap) < dash. By default each dash is a two-point polygon
+    // from its first step's pixel to its last's.
+    virtual void DashedLine(IntPoint a, IntPoint b, int dash, int gap) {
+        const std::int64_t dx = std::int64_t{b.x} - a.x, dy = std::int64_t{b.y} - a.y;
+        const bool alongX = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
+        const std::int64_t len = alongX ? (dx < 0 ? -dx : dx) : (dy < 0 ? -dy : dy);
+        if (dash <= 0 || gap < 0) return;
+        const auto at = [&](std::int64_t k) {  // the pixel of step k on the line from a
+            if (len == 0) return a;
+            const std::int64_t major = alongX ? dx : dy, minor = alongX ? dy : dx;
+            const std::int64_t m = major < 0 ? -k : k;
+            const auto n = static_cast<std::int64_t>(
+                std::floor(static_cast<double>(minor) * static_cast<double>(k) / static_cast<double>(len)));
+            return alongX ? IntPoint{static_cast<std::int32_t>(a.x + m), static_cast<std::int32_t>(a.y + n)}
+                          : IntPoint{static_cast<std::int32_t>(a.x + n), static_cast<std::int32_t>(a.y + m)};
+        };
+        for (std::int64_t k = 0; k <= len; k += std::int64_t{dash} + gap) {
+            const IntPoint segment[2] = {at(k), at(std::min(len, k + dash - 1))};
+            Polygon(segment, 2);
+        }
+    }
+
     // Real-valued drawing, for canvases that draw between pixels (anti-aliased
     // pictures, vector files). A canvas that says yes here gets every polygon
     // of a frame through RealPolygon instead of Polygon.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <string_view>
@@ -313,78 +315,53 @@ std::vector<PlaneMap> CopyMaps(const TileDesign& design) {
 
 namespace {
 
-// The elements of the last view, for the repaints that change neither the
-// design nor the view (a hover, a handle shown, the window uncovered).
-struct ElementCache {
-    std::mutex lock;
-    bool valid = false;
-    int type = 0;
-    double rowHeight = 0;
-    std::int32_t slant = 0;
-    Lattice17 lattice{};
-    std::int32_t last = -1;
-    OutlineArray outline{};
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    SymmetryElements elements;
-
-    bool Matches(const TileDesign& d, double ax0, double ax1, double ay0, double ay1) const {
-        if (!valid || type != d.TileType || rowHeight != d.RowHeight || slant != d.SlantOffset ||
-            last != d.LastPointIndex || x0 != ax0 || x1 != ax1 || y0 != ay0 || y1 != ay1)
-            return false;
-        const Lattice17& l = d.Type17Lattice;
-        if (lattice.StepIX != l.StepIX || lattice.StepIY != l.StepIY || lattice.StepJX != l.StepJX ||
-            lattice.StepJY != l.StepJY)
-            return false;
-        for (std::size_t k = 0; k < outline.size(); ++k)
-            if (outline[k].x != d.Outline[k].x || outline[k].y != d.Outline[k].y) return false;
-        return true;
-    }
+// What a design's symmetry is, independent of the view: the lattice, one
+// representative of every class of rotation centres and of glide or mirror
+// axes under the lattice's translations. A view lists the translates of the
+// representatives that fall into its area.
+struct CentreClass {
+    Point at;  // in the cell spanned by e1 and e2 at the origin
+    int order;
 };
 
-ElementCache& Elements() {
-    static ElementCache cache;
-    return cache;
+struct AxisClass {
+    Point u, n;     // along the axis and across it
+    double offset;  // the axis is x·n = offset + k·period for every whole k
+    double period;  // the smallest move across the axis of a lattice translation
+    double glide;   // the shortest glide along u; 0 for a mirror
+};
+
+struct DesignElements {
+    Group group;
+    std::vector<CentreClass> centres;
+    std::vector<AxisClass> axes;
+};
+
+// (α, β) with p = α e1 + β e2.
+Point LatticeCoordinates(const Group& g, const Point& p) {
+    const double det = g.e1.x * g.e2.y - g.e1.y * g.e2.x;
+    return Point{(p.x * g.e2.y - p.y * g.e2.x) / det, (g.e1.x * p.y - g.e1.y * p.x) / det};
 }
 
-SymmetryElements DeriveInArea(const TileDesign& design, double s, const Rect& area);
-
-}  // namespace
-
-SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
-    SymmetryElements out;
-    const double s = view.DisplayScale;
-    if (!(s > 0) || !std::isfinite(s)) return out;
-    const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
-    const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
-                    (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
-    ElementCache& cache = Elements();
-    {
-        const std::lock_guard<std::mutex> hold(cache.lock);
-        if (cache.Matches(design, area.x0, area.x1, area.y0, area.y1)) return cache.elements;
-    }
-    out = DeriveInArea(design, s, area);
-    const std::lock_guard<std::mutex> hold(cache.lock);
-    cache.valid = true;
-    cache.type = design.TileType;
-    cache.rowHeight = design.RowHeight;
-    cache.slant = design.SlantOffset;
-    cache.lattice = design.Type17Lattice;
-    cache.last = design.LastPointIndex;
-    cache.outline = design.Outline;
-    cache.x0 = area.x0;
-    cache.x1 = area.x1;
-    cache.y0 = area.y0;
-    cache.y1 = area.y1;
-    cache.elements = out;
-    return out;
+// p moved by a lattice translation into the cell [0, 1) x [0, 1) of e1, e2.
+Point IntoCell(const Group& g, const Point& p) {
+    const Point c = LatticeCoordinates(g, p);
+    const double i = std::floor(c.x), j = std::floor(c.y);
+    return Point{p.x - i * g.e1.x - j * g.e2.x, p.y - i * g.e1.y - j * g.e2.y};
 }
 
-namespace {
+// Whether p and q differ by a lattice translation (to within a 64th unit).
+bool SameClass(const Group& g, const Point& p, const Point& q) {
+    const Point c = LatticeCoordinates(g, Point{p.x - q.x, p.y - q.y});
+    const double i = std::round(c.x), j = std::round(c.y);
+    const double rx = p.x - q.x - i * g.e1.x - j * g.e2.x, ry = p.y - q.y - i * g.e1.y - j * g.e2.y;
+    return std::hypot(rx, ry) <= 1.0 / 32;
+}
 
-SymmetryElements DeriveInArea(const TileDesign& design, double s, const Rect& area) {
-    SymmetryElements out;
-    (void)s;
-    Group g = CachedGroup(design);
+DesignElements DeriveForDesign(const TileDesign& design) {
+    DesignElements out;
+    Group& g = out.group;
+    g = CachedGroup(design);
     // the tile's own turns, combined with every part the copies give
     const std::vector<PlaneMap> own = OwnTurns(design);
     if (!own.empty()) {
@@ -399,25 +376,16 @@ SymmetryElements DeriveInArea(const TileDesign& design, double s, const Rect& ar
                 if (!known) g.cosets.push_back(m);
             }
     }
-    out.origin = design.Outline[0];
-    out.first = g.e1;
-    out.second = g.e2;
-    out.lattice = g.lattice;
     if (!g.lattice) return out;
 
-    // Rotation centres: (I − L)⁻¹ (t + v) for every lattice vector v.
-    struct Found {
-        std::int64_t kx, ky;
-        int order;
-        Point at;
-    };
-    std::vector<Found> found;
-    const double grid = 1.0 / 64;  // centres closer than this are one
+    // Rotation centres: (I − L)⁻¹ (t + v) for every lattice vector v; modulo
+    // the lattice a turn of order k has at most four classes, all reached by
+    // v = i e1 + j e2 with small i and j. A spot that is the centre of turns
+    // of several orders shows the highest.
     for (const PlaneMap& m : g.cosets) {
         if (m.Determinant() < 0) continue;
         const int order = OrderOfTurn(m);
         if (order < 2) continue;
-        // M = (I − L)⁻¹
         const double ia = 1 - m.a, ib = -m.b, ic = -m.c, id = 1 - m.d;
         const double det = ia * id - ib * ic;
         if (std::fabs(det) < 1e-9) continue;
@@ -426,87 +394,154 @@ SymmetryElements DeriveInArea(const TileDesign& design, double s, const Rect& ar
         };
         const Point c0 = solve(Point{m.tx, m.ty});
         const Point u = solve(g.e1), v = solve(g.e2);
-        const IndexBox box = IndexesReaching(c0, u, v, area.x0, area.x1, area.y0, area.y1);
-        for (std::int64_t i = box.m0; i <= box.m1; ++i)
-            for (std::int64_t j = box.n0; j <= box.n1; ++j) {
-                const Point c{c0.x + i * u.x + j * v.x, c0.y + i * u.y + j * v.y};
-                if (!area.Contains(c)) continue;
-                found.push_back(Found{std::llround(c.x / grid), std::llround(c.y / grid), order, c});
+        for (int i = -1; i <= 3; ++i)
+            for (int j = -1; j <= 3; ++j) {
+                const Point c = IntoCell(g, Point{c0.x + i * u.x + j * v.x, c0.y + i * u.y + j * v.y});
+                bool seen = false;
+                for (CentreClass& known : out.centres)
+                    if (SameClass(g, known.at, c)) {
+                        seen = true;
+                        known.order = std::max(known.order, order);
+                        break;
+                    }
+                if (!seen) out.centres.push_back(CentreClass{c, order});
             }
-    }
-    std::sort(found.begin(), found.end(), [](const Found& p, const Found& q) {
-        if (p.kx != q.kx) return p.kx < q.kx;
-        if (p.ky != q.ky) return p.ky < q.ky;
-        return p.order > q.order;
-    });
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        // the highest order of a spot comes first; neighbours within a grid
-        // step (rounding on either side of a grid line) are the same spot
-        bool seen = false;
-        for (std::size_t b = out.centres.size(); b-- > 0 && !seen;) {
-            const RotationCentre& r = out.centres[b];
-            if (std::fabs(r.at.x - found[k].at.x) > 2 * grid) break;
-            seen = std::fabs(r.at.y - found[k].at.y) <= 2 * grid;
-        }
-        if (!seen) out.centres.push_back(RotationCentre{found[k].at, found[k].order});
     }
 
     // Glide and mirror axes: the line x·n = b/2 along u, gliding by a·u,
-    // where t + v = a·u + b·n.
-    struct Axis {
-        double angle, offset, glide;
-        Point u, n;
-    };
-    std::vector<Axis> axes;
-    const double reach = std::hypot(g.e1.x, g.e1.y) + std::hypot(g.e2.x, g.e2.y);
+    // where t + v = a·u + b·n. A translation moves the line across by a
+    // multiple of the period and keeps its glides; of the glides of one line
+    // the shortest is shown (of two as short, the one along u, so that all
+    // arrows agree).
+    const double e1n = std::hypot(g.e1.x, g.e1.y), e2n = std::hypot(g.e2.x, g.e2.y);
     for (const PlaneMap& m : g.cosets) {
         if (m.Determinant() > 0) continue;
         const double phi = std::atan2(m.c, m.a) / 2;
         const Point u{std::cos(phi), std::sin(phi)}, n{-std::sin(phi), std::cos(phi)};
-        // the offsets the area spans along n
-        double lo = 1e300, hi = -1e300;
-        for (const double x : {area.x0, area.x1})
-            for (const double y : {area.y0, area.y1}) {
-                lo = std::min(lo, x * n.x + y * n.y);
-                hi = std::max(hi, x * n.x + y * n.y);
+        double period = 1e300;
+        for (int i = -6; i <= 6; ++i)
+            for (int j = -6; j <= 6; ++j) {
+                const double across = std::fabs((i * g.e1.x + j * g.e2.x) * n.x + (i * g.e1.y + j * g.e2.y) * n.y);
+                if (across > 1e-6 * (e1n + e2n)) period = std::min(period, across);
             }
-        // (a, b) of t + i e1 + j e2 as a function of (i, j)
-        const Point base{m.tx * u.x + m.ty * u.y, m.tx * n.x + m.ty * n.y};
-        const Point du{g.e1.x * u.x + g.e1.y * u.y, g.e1.x * n.x + g.e1.y * n.y};
-        const Point dv{g.e2.x * u.x + g.e2.y * u.y, g.e2.x * n.x + g.e2.y * n.y};
-        const IndexBox box = IndexesReaching(base, du, dv, -reach, reach, 2 * lo, 2 * hi);
-        for (std::int64_t i = box.m0; i <= box.m1; ++i)
-            for (std::int64_t j = box.n0; j <= box.n1; ++j) {
-                const double a = base.x + i * du.x + j * dv.x;
-                const double b = base.y + i * du.y + j * dv.y;
-                if (b / 2 < lo || b / 2 > hi) continue;
-                axes.push_back(Axis{phi, b / 2, a, u, n});
+        if (!(period < 1e300)) continue;
+        std::vector<AxisClass> lines;
+        for (int i = -4; i <= 4; ++i)
+            for (int j = -4; j <= 4; ++j) {
+                const Point t{m.tx + i * g.e1.x + j * g.e2.x, m.ty + i * g.e1.y + j * g.e2.y};
+                const double a = t.x * u.x + t.y * u.y, b = t.x * n.x + t.y * n.y;
+                double offset = std::fmod(b / 2, period);
+                if (offset < 0) offset += period;
+                if (period - offset < 1e-3) offset = 0;
+                AxisClass* same = nullptr;
+                for (AxisClass& l : lines)
+                    if (std::fabs(l.offset - offset) <= 1e-3) same = &l;
+                if (same == nullptr) {
+                    lines.push_back(AxisClass{u, n, offset, period, a});
+                    continue;
+                }
+                const double was = std::fabs(same->glide), now = std::fabs(a);
+                if (now < was - 1e-3 || (std::fabs(now - was) <= 1e-3 && a > same->glide)) same->glide = a;
             }
-    }
-    // One entry per line, with its shortest glide.
-    std::sort(axes.begin(), axes.end(), [](const Axis& p, const Axis& q) {
-        if (std::fabs(p.angle - q.angle) > 1e-6) return p.angle < q.angle;
-        if (std::fabs(p.offset - q.offset) > 1e-3) return p.offset < q.offset;
-        // the shortest glide; of two as short (half a period either way)
-        // the one along the axis's direction, so that all arrows agree
-        if (std::fabs(std::fabs(p.glide) - std::fabs(q.glide)) > 1e-3) return std::fabs(p.glide) < std::fabs(q.glide);
-        return p.glide > q.glide;
-    });
-    for (std::size_t k = 0; k < axes.size(); ++k) {
-        if (k > 0 && std::fabs(axes[k].angle - axes[k - 1].angle) <= 1e-6 &&
-            std::fabs(axes[k].offset - axes[k - 1].offset) <= 1e-3)
-            continue;
-        const Axis& x = axes[k];
-        SymmetryAxis line;
-        const Point through{x.n.x * x.offset, x.n.y * x.offset};
-        if (!ClipLine(area, through, x.u, line.from, line.to)) continue;
-        const double glide = std::fabs(x.glide) < 1e-2 ? 0.0 : x.glide;
-        line.glide = Point{glide * x.u.x, glide * x.u.y};
-        out.axes.push_back(line);
+        for (AxisClass& l : lines) {
+            if (std::fabs(l.glide) < 1e-2) l.glide = 0;
+            out.axes.push_back(l);
+        }
     }
     return out;
 }
 
+// The elements of the last design, for the frames that change only the view
+// (zoom, pan, repaints) and for the repeated frames of one drag position.
+struct DesignCache {
+    std::mutex lock;
+    bool valid = false;
+    int type = 0;
+    double rowHeight = 0;
+    std::int32_t slant = 0;
+    Lattice17 lattice{};
+    std::int32_t last = -1;
+    OutlineArray outline{};
+    std::shared_ptr<const DesignElements> elements;
+
+    bool Matches(const TileDesign& d) const {
+        if (!valid || type != d.TileType || rowHeight != d.RowHeight || slant != d.SlantOffset ||
+            last != d.LastPointIndex)
+            return false;
+        const Lattice17& l = d.Type17Lattice;
+        if (lattice.StepIX != l.StepIX || lattice.StepIY != l.StepIY || lattice.StepJX != l.StepJX ||
+            lattice.StepJY != l.StepJY)
+            return false;
+        return std::memcmp(outline.data(), d.Outline.data(), sizeof(outline)) == 0;
+    }
+};
+
+std::shared_ptr<const DesignElements> ElementsOf(const TileDesign& design) {
+    static DesignCache cache;
+    {
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.Matches(design)) return cache.elements;
+    }
+    auto derived = std::make_shared<const DesignElements>(DeriveForDesign(design));
+    const std::lock_guard<std::mutex> hold(cache.lock);
+    cache.valid = true;
+    cache.type = design.TileType;
+    cache.rowHeight = design.RowHeight;
+    cache.slant = design.SlantOffset;
+    cache.lattice = design.Type17Lattice;
+    cache.last = design.LastPointIndex;
+    cache.outline = design.Outline;
+    cache.elements = derived;
+    return derived;
+}
+
+}  // namespace
+
+SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
+    SymmetryElements out;
+    const double s = view.DisplayScale;
+    if (!(s > 0) || !std::isfinite(s)) return out;
+    const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
+    const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
+                    (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
+    const std::shared_ptr<const DesignElements> d = ElementsOf(design);
+    const Group& g = d->group;
+    out.origin = design.Outline[0];
+    out.first = g.e1;
+    out.second = g.e2;
+    out.lattice = g.lattice;
+    if (!g.lattice) return out;
+    for (const CentreClass& c : d->centres) {
+        const IndexBox box = IndexesReaching(c.at, g.e1, g.e2, area.x0, area.x1, area.y0, area.y1);
+        for (std::int64_t i = box.m0; i <= box.m1; ++i)
+            for (std::int64_t j = box.n0; j <= box.n1; ++j) {
+                const Point p{c.at.x + i * g.e1.x + j * g.e2.x, c.at.y + i * g.e1.y + j * g.e2.y};
+                if (area.Contains(p)) out.centres.push_back(RotationCentre{p, c.order});
+            }
+    }
+    for (const AxisClass& a : d->axes) {
+        // the offsets the area spans across the axis
+        double lo = 1e300, hi = -1e300;
+        for (const double x : {area.x0, area.x1})
+            for (const double y : {area.y0, area.y1}) {
+                lo = std::min(lo, x * a.n.x + y * a.n.y);
+                hi = std::max(hi, x * a.n.x + y * a.n.y);
+            }
+        const double k0 = std::ceil((lo - a.offset) / a.period), k1 = std::floor((hi - a.offset) / a.period);
+        // as for the centres: an absurd count lists nothing
+        if (!(k1 - k0 <= 8000) || !(std::fabs(k0) < 1e15)) continue;
+        for (double k = k0; k <= k1; ++k) {
+            const double offset = a.offset + k * a.period;
+            SymmetryAxis line;
+            if (!ClipLine(area, Point{a.n.x * offset, a.n.y * offset}, a.u, line.from, line.to)) continue;
+            line.glide = Point{a.glide * a.u.x, a.glide * a.u.y};
+            out.axes.push_back(line);
+        }
+    }
+    return out;
+}
+
+namespace {
 IntPoint ToPixel(const ViewSettings& view, const Point& p) {
     const Extended s = view.DisplayScale;
     return IntPoint{RoundToPixel(s * p.x + OriginX(view)), RoundToPixel(s * p.y + OriginY(view))};
@@ -551,13 +586,6 @@ MarkerShape RegularShape(int corners, double radius, double turn) {
     return m;
 }
 
-void DrawMarker(Canvas& canvas, IntPoint c, const MarkerShape& m) {
-    std::array<IntPoint, 6> p{};
-    for (int k = 0; k < m.corners; ++k)
-        p[static_cast<std::size_t>(k)] = IntPoint{c.x + m.at[static_cast<std::size_t>(k)].x, c.y + m.at[static_cast<std::size_t>(k)].y};
-    canvas.Polygon(p.data(), m.corners);
-}
-
 constexpr Color kAxisBlue = ColorFromRgb(0, 40, 200);
 constexpr Color kLatticePurple = ColorFromRgb(150, 0, 170);
 
@@ -578,9 +606,10 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     // marks in device-independent pixels
     const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
     const int pen = static_cast<int>(std::lround(2 * u));
+    thread_local std::vector<IntPoint> places;
     // Axes: dashes of 12 pixels with gaps of 7 (one pixel wide: the many
-    // short strokes of a wide pen would cost more than the tiling), a
-    // half-arrow for the glide.
+    // short strokes of a wide pen would cost more than the tiling), each
+    // axis one call, and a half-arrow for the glide.
     canvas.SetPenWidth(static_cast<int>(std::lround(u)));
     canvas.SetPenColor(kAxisBlue);
     // a two-point polygon has nothing to fill: no brush saves the scan
@@ -592,15 +621,15 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double ux = dx / length, uy = dy / length;
         const IntPoint start = ToPixel(view, a.from);
         const bool mirror = a.glide.x == 0 && a.glide.y == 0;
-        const double dash = mirror ? length : 12 * u, gap = mirror ? 0 : 7 * u;
-        for (double t = 0; t < length; t += dash + gap) {
-            const double t1 = std::min(length, t + dash);
-            Segment(canvas, IntPoint{static_cast<std::int32_t>(std::lround(start.x + t * ux)),
-                                     static_cast<std::int32_t>(std::lround(start.y + t * uy))},
-                    IntPoint{static_cast<std::int32_t>(std::lround(start.x + t1 * ux)),
-                             static_cast<std::int32_t>(std::lround(start.y + t1 * uy))});
+        if (mirror) {
+            const IntPoint line[2] = {start, ToPixel(view, a.to)};
+            canvas.Polyline(line, 2);
+            continue;
         }
-        if (mirror) continue;
+        // dash and gap measured along the longer axis, as the canvas counts
+        const double along = std::max(std::fabs(ux), std::fabs(uy));
+        canvas.DashedLine(start, ToPixel(view, a.to), std::max(1, static_cast<int>(std::lround(12 * u * along))),
+                          std::max(1, static_cast<int>(std::lround(7 * u * along))));
         // The glide from the middle of the visible part, drawn solid.
         const Point mid{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2};
         const double gl = std::hypot(a.glide.x, a.glide.y) * s;
@@ -609,6 +638,20 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
         const IntPoint tip{static_cast<std::int32_t>(std::lround(p.x + shown * gx)),
                            static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
+        if (pen == 2) {
+            // Two one-pixel lines side by side and a head outlined one pixel
+            // wide look like the 2-pixel pen at a fraction of its cost (a wide
+            // pen's bands and mitres are cut row by row in floating point).
+            const IntPoint across = std::fabs(gx) >= std::fabs(gy) ? IntPoint{0, 1} : IntPoint{1, 0};
+            const IntPoint shaft[2] = {p, tip}, beside[2] = {IntPoint{p.x + across.x, p.y + across.y},
+                                                             IntPoint{tip.x + across.x, tip.y + across.y}};
+            canvas.Polyline(shaft, 2);
+            canvas.Polyline(beside, 2);
+            canvas.SetBrushColor(kAxisBlue);
+            ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)) + 1, true);
+            canvas.SetBrushClear();
+            continue;
+        }
         canvas.SetPenWidth(pen);
         Segment(canvas, p, tip);
         canvas.SetBrushColor(kAxisBlue);
@@ -630,25 +673,38 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
             ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)), false);
         }
     }
-    // Centres on top.
+    // Centres on top, every kind one figure drawn at all its places. Where
+    // the centres lie closer than three marks' widths (zoomed far out) the
+    // marks shrink with their spacing, down to a quarter, so that they do
+    // not cover the tiling.
     canvas.SetPenWidth(1);
     canvas.SetPenColor(kBlack);
-    const MarkerShape triangle = RegularShape(3, 8 * u, -kPiDouble / 2);
-    const MarkerShape square = RegularShape(4, 8 * u, kPiDouble / 4);
-    const MarkerShape hexagon = RegularShape(6, 8 * u, 0);
-    const double s0 = view.DisplayScale;
     const double left = -20.0 * u, right = view.Width + 20.0 * u, top = -20.0 * u, bottom = view.Height + 20.0 * u;
-    for (const RotationCentre& c : e.centres) {
-        const double px = s0 * c.at.x + OriginX(view), py = s0 * c.at.y + OriginY(view);
-        if (px < left || px > right || py < top || py > bottom) continue;
-        const IntPoint p = ToPixel(view, c.at);
-        canvas.SetBrushColor(MarkerFill(c.order));
-        const int a = static_cast<int>(std::lround(4 * u)), b = static_cast<int>(std::lround(7 * u));
-        switch (c.order) {
-            case 2: canvas.Ellipse(p.x - a, p.y - b, p.x + a + 1, p.y + b + 1); break;
-            case 3: DrawMarker(canvas, p, triangle); break;
-            case 4: DrawMarker(canvas, p, square); break;
-            default: DrawMarker(canvas, p, hexagon); break;
+    const double spacing = e.centres.empty()
+                               ? 0.0
+                               : std::sqrt(static_cast<double>(view.Width) * view.Height / static_cast<double>(e.centres.size()));
+    const double fit = std::clamp(spacing / (3 * 16 * u), 0.25, 1.0);
+    const double radius = 8 * u * fit;
+    const MarkerShape triangle = RegularShape(3, radius, -kPiDouble / 2);
+    const MarkerShape square = RegularShape(4, radius, kPiDouble / 4);
+    const MarkerShape hexagon = RegularShape(6, radius, 0);
+    const int a = std::max(1, static_cast<int>(std::lround(4 * u * fit))), b = std::max(1, static_cast<int>(std::lround(7 * u * fit)));
+    for (const int order : {2, 3, 4, 6}) {
+        places.clear();
+        for (const RotationCentre& c : e.centres) {
+            if (c.order != order && !(order == 6 && c.order > 4)) continue;
+            const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
+            if (px < left || px > right || py < top || py > bottom) continue;
+            places.push_back(ToPixel(view, c.at));
+        }
+        if (places.empty()) continue;
+        canvas.SetBrushColor(MarkerFill(order));
+        const int n = static_cast<int>(places.size());
+        switch (order) {
+            case 2: canvas.EllipseAt(-a, -b, a + 1, b + 1, places.data(), n); break;
+            case 3: canvas.PolygonAt(triangle.at.data(), triangle.corners, places.data(), n); break;
+            case 4: canvas.PolygonAt(square.at.data(), square.corners, places.data(), n); break;
+            default: canvas.PolygonAt(hexagon.at.data(), hexagon.corners, places.data(), n); break;
         }
     }
     canvas.SetPenColor(kBlack);

@@ -3,9 +3,11 @@
 // promises (C3, C4, C6: 3-, 4-, 6-fold centres; C: half-turns; G: glides).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "model/catalogue.hpp"
 #include "model/type_rules.hpp"
@@ -156,6 +158,49 @@ TEST_P(SymmetryOverlay, FarFromTheOriginTheSameKindsAndAboutAsMany) {
                 0.25 * static_cast<double>(a.centres.size()) + 8) << "type " << type;
     EXPECT_NEAR(static_cast<double>(b.axes.size()), static_cast<double>(a.axes.size()),
                 0.25 * static_cast<double>(a.axes.size()) + 4) << "type " << type;
+}
+
+// Each centre and each axis is listed once, and a panned view lists the
+// same elements where the two views overlap (the elements are derived once
+// per outline and only listed per view).
+TEST_P(SymmetryOverlay, EachElementOnceAndAPanKeepsThem) {
+    const int type = GetParam();
+    const TileDesign st = InitialDesign(type, 9);
+    const ViewSettings a = test::MakeView(3);
+    ViewSettings b = a;
+    b.OffsetX += 137;
+    b.OffsetY -= 59;
+    const SymmetryElements ea = SymmetryInView(st, a), eb = SymmetryInView(st, b);
+    for (std::size_t i = 0; i < ea.centres.size(); ++i)
+        for (std::size_t j = i + 1; j < ea.centres.size(); ++j)
+            EXPECT_GT(std::hypot(ea.centres[i].at.x - ea.centres[j].at.x, ea.centres[i].at.y - ea.centres[j].at.y),
+                      1.0 / 32)
+                << "type " << type << ": a centre listed twice at (" << ea.centres[i].at.x << ", "
+                << ea.centres[i].at.y << ")";
+    const auto lineOf = [](const SymmetryAxis& x) {  // direction (mod 180 degrees) and distance from the origin
+        double angle = std::atan2(x.to.y - x.from.y, x.to.x - x.from.x);
+        if (angle < 0) angle += kPiDouble;
+        if (angle >= kPiDouble - 1e-9) angle -= kPiDouble;
+        return std::pair<double, double>{angle, -std::sin(angle) * x.from.x + std::cos(angle) * x.from.y};
+    };
+    for (std::size_t i = 0; i < ea.axes.size(); ++i)
+        for (std::size_t j = i + 1; j < ea.axes.size(); ++j) {
+            const auto p = lineOf(ea.axes[i]), q = lineOf(ea.axes[j]);
+            EXPECT_FALSE(std::fabs(p.first - q.first) < 1e-6 && std::fabs(p.second - q.second) < 1e-3)
+                << "type " << type << ": an axis listed twice";
+        }
+    // the part both views show, in model units, well inside both
+    const double s = a.DisplayScale;
+    const double x0 = std::max(-OriginX(a), -OriginX(b)) / s + 20, x1 = std::min(a.Width - OriginX(a), b.Width - OriginX(b)) / s - 20;
+    const double y0 = std::max(-OriginY(a), -OriginY(b)) / s + 20, y1 = std::min(a.Height - OriginY(a), b.Height - OriginY(b)) / s - 20;
+    const auto inside = [&](const Point& p) { return p.x > x0 && p.x < x1 && p.y > y0 && p.y < y1; };
+    const auto listed = [&](const SymmetryElements& e) {
+        std::set<std::tuple<long, long, int>> out;
+        for (const RotationCentre& c : e.centres)
+            if (inside(c.at)) out.insert({std::lround(c.at.x * 1000), std::lround(c.at.y * 1000), c.order});
+        return out;
+    };
+    EXPECT_EQ(listed(ea), listed(eb)) << "type " << type;
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SymmetryOverlay, ::testing::Range(1, 33),

@@ -1,0 +1,242 @@
+// The raster canvas's one-call polylines and copies of a figure (PolygonAt,
+// EllipseAt) give the pixels of the default implementations, which draw one
+// segment or one copy at a time: painted directly, in strips on one thread
+// and on two, with clipping at every border, wide pens, overlapping copies
+// and figures too large for a stamp.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "raster/raster_canvas.hpp"
+
+namespace tilora {
+namespace {
+
+// Draws on a raster canvas through the base class's Polyline, PolygonAt and
+// EllipseAt: one Polygon or Ellipse per segment or place.
+class OneCallEach final : public Canvas {
+public:
+    explicit OneCallEach(RasterCanvas& target) : target_(target) {}
+    void SetPenColor(Color c) override { target_.SetPenColor(c); }
+    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
+    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
+    void SetBrushClear() override { target_.SetBrushClear(); }
+    void Polygon(const IntPoint* p, int n) override { target_.Polygon(p, n); }
+    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
+
+private:
+    RasterCanvas& target_;
+};
+
+using Scene = std::function<void(Canvas&, int width, int height)>;
+
+std::vector<IntPoint> RandomPlaces(std::mt19937& rng, int width, int height, int count) {
+    std::uniform_int_distribution<int> x(-30, width + 30), y(-30, height + 30);
+    std::vector<IntPoint> p;
+    for (int k = 0; k < count; ++k) p.push_back(IntPoint{x(rng), y(rng)});
+    return p;
+}
+
+struct SceneCase {
+    const char* name;
+    Scene draw;
+};
+
+std::vector<SceneCase> Scenes() {
+    std::vector<SceneCase> scenes;
+    scenes.push_back({"dashes of every slope, 1-pixel pen", [](Canvas& c, int w, int h) {
+                          std::mt19937 rng(1);
+                          c.SetBrushClear();
+                          c.SetPenColor(ColorFromRgb(0, 40, 200));
+                          for (const IntPoint d : {IntPoint{12, 0}, IntPoint{0, 12}, IntPoint{11, 5}, IntPoint{-5, 11},
+                                                   IntPoint{8, 8}, IntPoint{-12, -3}, IntPoint{0, 0}}) {
+                              const IntPoint figure[2] = {IntPoint{0, 0}, d};
+                              const auto places = RandomPlaces(rng, w, h, 300);
+                              c.PolygonAt(figure, 2, places.data(), static_cast<int>(places.size()));
+                          }
+                      }});
+    scenes.push_back({"filled markers overlapping each other and the borders", [](Canvas& c, int w, int h) {
+                          std::mt19937 rng(2);
+                          const IntPoint triangle[3] = {{0, -8}, {7, 4}, {-7, 4}};
+                          const IntPoint hexagon[6] = {{8, 0}, {4, 7}, {-4, 7}, {-8, 0}, {-4, -7}, {4, -7}};
+                          const IntPoint bowtie[4] = {{-6, -6}, {6, 6}, {6, -6}, {-6, 6}};  // crosses itself
+                          c.SetPenColor(kBlack);
+                          c.SetBrushColor(ColorFromRgb(0, 170, 60));
+                          auto places = RandomPlaces(rng, w, h, 400);
+                          c.PolygonAt(triangle, 3, places.data(), static_cast<int>(places.size()));
+                          c.SetBrushColor(ColorFromRgb(230, 0, 40));
+                          places = RandomPlaces(rng, w, h, 400);
+                          c.PolygonAt(hexagon, 6, places.data(), static_cast<int>(places.size()));
+                          c.SetPenColor(ColorFromRgb(10, 200, 200));
+                          places = RandomPlaces(rng, w, h, 200);
+                          c.PolygonAt(bowtie, 4, places.data(), static_cast<int>(places.size()));
+                      }});
+    scenes.push_back({"ellipses of several shapes, with and without a brush", [](Canvas& c, int w, int h) {
+                          std::mt19937 rng(3);
+                          c.SetPenColor(kBlack);
+                          c.SetBrushColor(ColorFromRgb(255, 190, 0));
+                          auto places = RandomPlaces(rng, w, h, 500);
+                          c.EllipseAt(-4, -7, 5, 8, places.data(), static_cast<int>(places.size()));
+                          places = RandomPlaces(rng, w, h, 100);
+                          c.EllipseAt(0, 0, 2, 1, places.data(), static_cast<int>(places.size()));
+                          c.SetBrushClear();
+                          places = RandomPlaces(rng, w, h, 100);
+                          c.EllipseAt(-20, -3, 21, 30, places.data(), static_cast<int>(places.size()));
+                      }});
+    scenes.push_back({"wide pens, and figures too large for a stamp", [](Canvas& c, int w, int h) {
+                          std::mt19937 rng(4);
+                          const IntPoint arrow[3] = {{0, 0}, {-8, 5}, {-8, 0}};
+                          const IntPoint segment[2] = {{0, 0}, {15, -9}};
+                          const IntPoint huge[3] = {{0, 0}, {900, 40}, {30, 700}};
+                          c.SetPenWidth(3);
+                          c.SetPenColor(ColorFromRgb(150, 0, 170));
+                          c.SetBrushColor(ColorFromRgb(150, 0, 170));
+                          auto places = RandomPlaces(rng, w, h, 200);
+                          c.PolygonAt(arrow, 3, places.data(), static_cast<int>(places.size()));
+                          c.SetPenWidth(2);
+                          places = RandomPlaces(rng, w, h, 200);
+                          c.PolygonAt(segment, 2, places.data(), static_cast<int>(places.size()));
+                          c.SetPenWidth(1);
+                          c.SetBrushColor(ColorFromRgb(90, 90, 255));
+                          places = RandomPlaces(rng, w, h, 3);
+                          c.PolygonAt(huge, 3, places.data(), static_cast<int>(places.size()));
+                          places = RandomPlaces(rng, w, h, 3);
+                          c.EllipseAt(-300, -300, 300, 300, places.data(), static_cast<int>(places.size()));
+                      }});
+    scenes.push_back({"polylines crossing the borders, pens of 1 to 3 pixels", [](Canvas& c, int w, int h) {
+                          std::mt19937 rng(5);
+                          for (const int width : {1, 2, 3}) {
+                              c.SetPenWidth(width);
+                              c.SetPenColor(ColorFromRgb(40 * width, 0, 0));
+                              const auto points = RandomPlaces(rng, w, h, 40);
+                              c.Polyline(points.data(), static_cast<int>(points.size()));
+                          }
+                          const IntPoint one[1] = {{5, 5}};
+                          c.SetPenWidth(1);
+                          c.Polyline(one, 1);
+                          const IntPoint far[2] = {{-2000000000, 10}, {2000000000, 11}};
+                          c.Polyline(far, 2);
+                      }});
+    scenes.push_back({"copies drawn between ordinary calls keep their order", [](Canvas& c, int w, int h) {
+                          std::mt19937 rng(6);
+                          const IntPoint square[4] = {{-6, -6}, {6, -6}, {6, 6}, {-6, 6}};
+                          for (int round = 0; round < 3; ++round) {
+                              c.SetBrushColor(ColorFromRgb(60 * round, 100, 0));
+                              const auto places = RandomPlaces(rng, w, h, 150);
+                              c.PolygonAt(square, 4, places.data(), static_cast<int>(places.size()));
+                              const IntPoint band[4] = {{0, 10 * round}, {w, 10 * round + 40}, {w, 10 * round + 60}, {0, 10 * round + 20}};
+                              c.SetBrushColor(ColorFromRgb(0, 0, 80 * round));
+                              c.Polygon(band, 4);
+                              c.Ellipse(w / 2 - 30, h / 2 - 20 + round, w / 2 + 30, h / 2 + 20);
+                          }
+                      }});
+    return scenes;
+}
+
+TEST(RasterCanvasStamps, OneCallGivesThePixelsOfOneCallPerSegmentOrCopy) {
+    struct Way {
+        const char* name;
+        RasterCanvas::Threads threads;
+        int width, height;
+    };
+    // 300 x 200 is painted directly, 1400 x 900 in strips
+    const Way ways[] = {{"directly", RasterCanvas::Threads::kOne, 300, 200},
+                        {"in strips on one thread", RasterCanvas::Threads::kOne, 1400, 900},
+                        {"in strips on two threads", RasterCanvas::Threads::kTwo, 1400, 900},
+                        {"small, on two threads", RasterCanvas::Threads::kTwo, 300, 200}};
+    for (const Way& way : ways)
+        for (const SceneCase& scene : Scenes()) {
+            RasterCanvas fast, reference;
+            fast.SetThreads(way.threads);
+            reference.SetThreads(RasterCanvas::Threads::kOne);
+            fast.Reset(way.width, way.height);
+            reference.Reset(way.width, way.height);
+            OneCallEach slow(reference);
+            scene.draw(fast, way.width, way.height);
+            scene.draw(slow, way.width, way.height);
+            const std::size_t n = static_cast<std::size_t>(way.width) * static_cast<std::size_t>(way.height);
+            const std::uint32_t* a = fast.Pixels();
+            const std::uint32_t* b = reference.Pixels();
+            std::size_t differing = 0, first = n;
+            for (std::size_t k = 0; k < n; ++k)
+                if (a[k] != b[k]) {
+                    ++differing;
+                    if (first == n) first = k;
+                }
+            EXPECT_EQ(differing, 0u) << scene.name << ", " << way.name << ": first at ("
+                                     << (first % static_cast<std::size_t>(way.width)) << ", "
+                                     << (first / static_cast<std::size_t>(way.width)) << ")";
+            // and something was drawn at all
+            std::size_t white = 0;
+            for (std::size_t k = 0; k < n; ++k) white += b[k] == 0xFFFFFFFFu;
+            EXPECT_LT(white, n) << scene.name << ", " << way.name;
+        }
+}
+
+}  // namespace
+}  // namespace tilora
+
+namespace tilora {
+namespace {
+
+// A dashed line takes exactly the pixels of the whole line whose step from
+// its start (along the longer axis) falls on a dash, however the frame is
+// painted and wherever the line leaves the canvas.
+TEST(RasterCanvasStamps, DashedLineIsTheLineWithoutItsGaps) {
+    struct Case {
+        IntPoint a, b;
+        int dash, gap;
+    };
+    const Case cases[] = {
+        {{10, 10}, {1300, 10}, 12, 7},    // flat
+        {{700, 880}, {700, 5}, 12, 7},    // upright, drawn upwards
+        {{1390, 20}, {15, 870}, 12, 7},   // falling to the left
+        {{-400, -90}, {1800, 1200}, 5, 3}, // through the canvas from outside
+        {{30, 40}, {30 + 500, 40 + 500}, 1, 1},
+        {{100, 100}, {100, 100}, 12, 7},  // a point
+        {{50, 600}, {1200, 650}, 3, 0},   // no gaps: the whole line
+    };
+    struct Way {
+        const char* name;
+        RasterCanvas::Threads threads;
+        int width, height;
+    };
+    const Way ways[] = {{"directly", RasterCanvas::Threads::kOne, 400, 300},
+                        {"in strips on one thread", RasterCanvas::Threads::kOne, 1400, 900},
+                        {"in strips on two threads", RasterCanvas::Threads::kTwo, 1400, 900}};
+    for (const Way& way : ways)
+        for (const Case& c : cases) {
+            RasterCanvas dashed, whole;
+            dashed.SetThreads(way.threads);
+            dashed.Reset(way.width, way.height);
+            whole.Reset(way.width, way.height);
+            dashed.DashedLine(c.a, c.b, c.dash, c.gap);
+            const IntPoint line[2] = {c.a, c.b};
+            whole.Polyline(line, 2);
+            const bool alongX = std::abs(c.b.x - c.a.x) >= std::abs(c.b.y - c.a.y);
+            int drawn = 0, wrong = 0;
+            for (int y = 0; y < way.height; ++y)
+                for (int x = 0; x < way.width; ++x) {
+                    const bool onLine = whole.PixelAt(x, y) == kBlack;
+                    const int k = alongX ? std::abs(x - c.a.x) : std::abs(y - c.a.y);
+                    const bool expected = onLine && k % (c.dash + c.gap) < c.dash;
+                    const bool got = dashed.PixelAt(x, y) == kBlack;
+                    wrong += expected != got;
+                    drawn += got;
+                }
+            EXPECT_EQ(wrong, 0) << way.name << ": line from (" << c.a.x << ", " << c.a.y << ") to (" << c.b.x
+                                << ", " << c.b.y << ")";
+            if (c.a.x < way.width && c.a.y < way.height) {
+                EXPECT_GT(drawn, 0) << way.name;
+            }
+        }
+}
+
+}  // namespace
+}  // namespace tilora
