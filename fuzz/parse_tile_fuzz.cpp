@@ -1,7 +1,8 @@
 // libFuzzer target for the whole load path of a tile file: any bytes either
 // are refused with a message or give a tile (and design) that keeps every
 // limit; loading them from a file gives the same result as parsing them; an
-// accepted tile written again reads back as the same numbers and design; and
+// accepted tile written again reads back as the same numbers, design and
+// decorations (these exactly); and
 // every accepted tile is drawn at a small size, so that the renderer sees
 // whatever the reader lets through.
 #include <cmath>
@@ -57,7 +58,8 @@ const std::string& InputFile(std::string_view text) {
 
 bool SameTile(const tilora::TileData& a, const tilora::TileData& b) {
     if (a.TileType != b.TileType || a.PointsPerSegment != b.PointsPerSegment ||
-        a.LastPointIndex != b.LastPointIndex || a.Design != b.Design || a.Points.size() != b.Points.size())
+        a.LastPointIndex != b.LastPointIndex || a.Design != b.Design || a.Points.size() != b.Points.size() ||
+        a.Decorations != b.Decorations)
         return false;
     for (std::size_t i = 0; i < a.Points.size(); ++i)
         if (std::memcmp(&a.Points[i], &b.Points[i], sizeof(tilora::Point)) != 0) return false;
@@ -112,6 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(d.Colouring >= 0 && d.Colouring <= 2, "unknown colouring");
         Require(d.DisplaySize >= kMinDisplaySize && d.DisplaySize <= kMaxDisplaySize, "display size outside 3..12");
     }
+    Require(tile.Design || tile.Decorations.empty(), "decorations without a design section");
+    Require(tile.Decorations.size() <= kMaxDecorations, "too many decorations");
+    std::size_t decorationPoints = 0;
+    for (const Decoration& d : tile.Decorations) {
+        Require(CheckDecoration(d).empty(), "decoration outside its limits");
+        decorationPoints += d.Points.size();
+    }
+    Require(decorationPoints <= kMaxDecorationPoints, "too many decoration points");
     DrawSmall(tile);
 
     // Written again, the tile reads back as the same numbers to 15 digits.
@@ -120,12 +130,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     st.PointsPerSegment = tile.PointsPerSegment;
     st.LastPointIndex = tile.LastPointIndex;
     for (std::size_t i = 0; i < tile.Points.size(); ++i) st.Outline[i] = tile.Points[i];
+    st.Decorations = tile.Decorations;
     const DesignSection design = tile.Design.value_or(DesignSection{});
     if (!CheckSavable(st, design).empty()) return 0;  // values just below the largest double
     const TileResult back = ParseTile(tile.Design ? FormatTile(st, design) : FormatTile(st));
     Require(back.tile.has_value(), "written tile is refused");
     Require(back.tile->TileType == tile.TileType && back.tile->PointsPerSegment == tile.PointsPerSegment &&
-                back.tile->LastPointIndex == tile.LastPointIndex && back.tile->Design == tile.Design,
+                back.tile->LastPointIndex == tile.LastPointIndex && back.tile->Design == tile.Design &&
+                back.tile->Decorations == tile.Decorations,
             "written tile reads back with other header values");
     for (std::size_t i = 0; i < tile.Points.size(); ++i) {
         const Point& a = tile.Points[i];

@@ -144,6 +144,20 @@ void AaCanvas::Polygon(const IntPoint* points, int count) {
     PolygonF(p.data(), count);
 }
 
+void AaCanvas::RealPolyline(const Point* points, int count) {
+    if (count < 1) return;
+    scratch_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) scratch_[static_cast<std::size_t>(i)] = Point{points[i].x + 0.5, points[i].y + 0.5};
+    PolylineF(scratch_.data(), count);
+}
+
+void AaCanvas::Polyline(const IntPoint* points, int count) {
+    if (count < 1) return;
+    scratch_.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) scratch_[static_cast<std::size_t>(i)] = Point{points[i].x + 0.5, points[i].y + 0.5};
+    PolylineF(scratch_.data(), count);
+}
+
 void AaCanvas::Ellipse(int left, int top, int right, int bottom) {
     EllipseF(left, top, right, bottom);
 }

@@ -88,6 +88,10 @@ public:
     void SetBrushClear() override { brushSolid_ = false; }
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
+    // Real points and widths, in the coordinates of the integer calls.
+    void SetPenWidthReal(double width) override { penWidth_ = width; }
+    void RealPolyline(const Point* points, int count) override;
+    void Polyline(const IntPoint* points, int count) override;
 
 private:
     struct Item {

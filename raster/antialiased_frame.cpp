@@ -6,7 +6,7 @@ namespace tilora {
 
 void AntialiasedFrameCanvas::Draw(int count) {
     // A solid polygon is a tile: its fill belongs to the seam-free layer.
-    aa_.SetFillMode(solid_ ? AaCanvas::FillMode::Tiles : AaCanvas::FillMode::Overlay);
+    aa_.SetFillMode(solid_ && !decorating_ ? AaCanvas::FillMode::Tiles : AaCanvas::FillMode::Overlay);
     aa_.SetPenWidthF(penWidth_);
     aa_.PolygonF(shifted_.data(), count);
 }
@@ -22,6 +22,20 @@ void AntialiasedFrameCanvas::Polygon(const IntPoint* points, int count) {
     for (int k = 0; k < count; ++k)
         shifted_[static_cast<std::size_t>(k)] = Point{points[k].x + 0.5, points[k].y + 0.5};
     Draw(count);
+}
+
+void AntialiasedFrameCanvas::RealPolyline(const Point* points, int count) {
+    shifted_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int k = 0; k < count; ++k) shifted_[static_cast<std::size_t>(k)] = Point{points[k].x + 0.5, points[k].y + 0.5};
+    aa_.SetPenWidthF(penWidth_);
+    aa_.PolylineF(shifted_.data(), count);
+}
+
+void AntialiasedFrameCanvas::Polyline(const IntPoint* points, int count) {
+    shifted_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
+    for (int k = 0; k < count; ++k) shifted_[static_cast<std::size_t>(k)] = Point{points[k].x + 0.5, points[k].y + 0.5};
+    aa_.SetPenWidthF(penWidth_);
+    aa_.PolylineF(shifted_.data(), count);
 }
 
 void AntialiasedFrameCanvas::Ellipse(int left, int top, int right, int bottom) {

@@ -35,6 +35,10 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override;
     bool WantsRealPoints() const override { return true; }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override;
+    void Polyline(const IntPoint* points, int count) override;
+    void RealPolyline(const Point* points, int count) override;
+    // Decorations are overlays: their fills go over the tiles, in order.
+    void SetDrawingDecorations(bool on) override { decorating_ = on; }
 
 private:
     void Draw(int count);
@@ -42,6 +46,7 @@ private:
     AaCanvas& aa_;
     double penWidth_ = 1;
     bool solid_ = true;
+    bool decorating_ = false;
     std::vector<Point> shifted_;
 };
 

@@ -122,6 +122,12 @@ public:
         Polyline(rounded.data(), count);
     }
 
+    // The frame tells when it draws decorations over its tiles (on) and when
+    // it is done with them (off): a canvas that keeps the tiles' fills apart
+    // or reads polygons as tile outlines treats what comes between as plain
+    // shapes drawn on top.
+    virtual void SetDrawingDecorations(bool on) { (void)on; }
+
     // A pen width in pixels that need not be whole; 0 draws no outline. By
     // default rounded to a whole width of at least 1 pixel.
     virtual void SetPenWidthReal(double width) {

@@ -5,6 +5,7 @@
 
 #include "model/outline_check.hpp"
 #include "model/type_rules.hpp"
+#include "render/decorations.hpp"
 #include "render/smooth_edge.hpp"
 #include "render/sweep.hpp"
 #include "render/symmetry.hpp"
@@ -128,22 +129,8 @@ void DrawRealPolygon(FrameContext& f) {
             for (std::size_t k = 0; k < dense.size(); ++k) out[k] = project(dense[k].x, dense[k].y);
         } else {
             // The copy is p -> A p + t; A from the reference points.
-            const Point* m = f.design.Outline.data();
-            const int* ref = r.Reference;
-            const Extended px1 = static_cast<Extended>(m[ref[1]].x) - m[ref[0]].x;
-            const Extended py1 = static_cast<Extended>(m[ref[1]].y) - m[ref[0]].y;
-            const Extended px2 = static_cast<Extended>(m[ref[2]].x) - m[ref[0]].x;
-            const Extended py2 = static_cast<Extended>(m[ref[2]].y) - m[ref[0]].y;
-            const Extended qx1 = static_cast<Extended>(src[ref[1]].x) - src[ref[0]].x;
-            const Extended qy1 = static_cast<Extended>(src[ref[1]].y) - src[ref[0]].y;
-            const Extended qx2 = static_cast<Extended>(src[ref[2]].x) - src[ref[0]].x;
-            const Extended qy2 = static_cast<Extended>(src[ref[2]].y) - src[ref[0]].y;
-            const Extended det = px1 * py2 - px2 * py1;
-            // Q = A P with P = [p1 p2], so A = Q P^-1.
-            const Extended a11 = (qx1 * py2 - qx2 * py1) / det, a12 = (qx2 * px1 - qx1 * px2) / det;
-            const Extended a21 = (qy1 * py2 - qy2 * py1) / det, a22 = (qy2 * px1 - qy1 * px2) / det;
-            const Extended tx = src[ref[0]].x - (a11 * m[ref[0]].x + a12 * m[ref[0]].y);
-            const Extended ty = src[ref[0]].y - (a21 * m[ref[0]].x + a22 * m[ref[0]].y);
+            const AffineMap a = MapOntoCopy(f.design.Outline.data(), src, r.Reference);
+            const Extended a11 = a.a11, a12 = a.a12, a21 = a.a21, a22 = a.a22, tx = a.tx, ty = a.ty;
             for (std::size_t k = 0; k < dense.size(); ++k) {
                 const Extended x = dense[k].x, y = dense[k].y;
                 out[k] = project(a11 * x + a12 * y + tx, a21 * x + a22 * y + ty);
@@ -159,26 +146,7 @@ bool PrepareSmooth(const TileDesign& d, RealFrame& r) {
     const int n = OutlinePointCount(d);
     const int stride = d.SegmentStride;
     if (stride < 1 || n < 3 || n % stride != 0) return false;
-    const Point* m = d.Outline.data();
-    for (int k = 0; k < n; ++k)
-        if (!std::isfinite(m[k].x) || !std::isfinite(m[k].y)) return false;
-    int far = 0;
-    double best = 0;
-    for (int k = 1; k < n; ++k) {
-        const double dx = m[k].x - m[0].x, dy = m[k].y - m[0].y;
-        if (dx * dx + dy * dy > best) { best = dx * dx + dy * dy; far = k; }
-    }
-    int third = 0;
-    double area = 0;
-    for (int k = 1; k < n; ++k) {
-        const double c = std::fabs((m[far].x - m[0].x) * (m[k].y - m[0].y) - (m[far].y - m[0].y) * (m[k].x - m[0].x));
-        if (c > area) { area = c; third = k; }
-    }
-    if (!(area > 1e-9 * best) || best == 0) return false;
-    r.Reference[0] = 0;
-    r.Reference[1] = far;
-    r.Reference[2] = third;
-    return true;
+    return FindReferencePoints(d.Outline.data(), n, r.Reference);
 }
 
 // The estimated cost of drawing a polygon into an area of w x h pixels, in
@@ -243,9 +211,11 @@ void DrawScreenPolygon(FrameContext& f) {
         return;
     if (f.Real != nullptr) {
         DrawRealPolygon(f);
-        return;
+    } else {
+        f.canvas.Polygon(f.ScreenPolygon.data(), count);
     }
-    f.canvas.Polygon(f.ScreenPolygon.data(), count);
+    if (f.Decorations != nullptr)
+        f.Decorations->NoteCopy(f, f.Fills->Brush(), f.Real != nullptr ? f.Real->Projected : nullptr);
 }
 
 void FillCell(FrameContext& f, std::int32_t a, std::int32_t b, std::int32_t colourIndex) {
@@ -315,7 +285,16 @@ void DrawHandle(FrameContext& f, int k) {
 }
 
 FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
-    FrameContext f(canvas, design, settings);
+    // With decorations the sweep notes every copy it draws (through a canvas
+    // that knows their fills); they are drawn after it.
+    thread_local DecorationPass decorations;
+    const bool decorate = decorations.Begin(design, settings);
+    FillTrackingCanvas fills(canvas);
+    FrameContext f(decorate ? static_cast<Canvas&>(fills) : canvas, design, settings);
+    if (decorate) {
+        f.Decorations = &decorations;
+        f.Fills = &fills;
+    }
     f.CentreX = OriginX(settings);
     f.CentreY = OriginY(settings);
     f.ClassicRanges = settings.OffsetX == 0 && settings.OffsetY == 0;
@@ -340,6 +319,10 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
     f.TilingBudget = TilingBudgetOf(settings);
     TilingSweep(f);
+    if (decorate) {
+        f.Decorations = nullptr;
+        decorations.Finish(f);
+    }
     const FrameResult result{f.TilingCut, OutlineCrossesItself(design)};
     f.TilingBudget = FrameContext::kUnlimitedWork;
     f.TilingCut = false;

@@ -30,6 +30,9 @@ struct RealFrame {
     std::vector<Point>* Projected = nullptr;
 };
 
+class DecorationPass;
+class FillTrackingCanvas;
+
 struct FrameContext {
     FrameContext(Canvas& c, const TileDesign& d, const ViewSettings& v)
         : canvas(c), design(d), view(v) {}
@@ -58,6 +61,11 @@ struct FrameContext {
     // tiling sweep.
     std::int64_t TilingBudget = kUnlimitedWork;
     bool TilingCut = false;
+
+    // During the sweep of a frame with decorations: where each drawn copy is
+    // noted, and the canvas that knows the copy's fill. Null otherwise.
+    DecorationPass* Decorations = nullptr;
+    const FillTrackingCanvas* Fills = nullptr;
 
     static constexpr std::int64_t kUnlimitedWork = std::numeric_limits<std::int64_t>::max();
     // The view is centred (no offset): the placements start their index

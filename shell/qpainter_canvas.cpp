@@ -62,6 +62,25 @@ void QPainterCanvas::Polygon(const IntPoint* points, int count) {
     painter_.drawPolygon(qpoints_.data(), n, Qt::OddEvenFill);
 }
 
+void QPainterCanvas::Polyline(const IntPoint* points, int count) {
+    if (count < 2 || penWidth_ <= 0) return;
+    // Runs of points within the rasteriser's range; a segment reaching
+    // beyond it is left out (it lies far outside the surface).
+    const auto safe = [](const IntPoint& p) {
+        return p.x > -kSafeMagnitude && p.x < kSafeMagnitude && p.y > -kSafeMagnitude && p.y < kSafeMagnitude;
+    };
+    const QBrush brush = painter_.brush();
+    painter_.setBrush(Qt::NoBrush);
+    int k = 0;
+    while (k < count) {
+        while (k < count && !safe(points[k])) ++k;
+        qpoints_.clear();
+        while (k < count && safe(points[k])) qpoints_.emplace_back(points[k].x, points[k].y), ++k;
+        if (qpoints_.size() >= 2) painter_.drawPolyline(qpoints_.data(), static_cast<int>(qpoints_.size()));
+    }
+    painter_.setBrush(brush);
+}
+
 void QPainterCanvas::Ellipse(int left, int top, int right, int bottom) {
     // With a 1-pixel pen Qt covers width + 1 pixels, so the exclusive right
     // and bottom edges become right - 1 and bottom - 1.

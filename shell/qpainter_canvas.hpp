@@ -25,6 +25,7 @@ public:
     void SetBrushClear() override;
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
+    void Polyline(const IntPoint* points, int count) override;
 
 private:
     void ApplyPen();

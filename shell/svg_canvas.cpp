@@ -37,8 +37,9 @@ void SvgCanvas::WritePaint() {
     xml_.writeAttribute(QStringLiteral("stroke-width"), QString::number(penWidth_));
 }
 
-void SvgCanvas::Polygon(const IntPoint* points, int count) {
-    if (count <= 0) return;
+namespace {
+
+QString PointList(const IntPoint* points, int count) {
     QString list;
     list.reserve(count * 10);
     for (int k = 0; k < count; ++k) {
@@ -47,11 +48,29 @@ void SvgCanvas::Polygon(const IntPoint* points, int count) {
         list += QLatin1Char(',');
         list += QString::number(points[k].y);
     }
+    return list;
+}
+
+}  // namespace
+
+void SvgCanvas::Polygon(const IntPoint* points, int count) {
+    if (count <= 0) return;
     xml_.writeEmptyElement(QStringLiteral("polygon"));
-    xml_.writeAttribute(QStringLiteral("points"), list);
+    xml_.writeAttribute(QStringLiteral("points"), PointList(points, count));
     WritePaint();
     xml_.writeAttribute(QStringLiteral("fill-rule"), QStringLiteral("evenodd"));
     xml_.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("miter"));
+}
+
+void SvgCanvas::Polyline(const IntPoint* points, int count) {
+    if (count < 2 || penWidth_ <= 0) return;
+    xml_.writeEmptyElement(QStringLiteral("polyline"));
+    xml_.writeAttribute(QStringLiteral("points"), PointList(points, count));
+    xml_.writeAttribute(QStringLiteral("fill"), QStringLiteral("none"));
+    xml_.writeAttribute(QStringLiteral("stroke"), SvgColor(pen_));
+    xml_.writeAttribute(QStringLiteral("stroke-width"), QString::number(penWidth_));
+    xml_.writeAttribute(QStringLiteral("stroke-linejoin"), QStringLiteral("round"));
+    xml_.writeAttribute(QStringLiteral("stroke-linecap"), QStringLiteral("round"));
 }
 
 void SvgCanvas::Ellipse(int left, int top, int right, int bottom) {

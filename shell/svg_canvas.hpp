@@ -1,5 +1,6 @@
 // A canvas that writes the frame as SVG: one <polygon> per drawn polygon in
-// drawing order, with its pixel points, fill, even-odd rule and stroke, and a
+// drawing order (and a <polyline> per open stroke of the decorations)
+// with its pixel points, fill, even-odd rule and stroke, and a
 // <circle> per handle. The document's size and viewBox are the frame's size.
 #pragma once
 
@@ -25,6 +26,8 @@ public:
     void SetBrushClear() override { brush_.reset(); }
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
+    // An open <polyline> (decorations' strokes), drawn with the pen.
+    void Polyline(const IntPoint* points, int count) override;
 
 private:
     void WritePaint();

@@ -56,6 +56,7 @@ const char kHelp[] =
     "                              (Vorgabe FFF000,9090FF,A0FFA0,00FF00)\n"
     "  --no-handles, --handles     Hilfspunkte nicht zeichnen / zeichnen\n"
     "  --no-outline, --outline     Anfangsmasche nicht zeichnen / zeichnen\n"
+    "  --no-decorations            Verzierungen der Kachel nicht zeichnen\n"
     "  -o DATEI                    Ausgabedatei; die Endung .png, .svg oder .pdf wählt das Format\n"
     "\n"
     "Ausgabe nach Wahl:\n"
@@ -126,6 +127,7 @@ struct Options {
     std::optional<int> colouring;
     std::optional<std::array<Color, 4>> colours;
     std::optional<bool> handles, outline;
+    bool decorations = true;
     std::string output;  // the system's bytes, as given
     // A chosen output instead of the window's frame.
     bool chosen = false;
@@ -206,6 +208,8 @@ Options ParseArguments(int argc, char** argv, bool& help) {
             o.handles = false;
         } else if (arg == "--no-outline") {
             o.outline = false;
+        } else if (arg == "--no-decorations") {
+            o.decorations = false;
         } else if (arg == "--handles") {
             o.handles = true;
         } else if (arg == "--outline") {
@@ -315,6 +319,7 @@ int main(int argc, char** argv) {
     fs.Colouring = design.Colouring;
     fs.ShowHandles = design.ShowHandles;
     fs.ShowBaseOutline = design.ShowBaseOutline;
+    fs.ShowDecorations = o.decorations;
 
     // A chosen output shows the helpers only when asked for.
     if (o.chosen) {

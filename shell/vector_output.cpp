@@ -44,7 +44,7 @@ void PainterVectorCanvas::RealPolygon(const Point* points, int count, const IntP
     for (int k = 0; k < count; ++k) shifted_[static_cast<std::size_t>(k)] = Point{points[k].x + 0.5, points[k].y + 0.5};
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
-    if (smooth_ && segments_ > 0 && count == pointCount_) {
+    if (smooth_ && !decorating_ && segments_ > 0 && count == pointCount_) {
         spans_.clear();
         SmoothOutlineSpans(shifted_.data(), segments_, stride_, spans_);
         path.moveTo(spans_.front().start.x, spans_.front().start.y);
@@ -59,12 +59,26 @@ void PainterVectorCanvas::RealPolygon(const Point* points, int count, const IntP
     if (penWidth_ > 0) {
         pen = QPen(ToQColor(pen_), penWidth_);
         pen.setJoinStyle(Qt::RoundJoin);
-    } else if (solid_) {
+    } else if (solid_ && !decorating_) {
         pen = QPen(ToQColor(brush_), kSeamHairline);
         pen.setJoinStyle(Qt::RoundJoin);
     }
     painter_.setPen(pen);
     painter_.setBrush(solid_ ? QBrush(ToQColor(brush_)) : QBrush(Qt::NoBrush));
+    painter_.drawPath(path);
+    ++paths_;
+}
+
+void PainterVectorCanvas::RealPolyline(const Point* points, int count) {
+    if (count < 2 || !(penWidth_ > 0)) return;
+    QPainterPath path;
+    path.moveTo(points[0].x + 0.5, points[0].y + 0.5);
+    for (int k = 1; k < count; ++k) path.lineTo(points[k].x + 0.5, points[k].y + 0.5);
+    QPen pen(ToQColor(pen_), penWidth_);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::RoundCap);
+    painter_.setPen(pen);
+    painter_.setBrush(Qt::NoBrush);
     painter_.drawPath(path);
     ++paths_;
 }

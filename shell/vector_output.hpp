@@ -41,6 +41,10 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override;
     bool WantsRealPoints() const override { return true; }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override;
+    // Decorations: open strokes as open paths; closed ones as plain polygons
+    // (never read as a tile's outline, no seam hairline).
+    void RealPolyline(const Point* points, int count) override;
+    void SetDrawingDecorations(bool on) override { decorating_ = on; }
 
     int PathsDrawn() const { return paths_; }
 
@@ -52,6 +56,7 @@ private:
     double penWidth_ = 1;
     Color brush_ = kWhite;
     bool solid_ = true;
+    bool decorating_ = false;
     int paths_ = 0;
     std::vector<CubicSpan> spans_;
     std::vector<Point> shifted_;

@@ -12,6 +12,7 @@ void ApplyTileData(TileDesign& st, const TileData& tile) {
     st.LastPointIndex = tile.LastPointIndex;
     const std::size_t count = std::min(tile.Points.size(), st.Outline.size());
     std::copy_n(tile.Points.begin(), count, st.Outline.begin());
+    st.Decorations = tile.Decorations;
 }
 
 }  // namespace tilora

@@ -9,7 +9,7 @@ namespace tilora {
 
 // Builds the layout of the tile's type with its points per segment (limited
 // to 7..19 like the window's points-per-segment box), then takes over the
-// stored points.
+// stored points and the tile's decorations (none for a file without them).
 // The state's lattice constants must be set.
 void ApplyTileData(TileDesign& st, const TileData& tile);
 

@@ -1,6 +1,7 @@
 #include "storage/examples.hpp"
 
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 namespace tilora {
@@ -39,6 +40,14 @@ public:
         return value;
     }
 
+    // The next item if it is a decoration ("Verzierung=..."): its value.
+    const std::string* NextDecoration() {
+        if (position_ >= items_.size() || items_[position_].rfind(kDecorationItem, 0) != 0) return nullptr;
+        return &items_[position_++];
+    }
+
+    static constexpr std::string_view kDecorationItem = "Verzierung=";
+
 private:
     const std::string* Next() {
         if (position_ >= items_.size()) return nullptr;
@@ -76,6 +85,12 @@ TileData Example(int k) {
     for (Point& p : tile.Points) {
         p.x = cursor.ReadExampleReal();
         p.y = cursor.ReadExampleReal();
+    }
+    while (const std::string* item = cursor.NextDecoration()) {
+        std::string error;
+        const std::optional<Decoration> d =
+            ParseDecoration(std::string_view(*item).substr(ExampleCursor::kDecorationItem.size()), error);
+        if (d) tile.Decorations.push_back(*d);
     }
     return tile;
 }

@@ -235,14 +235,16 @@ TileResult Refuse(std::string message) {
 //   Darstellungsgroesse=5    3..12
 //   Hilfspunkte=1            0 or 1
 //   Anfangsmasche=1          0 or 1
+//   Verzierung=Ellipse 0.5 000000 FFFFFF 10 -20 4 3     any number, see FormatDecoration
 //   Ende
 //
-// Each item is "Name=Wert" on a line of its own. Every item must be there
-// exactly once; an unknown name refuses the file (it was written by a later
-// version that knows more than this one).
+// Each item is "Name=Wert" on a line of its own. Every item but the
+// decorations must be there exactly once; an unknown name refuses the file
+// (it was written by a later version that knows more than this one).
 
 constexpr std::string_view kSectionStart = "Gestaltung";
 constexpr std::string_view kSectionEnd = "Ende";
+constexpr std::string_view kDecorationKey = "Verzierung";
 
 enum DesignKey { kKeyColour1, kKeyColour2, kKeyColour3, kKeyColour4, kKeyColouring, kKeyDisplaySize,
                  kKeyHandles, kKeyBaseOutline, kDesignKeyCount };
@@ -258,7 +260,8 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 // Reads the section after its first line. Returns "" or the message.
-std::string ReadDesignSection(NumberReader& reader, DesignSection& design) {
+std::string ReadDesignSection(NumberReader& reader, DesignSection& design, DecorationList& decorations) {
+    std::size_t decorationPoints = 0;
     // A file cut short is reported as such, whatever its last line looks like.
     NumberReader ahead = reader;
     for (;;) {
@@ -288,6 +291,20 @@ std::string ReadDesignSection(NumberReader& reader, DesignSection& design) {
                    " ist keine Angabe der Form Name=Wert des Gestaltungsteils.";
         const std::string_view key = Trimmed(item.substr(0, equals));
         const std::string_view value = Trimmed(item.substr(equals + 1));
+        if (key == kDecorationKey) {
+            if (decorations.size() >= kMaxDecorations)
+                return LinePrefix(line) + "Mehr als " + std::to_string(kMaxDecorations) +
+                       " Verzierungen sind nicht erlaubt.";
+            std::string why;
+            std::optional<Decoration> d = ParseDecoration(value, why);
+            if (!d) return LinePrefix(line) + "Die Verzierung " + Quoted(value, kShownTokenBytes) + " " + why;
+            decorationPoints += d->Points.size();
+            if (decorationPoints > kMaxDecorationPoints)
+                return LinePrefix(line) + "Die Verzierungen haben zusammen mehr als " +
+                       std::to_string(kMaxDecorationPoints) + " Punkte.";
+            decorations.push_back(std::move(*d));
+            continue;
+        }
         const auto found = std::find(kDesignKeys.begin(), kDesignKeys.end(), key);
         if (found == kDesignKeys.end())
             return LinePrefix(line) + "Unbekannte Angabe " + Quoted(key, kShownTokenBytes) +
@@ -341,7 +358,7 @@ std::string ReadAfterPoints(NumberReader& reader, TileData& tile) {
         return {};
     }
     DesignSection design;
-    if (std::string error = ReadDesignSection(reader, design); !error.empty()) return error;
+    if (std::string error = ReadDesignSection(reader, design, tile.Decorations); !error.empty()) return error;
     tile.Design = design;
     return {};
 }
@@ -382,6 +399,58 @@ void AppendLine(std::string& out, std::string_view number) {
     out += number;
     out += "\r\n";
 }
+
+
+// ---------------------------------------------------------------------------
+// Decorations
+
+struct DecorationKindName {
+    DecorationKind kind;
+    std::string_view name;
+};
+
+constexpr DecorationKindName kDecorationKinds[] = {
+    {DecorationKind::Freehand, "Freihand"},
+    {DecorationKind::Line, "Linie"},
+    {DecorationKind::Ellipse, "Ellipse"},
+    {DecorationKind::Shape, "Flaeche"},
+};
+
+constexpr std::string_view kDarker = "dunkler";
+constexpr std::string_view kNoFill = "keine";
+
+// The shortest decimal form that reads back to the same double.
+std::string ShortestReal(double v) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string ColourText(const DecorationColour& c) {
+    return c.DarkerThanTile ? std::string(kDarker) : RrggbbText(c.Fixed);
+}
+
+std::optional<DecorationColour> ParseColourText(std::string_view t) {
+    if (t == kDarker) return DecorationColour{true, kBlack};
+    if (const std::optional<Color> c = ParseRrggbb(t)) return DecorationColour{false, *c};
+    return std::nullopt;
+}
+
+std::vector<std::string_view> Words(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && static_cast<unsigned char>(s[i]) <= 32) ++i;
+        const std::size_t start = i;
+        while (i < s.size() && static_cast<unsigned char>(s[i]) > 32) ++i;
+        if (i > start) out.push_back(s.substr(start, i - start));
+    }
+    return out;
+}
+
+bool Sane(double v, double limit) { return std::isfinite(v) && std::fabs(v) <= limit; }
+
+std::string LimitText(double v) { return FormatReal(v); }
 
 // ---------------------------------------------------------------------------
 // Files
@@ -430,6 +499,141 @@ std::string FormatReal(double v) {
         out += FormatInteger(e);
     }
     return out;
+}
+
+std::string CheckDecoration(const Decoration& d) {
+    if (!std::isfinite(d.LineWidth) || d.LineWidth < 0 || d.LineWidth > kMaxDecorationWidth)
+        return "hat keine Linienbreite von 0 bis " + LimitText(kMaxDecorationWidth) + ".";
+    for (const DecorationColour* c : {&d.LineColour, &d.FillColour})
+        if (!c->DarkerThanTile && c->Fixed > 0xFFFFFF) return "hat eine Farbe, die keine RGB-Farbe ist.";
+    for (const Point& p : d.Points)
+        if (!Sane(p.x, kMaxDecorationCoordinate) || !Sane(p.y, kMaxDecorationCoordinate))
+            return "hat einen Punkt außerhalb von ±" + LimitText(kMaxDecorationCoordinate) + ".";
+    const std::size_t n = d.Points.size();
+    switch (d.Kind) {
+        case DecorationKind::Freehand:
+            if (n < 2) return "(Freihand) braucht mindestens 2 Punkte.";
+            if (d.Filled) return "(Freihand) ist offen und kann nicht gefüllt sein.";
+            break;
+        case DecorationKind::Line:
+            if (n != 2) return "(Linie) braucht genau 2 Punkte.";
+            if (d.Filled) return "(Linie) ist offen und kann nicht gefüllt sein.";
+            break;
+        case DecorationKind::Ellipse:
+            if (n != 1) return "(Ellipse) braucht genau einen Mittelpunkt.";
+            if (!Sane(d.RadiusX, kMaxDecorationCoordinate) || !Sane(d.RadiusY, kMaxDecorationCoordinate) ||
+                !(d.RadiusX > 0) || !(d.RadiusY > 0))
+                return "(Ellipse) braucht Halbachsen größer als 0 und höchstens " +
+                       LimitText(kMaxDecorationCoordinate) + ".";
+            break;
+        case DecorationKind::Shape:
+            if (n < 3) return "(Flaeche) braucht mindestens 3 Punkte.";
+            break;
+        default: return "hat eine unbekannte Art.";
+    }
+    if (n > kMaxDecorationPoints) return "hat mehr als " + std::to_string(kMaxDecorationPoints) + " Punkte.";
+    return {};
+}
+
+std::string FormatDecoration(const Decoration& d) {
+    std::string out;
+    for (const DecorationKindName& k : kDecorationKinds)
+        if (k.kind == d.Kind) out = k.name;
+    out += ' ';
+    out += ShortestReal(d.LineWidth);
+    out += ' ';
+    out += ColourText(d.LineColour);
+    out += ' ';
+    out += d.Filled ? ColourText(d.FillColour) : std::string(kNoFill);
+    const auto number = [&](double v) {
+        out += ' ';
+        out += ShortestReal(v);
+    };
+    if (d.Kind == DecorationKind::Ellipse) {
+        const Point c = d.Points.empty() ? Point{} : d.Points.front();
+        number(c.x);
+        number(c.y);
+        number(d.RadiusX);
+        number(d.RadiusY);
+    } else {
+        for (const Point& p : d.Points) {
+            number(p.x);
+            number(p.y);
+        }
+    }
+    return out;
+}
+
+std::optional<Decoration> ParseDecoration(std::string_view value, std::string& error) {
+    const std::vector<std::string_view> w = Words(value);
+    if (w.size() < 4) {
+        error = "ist unvollständig: Art, Breite, Linienfarbe und Füllung fehlen.";
+        return std::nullopt;
+    }
+    Decoration d;
+    bool known = false;
+    for (const DecorationKindName& k : kDecorationKinds)
+        if (k.name == w[0]) {
+            d.Kind = k.kind;
+            known = true;
+        }
+    if (!known) {
+        error = "hat die unbekannte Art " + Quoted(w[0], kShownTokenBytes) +
+                " (erlaubt: Freihand, Linie, Ellipse, Flaeche).";
+        return std::nullopt;
+    }
+    std::vector<double> numbers;
+    numbers.reserve(w.size());
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        if (i == 2 || i == 3) continue;
+        const RealValue v = ReadReal(w[i]);
+        if (v.status != NumberStatus::Ok) {
+            error = "enthält " + Quoted(w[i], kShownTokenBytes) + ", keine gültige Zahl.";
+            return std::nullopt;
+        }
+        numbers.push_back(v.value);
+    }
+    d.LineWidth = numbers[0];
+    const std::optional<DecorationColour> line = ParseColourText(w[2]);
+    if (!line) {
+        error = "hat die Linienfarbe " + Quoted(w[2], kShownTokenBytes) + " (erlaubt: RRGGBB oder dunkler).";
+        return std::nullopt;
+    }
+    d.LineColour = *line;
+    if (w[3] != kNoFill) {
+        const std::optional<DecorationColour> fill = ParseColourText(w[3]);
+        if (!fill) {
+            error = "hat die Füllung " + Quoted(w[3], kShownTokenBytes) + " (erlaubt: keine, RRGGBB oder dunkler).";
+            return std::nullopt;
+        }
+        d.Filled = true;
+        d.FillColour = *fill;
+    }
+    const std::size_t count = numbers.size() - 1;
+    if (d.Kind == DecorationKind::Ellipse) {
+        if (count != 4) {
+            error = "(Ellipse) braucht genau 4 Zahlen (Mittelpunkt x y, Halbachsen rx ry), nicht " +
+                    std::to_string(count) + ".";
+            return std::nullopt;
+        }
+        d.Points = {Point{numbers[1], numbers[2]}};
+        d.RadiusX = numbers[3];
+        d.RadiusY = numbers[4];
+    } else {
+        if (count % 2 != 0) {
+            error = "hat eine ungerade Anzahl von Koordinaten (" + std::to_string(count) + ").";
+            return std::nullopt;
+        }
+        if (count / 2 > kMaxDecorationPoints) {
+            error = "hat mehr als " + std::to_string(kMaxDecorationPoints) + " Punkte.";
+            return std::nullopt;
+        }
+        d.Points.resize(count / 2);
+        for (std::size_t k = 0; k < count / 2; ++k) d.Points[k] = Point{numbers[1 + 2 * k], numbers[2 + 2 * k]};
+    }
+    error = CheckDecoration(d);
+    if (!error.empty()) return std::nullopt;
+    return d;
 }
 
 TileResult ParseTile(std::string_view text) {
@@ -565,7 +769,7 @@ std::string FormatTile(const TileDesign& st) {
     return out;
 }
 
-std::string FormatDesignSection(const DesignSection& design) {
+std::string FormatDesignSection(const DesignSection& design, const DecorationList& decorations) {
     std::string out;
     AppendLine(out, kSectionStart);
     const auto item = [&](DesignKey key, const std::string& value) {
@@ -577,12 +781,13 @@ std::string FormatDesignSection(const DesignSection& design) {
     item(kKeyDisplaySize, FormatInteger(design.DisplaySize));
     item(kKeyHandles, FormatInteger(design.ShowHandles ? 1 : 0));
     item(kKeyBaseOutline, FormatInteger(design.ShowBaseOutline ? 1 : 0));
+    for (const Decoration& d : decorations) AppendLine(out, std::string(kDecorationKey) + "=" + FormatDecoration(d));
     AppendLine(out, kSectionEnd);
     return out;
 }
 
 std::string FormatTile(const TileDesign& st, const DesignSection& design) {
-    return FormatTile(st) + FormatDesignSection(design);
+    return FormatTile(st) + FormatDesignSection(design, st.Decorations);
 }
 
 std::string CheckSavable(const TileDesign& st, const DesignSection& design) {
@@ -596,6 +801,16 @@ std::string CheckSavable(const TileDesign& st, const DesignSection& design) {
     if (design.DisplaySize < kMinDisplaySize || design.DisplaySize > kMaxDisplaySize)
         return prefix + "Die Darstellungsgröße " + FormatInteger(design.DisplaySize) +
                " liegt nicht im Bereich 3 bis 12.";
+    if (st.Decorations.size() > kMaxDecorations)
+        return prefix + "Es sind mehr als " + std::to_string(kMaxDecorations) + " Verzierungen.";
+    std::size_t points = 0;
+    for (std::size_t k = 0; k < st.Decorations.size(); ++k) {
+        if (std::string why = CheckDecoration(st.Decorations[k]); !why.empty())
+            return prefix + "Verzierung " + std::to_string(k + 1) + " " + why;
+        points += st.Decorations[k].Points.size();
+    }
+    if (points > kMaxDecorationPoints)
+        return prefix + "Die Verzierungen haben zusammen mehr als " + std::to_string(kMaxDecorationPoints) + " Punkte.";
     return {};
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/decoration.hpp"
 #include "model/design.hpp"
 
 namespace tilora {
@@ -46,7 +47,35 @@ struct TileData {
     // The design section; empty for files without one (then the caller keeps
     // its current settings).
     std::optional<DesignSection> Design;
+    // The decorations of the design section (empty without one).
+    DecorationList Decorations;
 };
+
+// Limits of the decorations a file may hold: their number, their points
+// all together, the size of their numbers (coordinates and radii in model
+// units) and of their line widths.
+inline constexpr std::size_t kMaxDecorations = 200;
+inline constexpr std::size_t kMaxDecorationPoints = 10000;
+inline constexpr double kMaxDecorationCoordinate = 1.0e6;
+inline constexpr double kMaxDecorationWidth = 1000.0;
+
+// One decoration as the value of its item "Verzierung=" in the design
+// section: "<Art> <Breite> <Linienfarbe> <Füllung> <Zahlen…>", all ASCII.
+//   Art          Freihand, Linie, Ellipse or Flaeche
+//   Breite       the line width in model units (0: no line)
+//   Linienfarbe  RRGGBB or "dunkler" (darker than the tile)
+//   Füllung      "keine", RRGGBB or "dunkler" (open strokes: "keine")
+//   Zahlen       an ellipse's "cx cy rx ry", else the points "x1 y1 x2 y2 …"
+// Numbers are written in the shortest form that reads back to the same
+// double, with a point whatever the locale.
+std::string FormatDecoration(const Decoration& decoration);
+
+// Reads the value of a decoration item; on failure a German reason (without
+// a line number) in error.
+std::optional<Decoration> ParseDecoration(std::string_view value, std::string& error);
+
+// Why the decoration cannot be stored, as a German reason, or "".
+std::string CheckDecoration(const Decoration& decoration);
 
 struct TileResult {
     std::optional<TileData> tile;  // set when the input is sound
@@ -68,8 +97,9 @@ TileResult LoadTileFile(const std::string& path);
 std::string FormatTile(const TileDesign& st);
 std::string FormatTile(const TileDesign& st, const DesignSection& design);
 
-// The design section alone, from its first line to its end line.
-std::string FormatDesignSection(const DesignSection& design);
+// The design section alone, from its first line to its end line, with the
+// decorations as its last items.
+std::string FormatDesignSection(const DesignSection& design, const DecorationList& decorations = {});
 
 // Number forms of the file. FormatReal gives 15 significant digits with a
 // point whatever the locale; non-finite values have no file form (they come
@@ -77,7 +107,8 @@ std::string FormatDesignSection(const DesignSection& design);
 std::string FormatInteger(std::int64_t v);
 std::string FormatReal(double v);
 
-// Why the state (and design) cannot be written as a file that reads back, or "".
+// Why the state (and design) cannot be written as a file that reads back, or
+// "". With the design, the state's decorations are checked too.
 std::string CheckSavable(const TileDesign& st);
 std::string CheckSavable(const TileDesign& st, const DesignSection& design);
 

@@ -161,6 +161,47 @@ TEST(RenderCommand, FileAndExampleInputs) {
         EXPECT_EQ(RunRender({"--example", QString::number(k), "-o", dir.filePath("e.svg")}).code, 0) << k;
 }
 
+// Decorations saved in the file are drawn in every copy; --no-decorations
+// leaves them out, in the window's frame and in a chosen output alike.
+TEST(RenderCommand, DecorationsAreDrawnUnlessLeftOut) {
+    QTemporaryDir dir;
+    TileDesign st = InitialDesign(17, 9);
+    Decoration eye;
+    eye.Kind = DecorationKind::Ellipse;
+    eye.Points = {{10, -10}};
+    eye.RadiusX = eye.RadiusY = 8;
+    eye.Filled = true;
+    eye.FillColour = DecorationColour{false, kBlack};
+    Decoration fin;
+    fin.Kind = DecorationKind::Freehand;
+    fin.Points = {{-30, 10}, {-10, 20}, {0, 15}};
+    fin.LineWidth = 3;
+    fin.LineColour = DecorationColour{true, kBlack};
+    st.Decorations = {eye, fin};
+    const QString tile = dir.filePath("d.tlr");
+    ASSERT_EQ(SaveTileFile(tile.toStdString(), st, DesignSection{}), "");
+    ViewSettings fs{300, 200, DisplayScaleOf(5)};
+    const QString with = dir.filePath("with.png"), without = dir.filePath("without.png");
+    ASSERT_EQ(RunRender({"--file", tile, "--size", "300x200", "-o", with}).code, 0);
+    ASSERT_EQ(RunRender({"--file", tile, "--size", "300x200", "--no-decorations", "-o", without}).code, 0);
+    EXPECT_EQ(QImage(with).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, fs));
+    fs.ShowDecorations = false;
+    EXPECT_EQ(QImage(without).convertToFormat(QImage::Format_RGB32), RenderFrameImage(st, fs));
+    EXPECT_NE(QImage(with), QImage(without));
+    // A chosen output (anti-aliased, smooth) draws them too, and leaves them out on request.
+    const QString aaWith = dir.filePath("aa.png"), aaWithout = dir.filePath("aa-no.png");
+    const QStringList chosen = {"--file", tile, "--size", "300x200", "--antialias", "--smooth"};
+    ASSERT_EQ(RunRender(chosen + QStringList{"-o", aaWith}).code, 0);
+    ASSERT_EQ(RunRender(chosen + QStringList{"--no-decorations", "-o", aaWithout}).code, 0);
+    EXPECT_NE(QImage(aaWith), QImage(aaWithout));
+    // The SVG has the strokes as open polylines.
+    const QString svg = dir.filePath("d.svg");
+    ASSERT_EQ(RunRender({"--file", tile, "--size", "300x200", "-o", svg}).code, 0);
+    QFile f(svg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<polyline"));
+}
+
 // The tile file's design decides the picture; options on the command line
 // override it item by item.
 TEST(RenderCommand, FileDesignAppliesAndOptionsOverrideIt) {

@@ -26,6 +26,9 @@ int main(int argc, char** argv) {
     if (!home.isValid()) return 1;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(home.path()).filePath(QStringLiteral("data"))));
+    // The test mode keeps settings under the home folder: a home of its own,
+    // so that test processes running side by side cannot reset each other's.
+    qputenv("HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     // Remembered settings go to a test folder and start from the defaults.
     QStandardPaths::setTestModeEnabled(true);

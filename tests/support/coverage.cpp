@@ -125,6 +125,7 @@ CoverageReport CheckFrameCoverage(const TileDesign& design, ViewSettings view) {
     view.ShowHandles = false;
     view.ShowBaseOutline = false;
     view.ShowSymmetry = false;
+    view.ShowDecorations = false;  // the tiles alone
     PaintFrame(design, view, canvas);
     std::vector<std::vector<IntPoint>> polys;
     for (const RecordedPolygon& p : canvas.polygons) polys.push_back(p.points);

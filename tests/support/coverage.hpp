@@ -31,7 +31,8 @@ CoverageReport CheckCoverage(const std::vector<std::vector<IntPoint>>& polygons,
 // straight or smooth edges, and checks the tiles' coverage.
 CoverageReport CheckFrameCoverage(const TileDesign& design, double displayScale, int width, int height,
                                   bool smoothEdges = false);
-// The same for any view (zoom, offset); handles and base outline are left out.
+// The same for any view (zoom, offset); handles, base outline and decorations
+// are left out.
 CoverageReport CheckFrameCoverage(const TileDesign& design, ViewSettings view);
 
 // The view of a drawing area of the given size at display size d (3..12),

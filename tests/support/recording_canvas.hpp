@@ -13,6 +13,25 @@ struct RecordedPolygon {
     Color pen = kBlack;
     int penWidth = 1;
     std::optional<Color> brush;  // empty: clear brush
+    bool decoration = false;     // drawn while the frame draws decorations
+};
+
+// An open polyline (Polyline), or with real points a polygon or polyline of
+// real points (RealPolygon, RealPolyline).
+struct RecordedRealShape {
+    std::vector<Point> points;
+    bool closed = false;
+    Color pen = kBlack;
+    double penWidth = 1;
+    std::optional<Color> brush;
+    bool decoration = false;
+};
+
+struct RecordedPolyline {
+    std::vector<IntPoint> points;
+    Color pen = kBlack;
+    int penWidth = 1;
+    bool decoration = false;
 };
 
 struct RecordedEllipse {
@@ -24,14 +43,30 @@ struct RecordedEllipse {
 class RecordingCanvas final : public Canvas {
 public:
     void SetPenColor(Color c) override { pen_ = c; }
-    void SetPenWidth(int w) override { penWidth_ = w; }
+    void SetPenWidth(int w) override {
+        penWidth_ = w;
+        realWidth_ = w;
+    }
+    void SetPenWidthReal(double w) override {
+        Canvas::SetPenWidthReal(w);
+        realWidth_ = w;
+    }
     void SetBrushColor(Color c) override { brush_ = c; }
     void SetBrushClear() override { brush_.reset(); }
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
+    void Polyline(const IntPoint* points, int count) override;
+    void SetDrawingDecorations(bool on) override { decorating_ = on; }
+    // With realPoints set, the canvas takes real points and records them.
+    bool WantsRealPoints() const override { return realPoints; }
+    void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override;
+    void RealPolyline(const Point* points, int count) override;
 
+    bool realPoints = false;
     std::vector<RecordedPolygon> polygons;
     std::vector<RecordedEllipse> ellipses;
+    std::vector<RecordedPolyline> polylines;
+    std::vector<RecordedRealShape> realShapes;
 
     // The tiles of the sweep: polygons drawn with the black 1-pixel pen.
     std::vector<RecordedPolygon> Tiles() const;
@@ -39,7 +74,9 @@ public:
 private:
     Color pen_ = kBlack;
     int penWidth_ = 1;
+    double realWidth_ = 1;
     std::optional<Color> brush_ = kWhite;
+    bool decorating_ = false;
 };
 
 }  // namespace tilora::test

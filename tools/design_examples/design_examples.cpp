@@ -131,6 +131,7 @@ std::vector<std::string> AllItems() {
         }
         all.push_back("[" + std::to_string(d.number));
         for (const auto& s : Items(b, d.type)) all.push_back(s);
+        for (const auto& s : design::DecorationsOf(d.number)) all.push_back("Verzierung=" + s);
     }
     all.push_back("[#");
     return all;
@@ -335,7 +336,9 @@ int main(int argc, char** argv) {
         std::ofstream out(argv[2], std::ios::binary);
         out << "// The items of the built-in examples: for each example its marker, the\n"
                "// tile type, the points per segment, the last point index and the x and y\n"
-               "// of every outline point. Written by tools/design_examples.\n";
+               "// of every outline point, then the example's decorations, one item\n"
+               "// \"Verzierung=...\" each, in the form of the tile file. Written by\n"
+               "// tools/design_examples.\n";
         std::size_t i = 0;
         while (i < all.size()) {
             // One line per marker with its three integers, then four points a line.
@@ -348,6 +351,14 @@ int main(int argc, char** argv) {
             int count = 0;
             line.clear();
             while (i < all.size() && all[i][0] != '[') {
+                if (all[i].rfind("Verzierung=", 0) == 0) {
+                    // A decoration: a line of its own.
+                    if (!line.empty()) out << "    " << line << "\n";
+                    out << "    \"" << all[i++] << "\",\n";
+                    line.clear();
+                    count = 0;
+                    continue;
+                }
                 line += (count ? " \"" : "\"") + all[i++] + "\",";
                 if (++count == 8) { out << "    " << line << "\n"; line.clear(); count = 0; }
             }

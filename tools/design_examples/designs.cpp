@@ -115,4 +115,92 @@ const std::vector<Design>& Designs() {
     return designs;
 }
 
+const std::vector<std::string>& DecorationsOf(int k) {
+    static const std::vector<std::string> none;
+    static const std::vector<std::pair<int, std::vector<std::string>>> all = {
+        // turtle: eyes, mouth, the plates of the shell, the flippers' folds
+        {2,
+         {"Ellipse 0.6 000000 FFFFFF -4.5 -58 3 3.5",
+          "Ellipse 0 000000 000000 -4 -58.5 1.4 1.6",
+          "Ellipse 0.6 000000 FFFFFF 4.5 -58 3 3.5",
+          "Ellipse 0 000000 000000 4 -58.5 1.4 1.6",
+          "Freihand 0.8 dunkler keine -3 -49 0 -48 3 -49",
+          "Flaeche 1.5 dunkler keine 0 -20 15 -11 15 7 0 16 -15 7 -15 -11",
+          "Linie 1.2 dunkler keine 0 -20 0 -32",
+          "Linie 1.2 dunkler keine 15 -11 24 -18",
+          "Linie 1.2 dunkler keine 15 7 25 13",
+          "Linie 1.2 dunkler keine 0 16 0 26",
+          "Linie 1.2 dunkler keine -15 7 -25 13",
+          "Linie 1.2 dunkler keine -15 -11 -24 -18",
+          "Freihand 1 dunkler keine -62 -26 -52 -30 -44 -38",
+          "Freihand 1 dunkler keine 62 -26 52 -30 44 -38",
+          "Freihand 1 dunkler keine -60 25 -50 30 -42 38",
+          "Freihand 1 dunkler keine 60 25 50 30 42 38"}},
+        // dove: eye, beak, feathers of the wings and the tail
+        {3,
+         {"Ellipse 0.5 000000 FFFFFF 22 1 2.4 2.4",
+          "Ellipse 0 000000 000000 22.6 1 1.2 1.2",
+          "Linie 0.8 dunkler keine 29 -3 33 -1",
+          "Freihand 1.2 dunkler keine 8 -6 -8 -12 -22 -14",
+          "Freihand 1 dunkler keine -20 -10 -38 -22 -58 -34",
+          "Freihand 1 dunkler keine -24 -6 -40 -16 -56 -26",
+          "Freihand 1 dunkler keine -12 -20 -6 -28 -2 -32",
+          "Freihand 1 dunkler keine -22 22 -32 34 -42 44",
+          "Freihand 1 dunkler keine -20 22 -19 34 -17 44",
+          "Freihand 1 dunkler keine -40 -2 -50 2"}},
+        // swallow: eye, red throat, beak, wing feathers, the fork of the tail
+        {6,
+         {"Ellipse 0.5 000000 FFFFFF 90 -22 3 3",
+          "Ellipse 0 000000 000000 91 -22 1.5 1.5",
+          "Flaeche 0 000000 C04020 100 -14 91 -8 87 0 95 -6",
+          "Linie 0.8 dunkler keine 100 -17 110 -16",
+          "Freihand 1.2 dunkler keine 38 -42 42 -60 45 -78",
+          "Freihand 1 dunkler keine 50 -42 55 -54 59 -62",
+          "Freihand 1.2 dunkler keine 15 -22 45 -32 78 -36",
+          "Freihand 1.2 dunkler keine -10 20 -20 32 -30 46",
+          "Freihand 1 dunkler keine 20 20 40 30 60 25"}},
+        // fox head: eyes, nose, inner ears, the ruff
+        {7,
+         {"Ellipse 0.6 000000 FFFFFF 62 -30 4 3",
+          "Ellipse 0 000000 000000 63 -30 1.8 1.8",
+          "Ellipse 0.6 000000 FFFFFF 80 -14 4 3",
+          "Ellipse 0 000000 000000 81 -14 1.8 1.8",
+          "Flaeche 0 000000 000000 147 48.6 138 42.5 137 44.5",
+          "Freihand 1 dunkler keine 96 14 112 28 128 38",
+          "Flaeche 0 000000 dunkler 50 -115 46 -100 52 -80 58 -95",
+          "Flaeche 0 000000 dunkler 102 -60 92 -55 80 -48 93 -48",
+          "Freihand 1.2 dunkler keine -40 -8 -25 -10 -10 -15",
+          "Freihand 1.2 dunkler keine -36 36 -25 30 -10 22",
+          "Freihand 1.2 dunkler keine -38 15 -20 12 -5 8"}},
+        // seahorse: eye, crown, mouth, the rings of the body, the tail
+        {8,
+         {"Ellipse 0.5 000000 FFFFFF -38 -97 2.6 2.6",
+          "Ellipse 0 000000 000000 -37.4 -97 1.3 1.3",
+          "Freihand 1 dunkler keine -50 -100 -47 -94 -44 -90",
+          "Linie 0.8 dunkler keine -31 -93 -21 -92",
+          "Linie 1 dunkler keine -52 -50 -8 -45",
+          "Linie 1 dunkler keine -50 -38 -6 -36",
+          "Linie 1 dunkler keine -42 -26 -14 -26",
+          "Linie 1 dunkler keine -46 -14 -12 -14",
+          "Linie 1 dunkler keine -52 -2 -14 -2",
+          "Linie 1 dunkler keine -51 4 -48 10"}},
+        // fish: eye, gill, mouth, fins and scales
+        {10,
+         {"Ellipse 0.6 000000 FFFFFF 20 28 4 4",
+          "Ellipse 0 000000 000000 21 29 2 2",
+          "Freihand 1.4 dunkler keine 0 10 6 24 6 38 2 46",
+          "Linie 1 dunkler keine 40 48 30 46",
+          "Freihand 1 dunkler keine -10 -40 -18 -30 -25 -22",
+          "Freihand 1 dunkler keine -60 -40 -58 -25 -52 -18",
+          "Freihand 1 dunkler keine -60 10 -56 4 -52 -2",
+          "Freihand 1 dunkler keine -30 36 -34 40 -40 44",
+          "Freihand 1 dunkler keine -40 -12 -30 -4 -40 4",
+          "Freihand 1 dunkler keine -26 -12 -16 -4 -26 4",
+          "Freihand 1 dunkler keine -12 -12 -2 -4 -12 4"}},
+    };
+    for (const auto& [number, decorations] : all)
+        if (number == k) return decorations;
+    return none;
+}
+
 }  // namespace design

@@ -28,4 +28,8 @@ const std::vector<std::string>& FirstExampleItems();
 // Examples 2..12.
 const std::vector<Design>& Designs();
 
+// The decorations of example k (eyes, wing lines, fins …) as values of the
+// tile file's item "Verzierung=", in the tile's model coordinates.
+const std::vector<std::string>& DecorationsOf(int k);
+
 }  // namespace design

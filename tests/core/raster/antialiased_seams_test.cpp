@@ -58,6 +58,7 @@ void ExpectNoSeams(const TileDesign& base, const std::string& what) {
             v.ShowBaseOutline = false;
             v.BorderWidth = 0;
             v.SmoothEdges = smooth;
+            v.ShowDecorations = false;  // the tiles alone
             canvas.Reset(s.w, s.h);
             PaintAntialiasedFrame(st, v, canvas);
             int x = -1, y = -1;

@@ -4,6 +4,7 @@
 // drawing area without gaps or overlaps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "model/catalogue.hpp"
 #include "model/type_rules.hpp"
 #include "storage/examples.hpp"
+#include "render/decorations.hpp"
 #include "support/coverage.hpp"
 
 namespace tilora {
@@ -25,20 +27,22 @@ struct ExampleRow {
     int type;
     int N;
     int n;
+    int decorations = 0;
 };
 
-// Type, points per segment and last point index of every example.
+// Type, points per segment, last point index and number of decorations of
+// every example (the creatures have eyes and lines drawn in).
 constexpr std::array<ExampleRow, kExampleCount> kTable = {{
     {1, 2, 15, 63},
-    {2, 19, 15, 63},
-    {3, 15, 15, 47},
+    {2, 19, 15, 63, 16},  // turtle
+    {3, 15, 15, 47, 10},  // dove
     {4, 7, 9, 59},
     {5, 6, 9, 39},
-    {6, 3, 9, 39},
-    {7, 8, 9, 59},
-    {8, 14, 9, 39},
+    {6, 3, 9, 39, 9},     // swallow
+    {7, 8, 9, 59, 11},    // fox head
+    {8, 14, 9, 39, 10},   // seahorse
     {9, 15, 9, 29},
-    {10, 17, 9, 49},
+    {10, 17, 9, 49, 11},  // fish
     {11, 5, 9, 39},
     {12, 5, 9, 39},
 }};
@@ -57,7 +61,7 @@ std::string Name(const ExampleRow& row) { return "example " + std::to_string(row
 
 TEST(Examples, ListHoldsTwelveExamplesInOrderAndEndsWithTheEndMarker) {
     const std::vector<std::string>& items = ExampleItems();
-    ASSERT_EQ(items.size(), 1201u);
+    ASSERT_EQ(items.size(), 1268u);
     const std::regex integer("-?[0-9]+");
     const std::regex real("-?[0-9]+(\\.[0-9]+)?([Ee]-?[0-9]+)?");
     std::size_t at = 0;
@@ -82,6 +86,12 @@ TEST(Examples, ListHoldsTwelveExamplesInOrderAndEndsWithTheEndMarker) {
             EXPECT_EQ(tile.Points[static_cast<std::size_t>(i)].y, std::strtod(y.c_str(), nullptr)) << i;
         }
         at += 4 + 2 * (static_cast<std::size_t>(row.n) + 1);
+        // Then the decorations, each read as the item spells it.
+        ASSERT_EQ(tile.Decorations.size(), static_cast<std::size_t>(row.decorations));
+        for (const Decoration& d : tile.Decorations) {
+            EXPECT_EQ(items[at], "Verzierung=" + FormatDecoration(d));
+            ++at;
+        }
     }
     ASSERT_EQ(at + 1, items.size());
     EXPECT_EQ(items[at], "[#");
@@ -234,6 +244,84 @@ TEST(Examples, TheTwoSquaresOfTypeFiveAreDifferentTiles) {
     for (std::size_t i = 0; i < a.Points.size(); ++i)
         apart = std::max(apart, std::hypot(a.Points[i].x - b.Points[i].x, a.Points[i].y - b.Points[i].y));
     EXPECT_GT(apart, 10.0);
+}
+
+}  // namespace
+}  // namespace tilora
+
+namespace tilora {
+namespace {
+
+// Even-odd inside test of the closed polygon.
+bool Inside(const std::vector<Point>& polygon, Point p) {
+    bool in = false;
+    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const Point a = polygon[i], b = polygon[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
+    }
+    return in;
+}
+
+double DistanceToSegment(Point p, Point a, Point b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Every decoration of the creatures lies inside its tile, its lines'
+// half width included: every point of it (ellipses flattened finely,
+// strokes sampled along their segments) is inside the outline and farther
+// from it than half the line width.
+TEST(Examples, DecorationsLieInsideTheirTiles) {
+    for (const ExampleRow& row : kTable) {
+        SCOPED_TRACE(Name(row));
+        const TileData tile = Example(row.k);
+        const std::vector<Point>& outline = tile.Points;
+        FlatDecorations flat;
+        FlattenDecorations(tile.Decorations, 20.0, flat);
+        ASSERT_EQ(flat.Items.size(), tile.Decorations.size());
+        for (std::size_t k = 0; k < flat.Items.size(); ++k) {
+            const FlatDecoration& d = flat.Items[k];
+            const double margin = tile.Decorations[k].LineWidth / 2;
+            const int segments = d.Closed ? d.Count : d.Count - 1;
+            for (int s = 0; s < segments; ++s) {
+                const Point a = flat.Points[static_cast<std::size_t>(d.First + s)];
+                const Point b = flat.Points[static_cast<std::size_t>(d.First + (s + 1) % d.Count)];
+                for (int step = 0; step <= 8; ++step) {
+                    const Point p{a.x + (b.x - a.x) * step / 8, a.y + (b.y - a.y) * step / 8};
+                    ASSERT_TRUE(Inside(outline, p)) << "decoration " << k << " at " << p.x << ", " << p.y;
+                    double nearest = 1e300;
+                    for (std::size_t e = 0; e < outline.size(); ++e)
+                        nearest = std::min(nearest, DistanceToSegment(p, outline[e], outline[(e + 1) % outline.size()]));
+                    EXPECT_GT(nearest, margin) << "decoration " << k << " at " << p.x << ", " << p.y;
+                }
+            }
+        }
+    }
+}
+
+// The creatures look at you: each has an eye, a white disc with a dark
+// pupil inside it, and lines drawn in.
+TEST(Examples, CreaturesHaveEyesAndLines) {
+    for (const ExampleRow& row : kTable) {
+        if (row.decorations == 0) continue;
+        SCOPED_TRACE(Name(row));
+        const TileData tile = Example(row.k);
+        bool eye = false, line = false;
+        for (const Decoration& white : tile.Decorations) {
+            if (white.Kind == DecorationKind::Freehand || white.Kind == DecorationKind::Line) line = true;
+            if (white.Kind != DecorationKind::Ellipse || !white.Filled || white.FillColour.Fixed != kWhite) continue;
+            for (const Decoration& pupil : tile.Decorations)
+                if (pupil.Kind == DecorationKind::Ellipse && pupil.Filled && pupil.FillColour.Fixed == kBlack &&
+                    std::hypot(pupil.Points[0].x - white.Points[0].x, pupil.Points[0].y - white.Points[0].y) +
+                            std::max(pupil.RadiusX, pupil.RadiusY) <=
+                        std::min(white.RadiusX, white.RadiusY))
+                    eye = true;
+        }
+        EXPECT_TRUE(eye);
+        EXPECT_TRUE(line);
+    }
 }
 
 }  // namespace

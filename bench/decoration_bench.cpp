@@ -1,0 +1,115 @@
+// Decorated frames beside plain ones: a tile with 10 decorations of 200
+// points in all (strokes, filled shapes, eyes) drawn in every copy, at 4K and
+// display size 3, on one thread, for the types with the most copies; the
+// same frame without decorations is the reference; and the renderer's own
+// share of both, onto a canvas that draws nothing. Compare the pairs of one
+// run (--benchmark_repetitions, medians).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "model/catalogue.hpp"
+#include "raster/raster_canvas.hpp"
+#include "render/frame.hpp"
+
+namespace tilora {
+namespace {
+
+constexpr int kWidth = 3840, kHeight = 2160;
+
+// Six strokes of 25 points, two filled shapes of 20 and two eyes of a
+// centre each (flattened to their size on the screen): 200 points given.
+DecorationList TenDecorations() {
+    DecorationList list;
+    for (int s = 0; s < 6; ++s) {
+        Decoration d;
+        d.Kind = DecorationKind::Freehand;
+        d.LineWidth = 1.5;
+        d.LineColour = DecorationColour{true, kBlack};
+        for (int k = 0; k < 25; ++k)
+            d.Points.push_back(Point{-30.0 + 2.4 * k, -30.0 + 10.0 * s + 3.0 * std::sin(k * 0.7)});
+        list.push_back(d);
+    }
+    for (int s = 0; s < 2; ++s) {
+        Decoration d;
+        d.Kind = DecorationKind::Shape;
+        d.LineWidth = 0.8;
+        d.Filled = true;
+        d.FillColour = DecorationColour{true, kBlack};
+        for (int k = 0; k < 20; ++k) {
+            const double a = 2 * 3.141592653589793 * k / 20;
+            d.Points.push_back(Point{-15.0 + 30.0 * s + 8 * std::cos(a), 25 + 5 * std::sin(a)});
+        }
+        list.push_back(d);
+    }
+    for (int s = 0; s < 2; ++s) {
+        Decoration d;
+        d.Kind = DecorationKind::Ellipse;
+        d.Points = {Point{-8.0 + 16.0 * s, -38}};
+        d.RadiusX = d.RadiusY = 4;
+        d.LineWidth = 0.6;
+        d.Filled = true;
+        d.FillColour = DecorationColour{false, kWhite};
+        list.push_back(d);
+    }
+    return list;
+}
+
+void BM_DecoratedFrame(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const bool decorated = state.range(1) != 0;
+    TileDesign st = InitialDesign(type, 9);
+    if (decorated) st.Decorations = TenDecorations();
+    ViewSettings view;
+    view.Width = kWidth;
+    view.Height = kHeight;
+    view.DisplayScale = DisplayScaleOf(3);
+    RasterCanvas canvas;
+    canvas.SetThreads(RasterCanvas::Threads::kOne);
+    for (auto _ : state) {
+        canvas.Reset(kWidth, kHeight);
+        PaintFrame(st, view, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+}
+
+// The renderer's own share: the same frames onto a canvas that draws
+// nothing (placing the copies, mapping the decorations' points, the calls).
+class NothingCanvas final : public Canvas {
+public:
+    void SetPenColor(Color) override {}
+    void SetPenWidth(int) override {}
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Polygon(const IntPoint* p, int n) override { benchmark::DoNotOptimize(p + n); }
+    void Ellipse(int, int, int, int) override {}
+    void Polyline(const IntPoint* p, int n) override { benchmark::DoNotOptimize(p + n); }
+};
+
+void BM_DecoratedGeometry(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    TileDesign st = InitialDesign(type, 9);
+    if (state.range(1) != 0) st.Decorations = TenDecorations();
+    ViewSettings view;
+    view.Width = kWidth;
+    view.Height = kHeight;
+    view.DisplayScale = DisplayScaleOf(3);
+    NothingCanvas canvas;
+    for (auto _ : state) benchmark::DoNotOptimize(PaintFrame(st, view, canvas));
+}
+
+BENCHMARK(BM_DecoratedGeometry)
+    ->ArgNames({"type", "decorated"})
+    ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecoratedFrame)
+    ->ArgNames({"type", "decorated"})
+    ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace tilora
+
+BENCHMARK_MAIN();

@@ -1,0 +1,269 @@
+#include "render/decorations.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
+#include "render/frame.hpp"
+
+namespace tilora {
+
+bool FindReferencePoints(const Point* m, int n, int reference[3]) {
+    if (n < 3) return false;
+    for (int k = 0; k < n; ++k)
+        if (!std::isfinite(m[k].x) || !std::isfinite(m[k].y)) return false;
+    int far = 0;
+    double best = 0;
+    for (int k = 1; k < n; ++k) {
+        const double dx = m[k].x - m[0].x, dy = m[k].y - m[0].y;
+        if (dx * dx + dy * dy > best) { best = dx * dx + dy * dy; far = k; }
+    }
+    int third = 0;
+    double area = 0;
+    for (int k = 1; k < n; ++k) {
+        const double c = std::fabs((m[far].x - m[0].x) * (m[k].y - m[0].y) - (m[far].y - m[0].y) * (m[k].x - m[0].x));
+        if (c > area) { area = c; third = k; }
+    }
+    if (!(area > 1e-9 * best) || best == 0) return false;
+    reference[0] = 0;
+    reference[1] = far;
+    reference[2] = third;
+    return true;
+}
+
+AffineMap MapOntoCopy(const Point* m, const Point* src, const int ref[3]) {
+    const Extended px1 = static_cast<Extended>(m[ref[1]].x) - m[ref[0]].x;
+    const Extended py1 = static_cast<Extended>(m[ref[1]].y) - m[ref[0]].y;
+    const Extended px2 = static_cast<Extended>(m[ref[2]].x) - m[ref[0]].x;
+    const Extended py2 = static_cast<Extended>(m[ref[2]].y) - m[ref[0]].y;
+    const Extended qx1 = static_cast<Extended>(src[ref[1]].x) - src[ref[0]].x;
+    const Extended qy1 = static_cast<Extended>(src[ref[1]].y) - src[ref[0]].y;
+    const Extended qx2 = static_cast<Extended>(src[ref[2]].x) - src[ref[0]].x;
+    const Extended qy2 = static_cast<Extended>(src[ref[2]].y) - src[ref[0]].y;
+    const Extended det = px1 * py2 - px2 * py1;
+    // Q = A P with P = [p1 p2], so A = Q P^-1.
+    AffineMap a;
+    a.a11 = (qx1 * py2 - qx2 * py1) / det;
+    a.a12 = (qx2 * px1 - qx1 * px2) / det;
+    a.a21 = (qy1 * py2 - qy2 * py1) / det;
+    a.a22 = (qy2 * px1 - qy1 * px2) / det;
+    a.tx = src[ref[0]].x - (a.a11 * m[ref[0]].x + a.a12 * m[ref[0]].y);
+    a.ty = src[ref[0]].y - (a.a21 * m[ref[0]].x + a.a22 * m[ref[0]].y);
+    return a;
+}
+
+int EllipseSegments(double radiusPixels) {
+    // A chord over the angle 2 pi / n strays r (1 - cos(pi / n)) ~ r pi^2 / (2 n^2).
+    constexpr double kTolerance = 0.2;
+    if (!(radiusPixels > 0)) return 8;
+    const double n = std::numbers::pi * std::sqrt(std::min(radiusPixels, 1.0e8) / (2 * kTolerance));
+    return std::clamp(static_cast<int>(std::ceil(n)), 8, 256);
+}
+
+void FlattenDecorations(const DecorationList& decorations, double displayScale, FlatDecorations& out) {
+    out.Items.clear();
+    out.Points.clear();
+    const auto finite = [](double v) { return std::isfinite(v); };
+    for (const Decoration& d : decorations) {
+        FlatDecoration item;
+        item.Line = d.LineColour;
+        item.Fill = d.FillColour;
+        item.WidthPixels = finite(d.LineWidth) && d.LineWidth > 0 ? d.LineWidth * displayScale : 0.0;
+        item.First = static_cast<int>(out.Points.size());
+        bool ok = true;
+        for (const Point& p : d.Points) ok = ok && finite(p.x) && finite(p.y);
+        if (!ok) continue;
+        switch (d.Kind) {
+            case DecorationKind::Freehand:
+            case DecorationKind::Line:
+                if (d.Points.size() < 2 || item.WidthPixels == 0) continue;
+                out.Points.insert(out.Points.end(), d.Points.begin(), d.Points.end());
+                break;
+            case DecorationKind::Shape:
+                if (d.Points.size() < 3) continue;
+                item.Closed = true;
+                item.Filled = d.Filled;
+                out.Points.insert(out.Points.end(), d.Points.begin(), d.Points.end());
+                break;
+            case DecorationKind::Ellipse: {
+                if (d.Points.empty() || !finite(d.RadiusX) || !finite(d.RadiusY) || !(d.RadiusX > 0) ||
+                    !(d.RadiusY > 0))
+                    continue;
+                item.Closed = true;
+                item.Filled = d.Filled;
+                const int n = EllipseSegments(std::max(d.RadiusX, d.RadiusY) * displayScale);
+                const Point c = d.Points.front();
+                for (int k = 0; k < n; ++k) {
+                    const double a = 2 * std::numbers::pi * k / n;
+                    out.Points.push_back(Point{c.x + d.RadiusX * std::cos(a), c.y + d.RadiusY * std::sin(a)});
+                }
+                break;
+            }
+            default: continue;
+        }
+        item.Count = static_cast<int>(out.Points.size()) - item.First;
+        if (item.Count > 0) {
+            const auto first = out.Points.begin() + item.First;
+            const auto [left, right] = std::minmax_element(first, out.Points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+            const auto [top, bottom] = std::minmax_element(first, out.Points.end(), [](const Point& a, const Point& b) { return a.y < b.y; });
+            item.MinX = left->x;
+            item.MaxX = right->x;
+            item.MinY = top->y;
+            item.MaxY = bottom->y;
+        }
+        if (item.Closed && !item.Filled && item.WidthPixels == 0) {
+            out.Points.resize(static_cast<std::size_t>(item.First));
+            continue;
+        }
+        out.Items.push_back(item);
+    }
+}
+
+bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
+    copies_.clear();
+    pixels_.clear();
+    reals_.clear();
+    if (design.Decorations.empty() || !view.ShowDecorations) return false;
+    outlineCount_ = OutlinePointCount(design);
+    if (!FindReferencePoints(design.Outline.data(), outlineCount_, reference_)) return false;
+    FlattenDecorations(design.Decorations, view.DisplayScale, flat_);
+    return !flat_.Items.empty();
+}
+
+void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints) {
+    const Point* base = f.design.Outline.data();
+    const Point* src = f.LastSource != nullptr ? f.LastSource : base;
+    AffineMap a;
+    if (src != base) a = MapOntoCopy(base, src, reference_);
+    const Extended s = f.view.DisplayScale;
+    Copy c{};
+    c.m11 = static_cast<double>(s * a.a11);
+    c.m12 = static_cast<double>(s * a.a12);
+    c.m21 = static_cast<double>(s * a.a21);
+    c.m22 = static_cast<double>(s * a.a22);
+    c.tx = static_cast<double>(s * (a.tx + f.LastOffsetX) + f.CentreX);
+    c.ty = static_cast<double>(s * (a.ty + f.LastOffsetY) + f.CentreY);
+    c.fill = fill;
+    c.realFirst = static_cast<std::uint32_t>(reals_.size());
+    c.realCount = 0;
+    if (realPoints != nullptr) {
+        reals_.insert(reals_.end(), realPoints->begin(), realPoints->end());
+        c.realCount = static_cast<std::uint32_t>(realPoints->size());
+    }
+    pixels_.insert(pixels_.end(), f.ScreenPolygon.begin(), f.ScreenPolygon.begin() + outlineCount_);
+    copies_.push_back(c);
+}
+
+namespace {
+
+// RoundToPixel of a double without the detour through extended precision
+// (the conversion is exact, so the result is the same): to nearest, ties to
+// even, low 32 bits; 0 for values beyond 64 bits and NaN.
+inline std::int32_t DoubleToPixel(double v) {
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(v > -kLimit && v < kLimit)) return 0;
+#if defined(__x86_64__)
+    return Low32Bits(_mm_cvtsd_si64(_mm_set_sd(v)));
+#else
+    return Low32Bits(std::llrint(v));
+#endif
+}
+
+// The pixels of the box [x0, x1] x [y0, y1] within the area.
+std::int64_t BoxPixelsWithin(double x0, double y0, double x1, double y1, std::int32_t w, std::int32_t h) {
+    const double cw = std::min<double>(x1, w) - std::max(x0, 0.0);
+    const double ch = std::min<double>(y1, h) - std::max(y0, 0.0);
+    if (!(cw > 0) || !(ch > 0)) return 0;
+    return static_cast<std::int64_t>((cw + 1) * (ch + 1));
+}
+
+}  // namespace
+
+void DecorationPass::DrawDecorationsOf(FrameContext& f, const Copy& c) {
+    Canvas& canvas = f.canvas;
+    const bool real = canvas.WantsRealPoints();
+    if (!ChargeTiling(f, kWorkPerCopy + kWorkPerPoint * static_cast<std::int64_t>(flat_.Points.size()))) return;
+    // Every point mapped once: real points, or straight to pixels.
+    const std::size_t count = flat_.Points.size();
+    if (real) {
+        screen_.resize(count);
+        rounded_.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point& p = flat_.Points[k];
+            screen_[k] = Point{c.m11 * p.x + c.m12 * p.y + c.tx, c.m21 * p.x + c.m22 * p.y + c.ty};
+            rounded_[k] = IntPoint{DoubleToPixel(screen_[k].x), DoubleToPixel(screen_[k].y)};
+        }
+    } else {
+        rounded_.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point& p = flat_.Points[k];
+            rounded_[k] = IntPoint{DoubleToPixel(c.m11 * p.x + c.m12 * p.y + c.tx),
+                                   DoubleToPixel(c.m21 * p.x + c.m22 * p.y + c.ty)};
+        }
+    }
+    // The work of the pixels: those of each decoration's box within the
+    // area (a fill covers part of it, a line's band less), the box from the
+    // corners of its box in the model.
+    std::int64_t work = 0;
+    for (const FlatDecoration& d : flat_.Items) {
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        for (int corner = 0; corner < 4; ++corner) {
+            const double mx = corner & 1 ? d.MaxX : d.MinX, my = corner & 2 ? d.MaxY : d.MinY;
+            const double x = c.m11 * mx + c.m12 * my + c.tx, y = c.m21 * mx + c.m22 * my + c.ty;
+            x0 = corner == 0 ? x : std::min(x0, x); x1 = corner == 0 ? x : std::max(x1, x);
+            y0 = corner == 0 ? y : std::min(y0, y); y1 = corner == 0 ? y : std::max(y1, y);
+        }
+        const double r = d.WidthPixels / 2 + 1;
+        work += BoxPixelsWithin(x0 - r, y0 - r, x1 + r, y1 + r, f.view.Width, f.view.Height) / 2;
+    }
+    if (!ChargeTiling(f, work)) return;
+    for (const FlatDecoration& d : flat_.Items) {
+        if (d.Filled) canvas.SetBrushColor(ColourOn(d.Fill, c.fill));
+        else canvas.SetBrushClear();
+        // Without a line, canvases that outline every polygon with at least
+        // a pixel outline it in its fill.
+        canvas.SetPenColor(d.WidthPixels > 0 ? ColourOn(d.Line, c.fill) : ColourOn(d.Fill, c.fill));
+        canvas.SetPenWidthReal(d.WidthPixels);
+        const IntPoint* pixels = rounded_.data() + d.First;
+        if (real) {
+            const Point* pts = screen_.data() + d.First;
+            if (d.Closed) canvas.RealPolygon(pts, d.Count, pixels, d.Count);
+            else canvas.RealPolyline(pts, d.Count);
+        } else if (d.Closed) {
+            canvas.Polygon(pixels, d.Count);
+        } else {
+            canvas.Polyline(pixels, d.Count);
+        }
+    }
+}
+
+void DecorationPass::Finish(FrameContext& f) {
+    Canvas& canvas = f.canvas;
+    canvas.SetDrawingDecorations(true);
+    for (const Copy& c : copies_) {
+        if (f.TilingCut) break;
+        DrawDecorationsOf(f, c);
+    }
+    canvas.SetDrawingDecorations(false);
+    // The borders again, over the decorations.
+    canvas.SetBrushClear();
+    canvas.SetPenColor(f.view.BorderColour);
+    if (f.view.BorderWidth != 1.0) canvas.SetPenWidthReal(f.view.BorderWidth);
+    else canvas.SetPenWidth(1);
+    if (f.view.BorderWidth > 0) {
+        for (std::size_t k = 0; k < copies_.size(); ++k) {
+            const Copy& c = copies_[k];
+            const IntPoint* pixels = pixels_.data() + k * static_cast<std::size_t>(outlineCount_);
+            if (f.Real != nullptr)
+                canvas.RealPolygon(reals_.data() + c.realFirst, static_cast<int>(c.realCount), pixels, outlineCount_);
+            else
+                canvas.Polygon(pixels, outlineCount_);
+        }
+    }
+}
+
+}  // namespace tilora
