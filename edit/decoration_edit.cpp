@@ -184,12 +184,20 @@ ModelBox BoundingBox(const Decoration& d) {
     return box;
 }
 
+namespace {
+// A colour derived from the tile keeps no fixed colour of its own.
+DecorationColour Normalised(DecorationColour c) {
+    if (c.DarkerThanTile) c.Fixed = kBlack;
+    return c;
+}
+}  // namespace
+
 void ApplyStyle(Decoration& d, const Decoration& style) {
     d.LineWidth = style.LineWidth;
-    d.LineColour = style.LineColour;
+    d.LineColour = Normalised(style.LineColour);
     if (!CanBeFilled(d.Kind)) return;
     d.Filled = style.Filled;
-    d.FillColour = style.FillColour;
+    d.FillColour = style.Filled ? Normalised(style.FillColour) : DecorationColour{};
 }
 
 Decoration EllipseInBox(Point corner, Point opposite) {

@@ -72,7 +72,9 @@ constexpr bool CanBeFilled(DecorationKind kind) {
 }
 
 // Gives decoration the line width and colour of style and, where it can be
-// filled, style's fill; its kind and geometry stay.
+// filled, style's fill; its kind and geometry stay. What the style does not
+// use is left at its default (the fixed colour of "dunkler als die Kachel",
+// the fill colour of no fill), as the tile file stores it.
 void ApplyStyle(Decoration& decoration, const Decoration& style);
 
 // The polygon the outline of an ellipse is drawn and hit-tested as (the

@@ -188,11 +188,12 @@ void DrawingToolBar::showStyle(const Decoration& d) {
         const QSignalBlocker b(m_lineWidthSpin);
         m_lineWidthSpin->setValue(d.LineWidth);
     }
+    // The fixed colours stay for the entries that do not use them.
     (d.LineColour.DarkerThanTile ? m_lineDarker : m_lineFixed)->setChecked(true);
-    m_lineColour = d.LineColour.Fixed;
+    if (!d.LineColour.DarkerThanTile) m_lineColour = d.LineColour.Fixed;
     if (CanBeFilled(d.Kind)) {
         (!d.Filled ? m_fillNone : d.FillColour.DarkerThanTile ? m_fillDarker : m_fillFixed)->setChecked(true);
-        m_fillColour = d.FillColour.Fixed;
+        if (d.Filled && !d.FillColour.DarkerThanTile) m_fillColour = d.FillColour.Fixed;
     }
     updateSwatches();
 }

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QUndoStack>
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "shell/qpainter_canvas.hpp"
 #include "shell/view_preferences.hpp"
 #include "shell/widgets.hpp"
+#include "storage/tile_file.hpp"
 
 namespace tilora {
 
@@ -26,6 +28,24 @@ constexpr double kDragStartPixels = 3.0;
 // The aids' colours: dark blue on a white halo, seen on every tile colour.
 const QColor kAidColour(0, 0, 128);
 const QColor kHaloColour(255, 255, 255, 170);
+
+// Why the decorations could not be saved as they are (the limits of the
+// tile file), or an empty string.
+QString Unsavable(const DecorationList& decorations) {
+    if (decorations.size() > kMaxDecorations)
+        return QStringLiteral("Eine Kachel hat höchstens %1 Verzierungen.").arg(kMaxDecorations);
+    std::size_t points = 0;
+    for (std::size_t k = 0; k < decorations.size(); ++k) {
+        const std::string why = CheckDecoration(decorations[k]);
+        if (!why.empty()) return QStringLiteral("Verzierung %1 ").arg(k + 1) + QString::fromStdString(why);
+        points += decorations[k].Points.size();
+    }
+    if (points > kMaxDecorationPoints)
+        return QStringLiteral("Die Verzierungen haben zusammen höchstens %1 Punkte.").arg(kMaxDecorationPoints);
+    return QString();
+}
+
+constexpr int kRefusalMessageMs = 10000;
 
 }  // namespace
 
@@ -149,6 +169,11 @@ void MainWindow::drawingPressed(int x, int y) {
     m_drawing.Raw = {at};
     const Decoration style = m_drawingToolBar->style();
     auto startDrawing = [&](DrawingGesture gesture, Decoration d) {
+        if (m_design.Decorations.size() >= kMaxDecorations) {
+            statusBar()->showMessage(
+                QStringLiteral("Eine Kachel hat höchstens %1 Verzierungen.").arg(kMaxDecorations), kRefusalMessageMs);
+            return;
+        }
         // The controls now style the new decoration, not a selected one.
         selectDecoration(std::nullopt);
         ApplyStyle(d, style);
@@ -274,6 +299,10 @@ void MainWindow::drawingReleased(int x, int y) {
             paintTiling();
             return;
         }
+        if (const QString why = Unsavable(m_design.Decorations); !why.isEmpty()) {
+            if (const std::optional<std::size_t> k = selectedDecoration()) m_design.Decorations[*k] = m_drawing.Original;
+            statusBar()->showMessage(QStringLiteral("Die Verzierung bleibt, wo sie war: ") + why, kRefusalMessageMs);
+        }
         paintTiling();
         recordStep(QStringLiteral("Verzierung verschieben"));
         return;
@@ -300,9 +329,19 @@ void MainWindow::drawingReleased(int x, int y) {
     } else if (gesture == DrawingGesture::ShapeDrag) {
         drawn.Points = ClosedFreehandShape(m_drawing.Raw, tolerance);
         keep = drawn.Points.size() >= 3;
+    } else if (gesture == DrawingGesture::Ellipse) {
+        keep = drawn.RadiusX > 0 && drawn.RadiusY > 0;  // a flat one shows nothing
     }
     m_drawing.Raw.clear();
-    if (keep) m_design.Decorations.push_back(std::move(drawn));
+    if (keep) {
+        m_design.Decorations.push_back(std::move(drawn));
+        if (const QString why = Unsavable(m_design.Decorations); !why.isEmpty()) {
+            m_design.Decorations.pop_back();
+            keep = false;
+            statusBar()->showMessage(QStringLiteral("Die Verzierung wird nicht übernommen: ") + why,
+                                     kRefusalMessageMs);
+        }
+    }
     paintTiling();
     updateStatusLine();
     if (keep) recordStep(QStringLiteral("Verzierung zeichnen"));
@@ -321,6 +360,11 @@ void MainWindow::closeClickedShape() {
     d.Points = std::move(corners);
     ApplyStyle(d, m_drawingToolBar->style());
     m_design.Decorations.push_back(std::move(d));
+    if (const QString why = Unsavable(m_design.Decorations); !why.isEmpty()) {
+        m_design.Decorations.pop_back();
+        statusBar()->showMessage(QStringLiteral("Die Verzierung wird nicht übernommen: ") + why, kRefusalMessageMs);
+        return;
+    }
     paintTiling();
     recordStep(QStringLiteral("Verzierung zeichnen"));
 }

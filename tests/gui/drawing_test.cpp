@@ -4,12 +4,15 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
 #include <numbers>
 
 #include "shell/drawing_toolbar.hpp"
 #include "shell/view_preferences.hpp"
+#include "storage/tile_file.hpp"
 #include "tests/gui/window_fixture.hpp"
 
 namespace tilora::testing {
@@ -287,6 +290,61 @@ TEST_F(DrawingTest, EscDuringAStrokeDropsItWithoutAStep) {
     QTest::mouseRelease(view(), Qt::LeftButton, {}, from + QPoint(30, 10));
     EXPECT_TRUE(decorations().empty());
     EXPECT_EQ(form->undoStack()->count(), 0);
+}
+
+// What the window draws can always be saved: the file's limits hold, and a
+// flat ellipse is no decoration.
+TEST_F(DrawingTest, OnlyDecorationsTheFileCanHoldAreAdded) {
+    EnterDrawingMode();
+    tool("ellipseTool")->trigger();
+    DragModel({0, 0}, {20, 0});
+    EXPECT_TRUE(decorations().empty()) << "a flat ellipse";
+
+    Decoration line;
+    line.Kind = DecorationKind::Line;
+    line.Points = {{0, 0}, {1, 1}};
+    design().Decorations.assign(kMaxDecorations, line);
+    tool("lineTool")->trigger();
+    DragModel({-20, -20}, {20, -20});
+    EXPECT_EQ(decorations().size(), kMaxDecorations);
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains(QStringLiteral("höchstens 200 Verzierungen")))
+        << form->statusBar()->currentMessage().toStdString();
+    EXPECT_EQ(form->undoStack()->count(), 0);
+
+    // Points beyond the file's range: the stroke is refused with the reason.
+    design().Decorations.clear();
+    form->zoomBy(1e-3, 0, 0);
+    form->panBy(static_cast<int>(-2.0e6 * form->CurrentFrameSettings().DisplayScale), 0);
+    DragModel({2.0e6, 0}, {2.0e6 + 2000, 1000});
+    EXPECT_TRUE(decorations().empty());
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains(QStringLiteral("außerhalb")))
+        << form->statusBar()->currentMessage().toStdString();
+}
+
+TEST_F(DrawingTest, DrawnDecorationsAreSavedAndOpenedUnchanged) {
+    EnterDrawingMode();
+    DragModel({-20, 5}, {10, 17}, 30);
+    tool("ellipseTool")->trigger();
+    action("fillDarkerAction")->trigger();
+    DragModel({3, -7}, {9, -2});
+    tool("shapeTool")->trigger();
+    Click({0, 0});
+    Click({20, 1});
+    Click({7, 19});
+    QTest::keyClick(form.get(), Qt::Key_Return);
+    ASSERT_EQ(decorations().size(), 3u);
+
+    QTemporaryDir dir;
+    saveAnswer = dir.filePath(QStringLiteral("fische.tlr"));
+    form->saveTileAs();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(form->hasUnsavedChanges());
+    MainWindow other;
+    other.dialogs().ShowError = [this](QWidget*, const QString& message) { errors << message; };
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(other.openFile(saveAnswer));
+    EXPECT_EQ(other.design().Decorations, decorations());
 }
 
 // The drawing area shows the base tile's decorations as thin outlines over

@@ -251,6 +251,19 @@ TEST(ApplyStyle, GivesLineAndFillButNeverFillsAnOpenStroke) {
             EXPECT_EQ(d.FillColour, style.FillColour);
         }
     }
+    // What the style does not use stays at its default, as a file reads it back.
+    style.LineColour = {true, 0x00ABCDEF};
+    style.Filled = false;
+    Decoration eye = Eye({1, 1}, 2, 2, true);
+    eye.FillColour = {false, 0x00123456};
+    ApplyStyle(eye, style);
+    EXPECT_EQ(eye.LineColour, (DecorationColour{true, kBlack}));
+    EXPECT_FALSE(eye.Filled);
+    EXPECT_EQ(eye.FillColour, DecorationColour{});
+    style.Filled = true;
+    style.FillColour = {true, 0x00ABCDEF};
+    ApplyStyle(eye, style);
+    EXPECT_EQ(eye.FillColour, (DecorationColour{true, kBlack}));
 }
 
 TEST(EllipseInBox, CentresTheEllipseInTheDraggedBoxWhicheverWayItIsDragged) {
