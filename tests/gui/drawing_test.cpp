@@ -3,6 +3,7 @@
 // and deleting them, each one undo step; handles work outside the mode only.
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <numbers>
 
 #include "shell/drawing_toolbar.hpp"
+#include "shell/recovery.hpp"
 #include "shell/view_preferences.hpp"
 #include "storage/tile_file.hpp"
 #include "tests/gui/window_fixture.hpp"
@@ -345,6 +347,26 @@ TEST_F(DrawingTest, DrawnDecorationsAreSavedAndOpenedUnchanged) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     ASSERT_TRUE(other.openFile(saveAnswer));
     EXPECT_EQ(other.design().Decorations, decorations());
+}
+
+TEST_F(DrawingTest, TheRecoveryFileKeepsTheDecorations) {
+    QTemporaryDir recoveryDir;
+    form->startSession(QString(), recoveryDir.path());
+    form->setRecoveryDelay(0);
+    EnterDrawingMode();
+    tool("ellipseTool")->trigger();
+    DragModel({3, -7}, {9, -2});
+    const QString recovery = form->recoveryFilePath();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(recovery); }, 2000));
+    QFile file(recovery);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QString error;
+    const std::optional<RecoveredDesign> recovered =
+        ParseRecovery(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), error);
+    ASSERT_TRUE(recovered) << error.toStdString();
+    EXPECT_EQ(recovered->Tile.Decorations, decorations());
+    EXPECT_EQ(recovered->Tile.Decorations.size(), 1u);
 }
 
 // The drawing area shows the base tile's decorations as thin outlines over
