@@ -415,7 +415,10 @@ void MainWindow::buildActions() {
     m_antialiasAction->setChecked(preferences.Antialias);
     for (QAction* a : {m_smoothEdgesAction, m_antialiasAction})
         connect(a, &QAction::toggled, this, [this] {
-            SaveViewPreferences({m_smoothEdgesAction->isChecked(), m_antialiasAction->isChecked()});
+            ViewPreferences p = LoadViewPreferences();
+            p.SmoothEdges = m_smoothEdgesAction->isChecked();
+            p.Antialias = m_antialiasAction->isChecked();
+            SaveViewPreferences(p);
             paintTiling();
         });
 
@@ -487,6 +490,8 @@ void MainWindow::buildActions() {
     m_aboutAction->setMenuRole(QAction::AboutRole);
     connect(m_aboutAction, &QAction::triggered, this, &MainWindow::showAbout);
 
+    buildDrawingTools();
+
     // The picture buttons are the same commands as the menu entries.
     m_loadButton->setDefaultAction(m_openAction);
     m_saveButton->setDefaultAction(m_saveAction);
@@ -519,6 +524,9 @@ void MainWindow::buildMenus() {
     m_viewMenu->addAction(m_showHandlesAction);
     m_viewMenu->addAction(m_showBaseOutlineAction);
     m_viewMenu->addAction(m_showSymmetryAction);
+    m_viewMenu->addAction(m_showDecorationsAction);
+    m_viewMenu->addSeparator();
+    m_viewMenu->addAction(m_drawingModeAction);
     m_viewMenu->addSeparator();
     m_viewMenu->addAction(m_zoomInAction);
     m_viewMenu->addAction(m_zoomOutAction);
@@ -811,9 +819,14 @@ void MainWindow::bindEvents() {
         zoomBy(std::pow(kZoomStep, steps), x, y);
     };
     m_tilingView->OnPan = [this](int dx, int dy) { panBy(dx, dy); };
+    m_tilingView->OnOverlay = [this](QPainter& painter) { paintDrawingOverlay(painter); };
     m_tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
     m_tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
     m_tilingView->OnMouseUp = [this](int x, int y) {
+        if (drawingMode()) {
+            if (m_viewButton == Qt::LeftButton) drawingReleased(x, y);
+            return;
+        }
         mouseReleased();
         updateHover(x, y);
     };
@@ -947,6 +960,7 @@ void MainWindow::applyTile(const TileData& tile) {
     // A file with a design section brings its settings; without one the
     // current settings stay.
     if (tile.Design) applySection(*tile.Design);
+    designReplacedWhileDrawing();
     m_paintSuppressed = false;
     paintTiling();
     updateStatusLine();
@@ -1104,6 +1118,8 @@ void MainWindow::updateStatusLine() {
         next = QString::fromUtf8(kTilingCutNote);
     else if (OutlineCrossesItself(m_design))
         next = QStringLiteral("Die Kachel überschneidet sich selbst – die Kopien überlappen.");
+    else if (drawingMode())
+        next = drawingHint();
     else if (m_editor.DragIndex != 0)
         next = QStringLiteral("Die Punkte, die die Symmetrie an den gezogenen Punkt bindet, folgen ihm. "
                               "Loslassen beendet das Verschieben.");
@@ -1138,6 +1154,7 @@ ViewSettings MainWindow::CurrentFrameSettings() const {
     s.ShowHandles = m_showHandlesCheck->isChecked();
     s.ShowBaseOutline = m_showBaseOutlineCheck->isChecked();
     s.SmoothEdges = m_smoothEdgesAction->isChecked();
+    s.ShowDecorations = m_showDecorationsAction->isChecked();
     return s;
 }
 
@@ -1193,6 +1210,10 @@ Color MainWindow::PixelAt(int x, int y) const {
 void MainWindow::mousePressed(int x, int y) {
     // Only the left button shapes the tile.
     if (m_viewButton != Qt::LeftButton) return;
+    if (drawingMode()) {
+        drawingPressed(x, y);
+        return;
+    }
     HandlePress(m_editor, m_design, CurrentFrameSettings(), x, y, PixelAt(x, y),
                 NearHandlePixels * m_tilingView->PixelRatio());
     if (m_editor.DragIndex != 0) {
@@ -1208,6 +1229,10 @@ void MainWindow::mousePressed(int x, int y) {
 }
 
 void MainWindow::mouseMoved(int x, int y) {
+    if (drawingMode()) {
+        drawingMoved(x, y);
+        return;
+    }
     // Drawn at the next paint: moves that arrive before it are merged.
     if (DragStep(m_editor, m_design, CurrentFrameSettings(), x, y)) {
         if (!m_paintSuppressed) m_tilingView->RequestFrame();
@@ -1296,6 +1321,7 @@ void MainWindow::showSnapshot(const SnapshotPtr& shown) {
     }
     m_typeList->SelectFromCode(s.TypeRow);
     for (int k = 0; k < 4; ++k) m_colourSwatches[k]->SetFillColor(m_design.TileColors[k]);
+    designReplacedWhileDrawing();
     m_shown = shown;
     setCurrentFilePath(s.FilePath);
     m_showingSnapshot = false;
@@ -1395,7 +1421,15 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseButtonRelease:
-            if (watched == m_tilingView) m_viewButton = static_cast<QMouseEvent*>(event)->button();
+            if (watched == m_tilingView) {
+                m_viewButton = static_cast<QMouseEvent*>(event)->button();
+                m_viewModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+                if (event->type() != QEvent::MouseButtonRelease)
+                    m_viewDoubleClick = event->type() == QEvent::MouseButtonDblClick;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (watched == m_tilingView) m_viewModifiers = static_cast<QMouseEvent*>(event)->modifiers();
             break;
         case QEvent::KeyPress:
             if (m_escapeWatched && m_editor.DragIndex != 0 &&

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "edit/editing.hpp"
 #include "model/design.hpp"
@@ -37,7 +38,9 @@ class QLabel;
 class QMenu;
 class QPrinter;
 class QPushButton;
+class QPainter;
 class QScrollArea;
+class QShortcut;
 class QTimer;
 class QToolButton;
 class QUndoStack;
@@ -45,6 +48,7 @@ class QUndoStack;
 namespace tilora {
 
 class ColourSwatch;
+class DrawingToolBar;
 class RecoveryStore;
 class StepSpinBox;
 class TilingView;
@@ -186,6 +190,15 @@ public:
     // The classic view: centred, at the scale of "Darstellungsgröße".
     void resetView();
 
+    // The drawing mode ("Ansicht → Zeichnen"): presses on the drawing area
+    // draw decorations in the base tile or select them instead of taking
+    // handles.
+    bool drawingMode() const;
+    DrawingToolBar* drawingToolBar() const { return m_drawingToolBar; }
+    // The decoration selected in the drawing mode (an index into the
+    // design's decorations), or nothing.
+    std::optional<std::size_t> selectedDecoration() const;
+
 public slots:
     void openTile();
     // Writes to the current file, or asks like saveTileAs() when there is none.
@@ -274,6 +287,36 @@ private:
 
     void updateHover(int x, int y);
 
+    // ---- Decorations (main_window_drawing.cpp) ----
+    void buildDrawingTools();
+    void setDrawingMode(bool on);
+    void drawingPressed(int x, int y);
+    void drawingMoved(int x, int y);
+    void drawingReleased(int x, int y);
+    // Esc in the drawing mode: cancels what is being drawn, or else leaves
+    // the mode.
+    void drawingEscape();
+    // Ends a stroke or a move under way: the design as at the press, no step.
+    void cancelDrawingGesture();
+    // Closes the shape whose corners have been clicked (three at least).
+    void closeClickedShape();
+    void selectDecoration(std::optional<std::size_t> k);
+    void styleEdited();
+    void deleteSelectedDecoration();
+    // After a snapshot or a tile has replaced the design: nothing is being
+    // drawn (a shape being clicked is dropped too), and a selection that no
+    // longer exists ends.
+    void designReplacedWhileDrawing();
+    void updateDrawingShortcuts();
+    QString drawingHint() const;
+    // The editing aids over the frame: the base tile's decorations as thin
+    // outlines, what is being drawn and the selection.
+    void paintDrawingOverlay(QPainter& painter);
+    // The model point at device pixel (x, y), and model units per pixel of
+    // the screen (for tolerances).
+    Point modelAt(int x, int y) const;
+    double modelPerScreenPixel() const;
+
     TileDesign m_design;
     double m_displayScale = 1.0;  // device-independent pixels per model unit
     QPointF m_viewOffset;
@@ -302,6 +345,8 @@ private:
     QAction* m_zoomOutAction = nullptr;
     QAction* m_classicViewAction = nullptr;
     QAction* m_showSymmetryAction = nullptr;
+    QAction* m_showDecorationsAction = nullptr;  // "Verzierungen anzeigen"
+    QAction* m_drawingModeAction = nullptr;      // "Zeichnen"
     QAction* m_guideAction = nullptr;
     QAction* m_aboutAction = nullptr;
     QMenu* m_fileMenu = nullptr;
@@ -355,6 +400,26 @@ private:
     Qt::MouseButton m_viewButton = Qt::NoButton;
     bool m_escapeWatched = false;
     bool m_closeConfirmed = false;
+
+    // The drawing mode: its tool bar and keys, and what the mouse is doing.
+    enum class DrawingGesture { None, Stroke, Line, Ellipse, ShapeDrag, Move };
+    struct DrawingState {
+        DrawingGesture Gesture = DrawingGesture::None;
+        std::vector<Point> Raw;  // the points of a freehand drag, in model units
+        Point PressAt;           // model point of the press
+        QPoint PressPixel;       // device pixel of the press
+        bool MovedAway = false;  // the mouse has left the press (a drag, not a click)
+        Decoration Original;     // a moved decoration as at the press
+        std::vector<Point> ClickedShape;  // the corners of a shape being clicked
+        std::optional<Point> Cursor;      // model point under the mouse (rubber band)
+        std::optional<std::size_t> Selected;
+    };
+    DrawingToolBar* m_drawingToolBar = nullptr;
+    QShortcut* m_drawingEscapeShortcut = nullptr;
+    std::array<QShortcut*, 2> m_closeShapeShortcuts{};  // Return and Enter
+    DrawingState m_drawing;
+    bool m_viewDoubleClick = false;  // the last press on the drawing area was a double-click
+    Qt::KeyboardModifiers m_viewModifiers;  // held at the last mouse event on the drawing area
 
     bool m_rememberSettings = false;
     QStringList m_recentFiles;

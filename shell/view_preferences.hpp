@@ -1,6 +1,7 @@
 // The display choices the program remembers between runs ("Ansicht →
-// Kanten als Kurven", "Ansicht → Kantenglättung"), in the program's
-// QSettings (organisation "Tilora", application "Tilora").
+// Kanten als Kurven", "Ansicht → Kantenglättung", "Ansicht → Verzierungen
+// anzeigen"), in the program's QSettings (organisation "Tilora",
+// application "Tilora").
 #pragma once
 
 namespace tilora {
@@ -8,6 +9,7 @@ namespace tilora {
 struct ViewPreferences {
     bool SmoothEdges = false;
     bool Antialias = false;  // off: the classic pixel look
+    bool ShowDecorations = true;  // "Ansicht → Verzierungen anzeigen"
 };
 
 ViewPreferences LoadViewPreferences();

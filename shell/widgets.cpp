@@ -121,6 +121,7 @@ void TilingView::paintEvent(QPaintEvent* event) {
         const double r = frame_.devicePixelRatio();
         p.drawImage(QRectF(area), frame_, QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r));
     }
+    PaintOverlay(p);
     if (hover_) {
         // a dark ring around the disc and a white one inside it, visible on
         // every tile colour
@@ -134,6 +135,14 @@ void TilingView::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(Qt::white, 1.0));
         p.drawEllipse(c, radius + 2, radius + 2);
     }
+}
+
+// The editing aids of the drawing mode, over the frame and under the ring.
+void TilingView::PaintOverlay(QPainter& p) {
+    if (!OnOverlay) return;
+    p.save();
+    OnOverlay(p);
+    p.restore();
 }
 
 QRect TilingView::RingRect(QPoint centre, int radius) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QWidget>
@@ -88,6 +89,9 @@ public:
     std::function<void(double x, double y, double steps)> OnWheelZoom;
     // A pan drag moved by (dx, dy) device pixels.
     std::function<void(int dx, int dy)> OnPan;
+    // Draws editing aids over the frame (the painter works in
+    // device-independent pixels, clipped to the part being repainted).
+    std::function<void(QPainter& painter)> OnOverlay;
 
     // The frame to show; the area outside it is white.
     void SetFrame(QImage frame) { frame_ = std::move(frame); }
@@ -124,6 +128,7 @@ protected:
 
 private:
     QRect RingRect(QPoint centre, int radius) const;
+    void PaintOverlay(QPainter& painter);
 
     QImage frame_;
     bool frameWanted_ = false;

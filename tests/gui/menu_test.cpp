@@ -75,8 +75,9 @@ TEST_F(MenuTest, MenusHaveTheirEntriesAndShortcuts) {
     EXPECT_FALSE(menu("recentFilesMenu")->isEnabled());
     EXPECT_EQ(Entries(menu("editMenu")), (QStringList{"&Rückgängig", "&Wiederherstellen"}));
     EXPECT_EQ(Entries(menu("viewMenu")),
-              (QStringList{"&Hilfspunkte anzeigen", "&Anfangsmasche anzeigen", "&Symmetrie anzeigen", "-", "&Vergrößern",
-                           "Ver&kleinern", "&Ursprüngliche Ansicht", "-", "Kanten als &Kurven", "Kanten&glättung"}));
+              (QStringList{"&Hilfspunkte anzeigen", "&Anfangsmasche anzeigen", "&Symmetrie anzeigen",
+                           "Ver&zierungen anzeigen", "-", "Zeich&nen", "-", "&Vergrößern", "Ver&kleinern",
+                           "&Ursprüngliche Ansicht", "-", "Kanten als &Kurven", "Kanten&glättung"}));
     EXPECT_EQ(Entries(menu("helpMenu")), (QStringList{"&Kurzanleitung", "-", "Ü&ber Tilora"}));
 
     struct Row {
@@ -89,7 +90,8 @@ TEST_F(MenuTest, MenusHaveTheirEntriesAndShortcuts) {
                          Row{"exportAction", QKeySequence(Qt::CTRL | Qt::Key_E)},
                          Row{"printAction", QKeySequence(Qt::CTRL | Qt::Key_P)},
                          Row{"quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q)},
-                         Row{"guideAction", QKeySequence(Qt::Key_F1)}}) {
+                         Row{"guideAction", QKeySequence(Qt::Key_F1)},
+                         Row{"drawingModeAction", QKeySequence(Qt::Key_D)}}) {
         SCOPED_TRACE(r.action);
         EXPECT_TRUE(action(r.action)->shortcuts().contains(r.key));
         EXPECT_FALSE(action(r.action)->statusTip().isEmpty());
