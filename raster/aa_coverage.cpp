@@ -113,8 +113,12 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
         if (xr > w) xr = w;
         dy = perX * (xr - xl);
     }
-    const int c0 = static_cast<int>(xl);  // xl >= 0: truncation is floor
-    const int c1 = std::max(c0, static_cast<int>(std::ceil(xr)) - 1);
+    // 0 <= xl <= xr <= the window's end: truncation is floor, and the last
+    // column reached is ceil(xr) - 1 (without a call to ceil, which is slow
+    // on plain x86-64 and sits on the path of every piece).
+    const int c0 = static_cast<int>(xl);
+    const int t = static_cast<int>(xr);
+    const int c1 = std::max(c0, static_cast<double>(t) == xr ? t - 1 : t);
     if (c0 == c1) {
         deposit(c0 - colLo_, dy, 0.5 * (xl + xr) - c0);
         return;

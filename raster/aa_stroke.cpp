@@ -31,15 +31,36 @@ void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool cl
     const int n = static_cast<int>(p.size());
     if (n < 2) return;
     const int edges = closed ? n : n - 1;
+    const double lo = rowLo - r - 1.0, hi = rowHi + r + 1.0;
+    const auto far = [&](const Point& a, const Point& b) { return (a.y < lo && b.y < lo) || (a.y > hi && b.y > hi); };
+    // The direction of an edge is needed only where the edge or a corner of
+    // it reaches the rows: a strip of a tall polygon skips the rest.
     unit.resize(static_cast<std::size_t>(edges));
-    for (int i = 0; i < edges; ++i) {
+    const auto direction = [&](int i) {
         const Point& a = p[static_cast<std::size_t>(i)];
         const Point& b = p[static_cast<std::size_t>((i + 1) % n)];
         const double dx = b.x - a.x, dy = b.y - a.y;
         const double len = std::sqrt(dx * dx + dy * dy);
         unit[static_cast<std::size_t>(i)] = Point{dx / len, dy / len};  // NaN if broken: the scanner drops it
+    };
+    thread_local std::vector<unsigned char> known;
+    known.assign(static_cast<std::size_t>(edges), 0);
+    const auto need = [&](int i) {
+        if (known[static_cast<std::size_t>(i)]) return;
+        known[static_cast<std::size_t>(i)] = 1;
+        direction(i);
+    };
+    for (int i = 0; i < edges; ++i) {
+        if (far(p[static_cast<std::size_t>(i)], p[static_cast<std::size_t>((i + 1) % n)])) continue;
+        // this edge and its neighbours (for its corners)
+        need(i);
+        if (i > 0 || closed) need(i > 0 ? i - 1 : edges - 1);
+        if (i + 1 < edges || closed) need(i + 1 < edges ? i + 1 : 0);
     }
-    const double lo = rowLo - r - 1.0, hi = rowHi + r + 1.0;
+    // The other directions are never drawn with (edges out of reach only
+    // move the pen), but they must be numbers.
+    for (int i = 0; i < edges; ++i)
+        if (!known[static_cast<std::size_t>(i)]) unit[static_cast<std::size_t>(i)] = Point{1.0, 0.0};
     const double step = ArcStep(r);
     const double oneStep = std::cos(step);  // turns up to one step need no arc points
 
@@ -82,7 +103,6 @@ void AddStroke(CoverageScanner& scanner, const Point* points, int count, bool cl
             lineTo(Point{v.x + r * std::cos(ang), v.y + r * std::sin(ang)});
         }
     };
-    const auto far = [&](const Point& a, const Point& b) { return (a.y < lo && b.y < lo) || (a.y > hi && b.y > hi); };
 
     // Side +1 forward.
     for (int i = 0; i < edges; ++i) {
