@@ -61,6 +61,16 @@ void CoverageScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) 
     const double dxdy = (xe - xt) / (ye - yt);
     const int r0 = static_cast<int>(std::max(std::floor(yt), static_cast<double>(rowLo_)));
     const int r1 = static_cast<int>(std::min(std::ceil(ye), static_cast<double>(rowHi_)));
+    if (r0 >= r1) return;
+    // The rows that may get shares, once per edge (a row without any is
+    // skipped by the sweep).
+    if (lastRow_ < firstRow_) {
+        firstRow_ = r0;
+        lastRow_ = r1 - 1;
+    } else {
+        firstRow_ = std::min(firstRow_, r0);
+        lastRow_ = std::max(lastRow_, r1 - 1);
+    }
     for (int r = r0; r < r1; ++r) {
         const double ya = std::max(yt, static_cast<double>(r)), yb = std::min(ye, static_cast<double>(r) + 1.0);
         if (!(yb > ya)) continue;
@@ -87,12 +97,6 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
         wordLo = std::min(wordLo, column >> 6);
         wordHi = std::max(wordHi, last >> 6);
     };
-    if (lastRow_ < firstRow_) {
-        firstRow_ = lastRow_ = row;
-    } else {
-        firstRow_ = std::min(firstRow_, row);
-        lastRow_ = std::max(lastRow_, row);
-    }
     // Columns of the page from here on; the buffers count from colLo_.
     double xl = std::min(xa, xb), xr = std::max(xa, xb);
     const double lo = colLo_, w = static_cast<double>(colLo_) + width_;
@@ -113,8 +117,12 @@ void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
         if (xr > w) xr = w;
         dy = perX * (xr - xl);
     }
-    const int c0 = static_cast<int>(xl);  // xl >= 0: truncation is floor
-    const int c1 = std::max(c0, static_cast<int>(std::ceil(xr)) - 1);
+    // 0 <= xl <= xr <= the window's end: truncation is floor, and the last
+    // column reached is ceil(xr) - 1 (without a call to ceil, which is slow
+    // on plain x86-64 and sits on the path of every piece).
+    const int c0 = static_cast<int>(xl);
+    const int t = static_cast<int>(xr);
+    const int c1 = std::max(c0, static_cast<double>(t) == xr ? t - 1 : t);
     if (c0 == c1) {
         deposit(c0 - colLo_, dy, 0.5 * (xl + xr) - c0);
         return;

@@ -221,15 +221,29 @@ TEST(AaCoverage, StrokeBandsHaveTheirWidth) {
         double area;  // expected covered area
     };
     const double pi = 3.14159265358979323846;
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"horizontal", {{2, 10}, {30, 10}}, false, 2.0, 56.0},
         {"slanted", {{2, 2}, {22, 17}}, false, 1.0, 25.0},
         // rectangles meet at each corner in a 1 x 1 overlap and a quarter disc fills the outside
         {"square outline, round corners", Rect(5, 5, 25, 25), true, 2.0, 80 * 2.0 - 4 + pi},
         {"zig-zag", {{2, 2}, {12, 12}, {22, 2}}, false, 3.0, 2 * std::sqrt(200.0) * 3.0 - 1.5 * 1.5 + 1.5 * 1.5 * (pi / 4)},
     };
+    // A dense outline, as smooth edges give: a regular 48-gon. Its band is
+    // the outer offset with round corners less the inner one with sharp
+    // corners; overlaps inside its turns count once.
+    for (const double width : {1.0, 1.6}) {
+        const int n = 48;
+        const double radius = 15.0, apothem = radius * std::cos(pi / n), r = 0.5 * width;
+        Case c{"dense 48-gon", {}, true, width, 0};
+        for (int k = 0; k < n; ++k)
+            c.line.push_back(Point{20.3 + radius * std::cos(2 * pi * k / n), 19.7 + radius * std::sin(2 * pi * k / n)});
+        const double perimeter = 2 * n * apothem * std::tan(pi / n);
+        c.area = perimeter * width + pi * r * r - n * std::tan(pi / n) * r * r;
+        cases.push_back(c);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.width);
         CoverageScanner scanner;
         scanner.SetWindow(40, 0, 40);
         AddStroke(scanner, c.line.data(), static_cast<int>(c.line.size()), c.closed, c.width, 0, 40);
