@@ -5,6 +5,7 @@
 // budget, the same base outline and handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -27,6 +28,7 @@ public:
     void SetBrushClear() override { rec.SetBrushClear(); }
     void Polygon(const IntPoint* p, int n) override { rec.Polygon(p, n); }
     void Ellipse(int l, int t, int r, int b) override { rec.Ellipse(l, t, r, b); }
+    void Polyline(const IntPoint* p, int n) override { rec.Polyline(p, n); }
     bool ShowsOnlyTheArea() const override { return true; }
     test::RecordingCanvas rec;
 };
@@ -119,6 +121,42 @@ TEST(HiddenCopies, AreLeftOutAndNothingElseChanges) {
         if (c.someOutside) {
             EXPECT_GT(left, 0);
         }
+    }
+}
+
+// A fin drawn far beyond the outline: a copy that lies wholly outside the
+// area but whose fin reaches into it is still drawn, so the fin is.
+TEST(HiddenCopies, ACopyWhoseDecorationReachesIntoTheAreaIsKept) {
+    for (const int type : {1, 5, 14, 18, 25}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        TileDesign design = InitialDesign(type, 9);
+        Decoration fin;
+        fin.Kind = DecorationKind::Line;
+        fin.Points = {Point{0, 0}, Point{160, 110}};
+        fin.LineWidth = 2;
+        design.Decorations.push_back(fin);
+        const ViewSettings view = test::MakeView(3, 640, 420);
+        test::RecordingCanvas all;
+        AreaCanvas area;
+        PaintFrame(design, view, all);
+        PaintFrame(design, view, area);
+        // (a fin with a point inside the area; the copies that carry such
+        // fins lie outside for types 1 and 5)
+        const auto reaches = [&](const test::RecordedPolyline& line) {
+            for (const IntPoint& q : line.points)
+                if (q.x >= 0 && q.y >= 0 && q.x < view.Width && q.y < view.Height) return true;
+            return false;
+        };
+        std::vector<std::vector<IntPoint>> kept;
+        for (const auto& line : area.rec.polylines) kept.push_back(line.points);
+        int inside = 0;
+        for (const auto& line : all.polylines) {
+            if (!reaches(line)) continue;
+            ++inside;
+            EXPECT_NE(std::find(kept.begin(), kept.end(), line.points), kept.end())
+                << "a fin reaching into the area is missing";
+        }
+        EXPECT_GT(inside, 0);
     }
 }
 
