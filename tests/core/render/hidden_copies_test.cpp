@@ -140,8 +140,7 @@ TEST(HiddenCopies, ACopyWhoseDecorationReachesIntoTheAreaIsKept) {
         AreaCanvas area;
         PaintFrame(design, view, all);
         PaintFrame(design, view, area);
-        // (a fin with a point inside the area; the copies that carry such
-        // fins lie outside for types 1 and 5)
+        // a fin with a point inside the area
         const auto reaches = [&](const test::RecordedPolyline& line) {
             for (const IntPoint& q : line.points)
                 if (q.x >= 0 && q.y >= 0 && q.x < view.Width && q.y < view.Height) return true;
