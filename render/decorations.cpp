@@ -132,12 +132,50 @@ bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
     outlineCount_ = OutlinePointCount(design);
     if (!FindReferencePoints(design.Outline.data(), outlineCount_, reference_)) return false;
     FlattenDecorations(design.Decorations, view.DisplayScale, flat_);
-    return !flat_.Items.empty();
+    if (flat_.Items.empty()) return false;
+    MeasureAgainstOutline(design, view);
+    return true;
 }
 
-double DecorationPass::ReachBeyondOutline(const TileDesign& design, double displayScale) const {
+namespace {
+
+double SquaredDistanceToSegment(const Point& p, const Point& a, const Point& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+    return ex * ex + ey * ey;
+}
+
+double Cross(const Point& o, const Point& a, const Point& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Whether the segments pq and ab come within the given distance of each
+// other (crossing included).
+bool SegmentsWithin(const Point& p, const Point& q, const Point& a, const Point& b, double distance) {
+    const double d1 = Cross(a, b, p), d2 = Cross(a, b, q), d3 = Cross(p, q, a), d4 = Cross(p, q, b);
+    if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
+    const double r2 = distance * distance;
+    return SquaredDistanceToSegment(p, a, b) <= r2 || SquaredDistanceToSegment(q, a, b) <= r2 ||
+           SquaredDistanceToSegment(a, p, q) <= r2 || SquaredDistanceToSegment(b, p, q) <= r2;
+}
+
+}  // namespace
+
+void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view) {
     const Point* outline = design.Outline.data();
     const int n = outlineCount_;
+    const double scale = view.DisplayScale;
+    double widest = 0;
+    for (const FlatDecoration& d : flat_.Items) widest = std::max(widest, d.WidthPixels);
+    // Within this many pixels of a border a decoration may share pixels with
+    // it: half the widest line, the border's width, and the rounding of both
+    // to pixels (or an anti-aliased edge).
+    const double border = std::isfinite(view.BorderWidth) ? std::max(view.BorderWidth, 1.0) : 1.0e9;
+    const double nearPixels = widest / 2 + border + 2;
+    const double near = nearPixels / scale;
     const auto inside = [&](const Point& p) {  // even-odd, as the tiles are filled
         bool in = false;
         for (int k = 0, j = n - 1; k < n; j = k++) {
@@ -147,19 +185,45 @@ double DecorationPass::ReachBeyondOutline(const TileDesign& design, double displ
         }
         return in;
     };
-    double farthest = 0;
-    for (const Point& p : flat_.Points) {
-        if (n >= 3 && inside(p)) continue;  // inside the outline, so inside every copy's
-        double nearest = std::numeric_limits<double>::infinity();
-        for (int k = 0; k < n; ++k) {
-            const double dx = p.x - outline[k].x, dy = p.y - outline[k].y;
-            nearest = std::min(nearest, dx * dx + dy * dy);
+    // Smooth edges run between the outline's points, off its straight edges.
+    nearBorder_ = view.SmoothEdges || !(std::isfinite(near) && near > 0) || n < 3;
+    double farthest = 0, longest = 0;
+    for (const FlatDecoration& d : flat_.Items) {
+        const Point* pts = flat_.Points.data() + d.First;
+        const int segments = d.Count < 2 ? d.Count : (d.Closed ? d.Count : d.Count - 1);
+        for (int k = 0; k < d.Count; ++k) {
+            const Point& p = pts[k];
+            if (n >= 3 && inside(p)) continue;  // inside the outline, so inside every copy's
+            nearBorder_ = true;
+            double nearest = std::numeric_limits<double>::infinity();
+            for (int j = 0; j < n; ++j) {
+                const double dx = p.x - outline[j].x, dy = p.y - outline[j].y;
+                nearest = std::min(nearest, dx * dx + dy * dy);
+            }
+            farthest = std::max(farthest, nearest);
         }
-        farthest = std::max(farthest, nearest);
+        for (int k = 0; k < segments; ++k) {
+            const Point& p = pts[k];
+            const Point& q = pts[(k + 1) % d.Count];
+            longest = std::max(longest, std::hypot(q.x - p.x, q.y - p.y));
+            if (nearBorder_) continue;
+            const double x0 = std::min(p.x, q.x) - near, x1 = std::max(p.x, q.x) + near;
+            const double y0 = std::min(p.y, q.y) - near, y1 = std::max(p.y, q.y) + near;
+            for (int j = 0; j < n && !nearBorder_; ++j) {
+                const Point& a = outline[j];
+                const Point& b = outline[(j + 1) % n];
+                if (std::max(a.x, b.x) < x0 || std::min(a.x, b.x) > x1 || std::max(a.y, b.y) < y0 ||
+                    std::min(a.y, b.y) > y1)
+                    continue;
+                nearBorder_ = SegmentsWithin(p, q, a, b, near);
+            }
+        }
     }
-    double widest = 0;
-    for (const FlatDecoration& d : flat_.Items) widest = std::max(widest, d.WidthPixels);
-    return std::sqrt(farthest) * displayScale + widest / 2;
+    // A point of a decoration outside a copy's outline lies within the
+    // distance of the farthest outside vertex from the outline's points plus
+    // half a segment (a segment whose ends lie inside may still cross a notch
+    // of the outline): its copy's box grown by that much holds it.
+    reachPixels_ = nearBorder_ ? (std::sqrt(farthest) + longest / 2) * scale + widest / 2 + 1 : widest / 2 + 1;
 }
 
 void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints) {
@@ -277,7 +341,9 @@ void DecorationPass::Finish(FrameContext& f) {
         DrawDecorationsOf(f, c);
     }
     canvas.SetDrawingDecorations(false);
-    // The borders again, over the decorations.
+    // The borders again, over the decorations, where some decoration comes
+    // near a border (the borders drawn by the sweep are whole otherwise).
+    if (!nearBorder_) return;
     canvas.SetBrushClear();
     canvas.SetPenColor(f.view.BorderColour);
     if (f.view.BorderWidth != 1.0) canvas.SetPenWidthReal(f.view.BorderWidth);

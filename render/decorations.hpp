@@ -109,12 +109,14 @@ public:
     // frame's tiling budget, then the borders of every copy again.
     void Finish(FrameContext& f);
 
-    // After Begin: how far (in pixels at displayScale) the decorations, their
-    // lines included, reach beyond the outline at most: the largest distance
-    // of a decoration point outside the outline from the nearest outline
-    // point, plus half the widest line. A copy's decorations lie within that
-    // distance of the copy's outline, whatever turn or mirror placed it.
-    double ReachBeyondOutline(const TileDesign& design, double displayScale) const;
+    // After Begin: how far (in pixels) the decorations, their lines
+    // included, may reach beyond a copy's outline box, whatever turn or
+    // mirror placed the copy.
+    double ReachBeyondOutline() const { return reachPixels_; }
+
+    // After Begin: whether some decoration comes near a tile border or
+    // beyond it, so that the borders are drawn again on top.
+    bool NearTheBorder() const { return nearBorder_; }
 
     int CopiesNoted() const { return static_cast<int>(copies_.size()); }
 
@@ -126,8 +128,11 @@ private:
         std::uint32_t realCount;
     };
     void DrawDecorationsOf(FrameContext& f, const Copy& copy);
+    void MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view);
 
     FlatDecorations flat_;
+    bool nearBorder_ = true;
+    double reachPixels_ = 0;
     int reference_[3] = {0, 0, 0};
     int outlineCount_ = 0;
     std::vector<Copy> copies_;

@@ -387,7 +387,7 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
         // A fin may reach beyond the outline: a copy whose decorations reach
         // into the area is drawn, so that they are.
         if (decorate) {
-            const double reach = decorations.ReachBeyondOutline(design, settings.DisplayScale);
+            const double reach = decorations.ReachBeyondOutline();
             if (!(reach < 1.0e6)) f.SkipHidden = false;
             else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(reach));
         }

@@ -36,7 +36,8 @@ DecorationList SomeDecorations() {
     shape.FillColour = DecorationColour{true, kBlack};
     Decoration stroke;
     stroke.Kind = DecorationKind::Freehand;
-    stroke.Points = {{-30, 20}, {-20, 25}, {-5, 22}, {5, 30}};
+    // a fin: it runs out across the border, so the borders are drawn again
+    stroke.Points = {{-30, 20}, {-20, 25}, {-5, 22}, {5, 30}, {5, 400}};
     stroke.LineWidth = 2;
     stroke.LineColour = DecorationColour{true, kBlack};
     Decoration eye;
@@ -212,6 +213,51 @@ TEST(Decorations, MirroredCopiesShowTheDecorationMirrored) {
 // The classic frame draws the same decorations rounded to pixels: closed
 // ones as polygons, strokes as polylines, after all tiles and before the
 // borders drawn again with a clear brush.
+// Decorations that keep away from the borders leave the sweep's borders
+// whole, so they are not drawn a second time (the examples' frames, pinned
+// by their fingerprints, are drawn that way); one that crosses a border
+// brings the second pass back.
+TEST(Decorations, BordersAreDrawnAgainOnlyWhereADecorationComesNearThem) {
+    for (const int type : {1, 14, 25}) {
+        SCOPED_TRACE(type);
+        Decoration eye;
+        eye.Kind = DecorationKind::Ellipse;
+        eye.Points = {{0, 0}};
+        eye.RadiusX = eye.RadiusY = 2;
+        eye.Filled = true;
+        const auto borderPasses = [&](const DecorationList& decorations) {
+            TileDesign st = InitialDesign(type, 9);
+            // the eye at a point well inside the tile: the middle of its points
+            Point centre{0, 0};
+            const int n = OutlinePointCount(st);
+            for (int k = 0; k < n; ++k) {
+                centre.x += st.Outline[static_cast<std::size_t>(k)].x / n;
+                centre.y += st.Outline[static_cast<std::size_t>(k)].y / n;
+            }
+            st.Decorations = decorations;
+            for (Decoration& d : st.Decorations)
+                for (Point& p : d.Points) p = Point{p.x + centre.x, p.y + centre.y};
+            ViewSettings view = test::MakeView(4);
+            view.ShowHandles = view.ShowBaseOutline = false;
+            test::RecordingCanvas canvas;
+            PaintFrame(st, view, canvas);
+            int tiles = 0, borders = 0;
+            for (const test::RecordedPolygon& p : canvas.polygons) {
+                if (p.decoration) continue;
+                (p.brush ? tiles : borders) += 1;
+            }
+            EXPECT_GT(tiles, 0);
+            return std::pair{tiles, borders};
+        };
+        EXPECT_EQ(borderPasses({eye}).second, 0);
+        Decoration fin;
+        fin.Kind = DecorationKind::Line;
+        fin.Points = {{0, 0}, {0, 500}};
+        const auto [tiles, borders] = borderPasses({eye, fin});
+        EXPECT_EQ(borders, tiles);
+    }
+}
+
 TEST(Decorations, ClassicFrameDrawsThemRoundedBetweenFillsAndBorders) {
     for (const int type : {1, 3, 14, 17, 25, 28}) {
         SCOPED_TRACE(type);
