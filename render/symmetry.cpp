@@ -106,32 +106,41 @@ Group GroupOf(const std::vector<PlaneMap>& maps) {
     return g;
 }
 
+// What the lattice of a design depends on: its type, row height, row shift
+// and type 17's steps. The caches below keep the last key they derived for.
+struct LatticeKey {
+    int type = 0;
+    double rowHeight = 0;
+    std::int32_t slant = 0;
+    Lattice17 lattice{};
+
+    static LatticeKey Of(const TileDesign& d) {
+        return LatticeKey{d.TileType, d.RowHeight, d.SlantOffset, d.Type17Lattice};
+    }
+    bool operator==(const LatticeKey& o) const {
+        return type == o.type && rowHeight == o.rowHeight && slant == o.slant &&
+               lattice.StepIX == o.lattice.StepIX && lattice.StepIY == o.lattice.StepIY &&
+               lattice.StepJX == o.lattice.StepJX && lattice.StepJY == o.lattice.StepJY;
+    }
+};
+
 // The last group derived, for the frames of a drag that do not change the
 // lattice.
 struct GroupCache {
     std::mutex lock;
     bool valid = false;
-    int type = 0;
-    double rowHeight = 0;
-    std::int32_t slant = 0;
-    Lattice17 lattice{};
+    LatticeKey key;
     Group group;
 };
 
 Group CachedGroup(const TileDesign& design) {
     static GroupCache cache;
     const std::lock_guard<std::mutex> hold(cache.lock);
-    const Lattice17& l = design.Type17Lattice;
-    const Lattice17& k = cache.lattice;
-    if (!cache.valid || cache.type != design.TileType || cache.rowHeight != design.RowHeight ||
-        cache.slant != design.SlantOffset || k.StepIX != l.StepIX || k.StepIY != l.StepIY ||
-        k.StepJX != l.StepJX || k.StepJY != l.StepJY) {
+    const LatticeKey key = LatticeKey::Of(design);
+    if (!cache.valid || !(cache.key == key)) {
         cache.group = GroupOf(CopyMaps(design));
         cache.valid = true;
-        cache.type = design.TileType;
-        cache.rowHeight = design.RowHeight;
-        cache.slant = design.SlantOffset;
-        cache.lattice = l;
+        cache.key = key;
     }
     return cache.group;
 }
@@ -456,23 +465,14 @@ DesignElements DeriveForDesign(const TileDesign& design) {
 struct DesignCache {
     std::mutex lock;
     bool valid = false;
-    int type = 0;
-    double rowHeight = 0;
-    std::int32_t slant = 0;
-    Lattice17 lattice{};
+    LatticeKey key;
     std::int32_t last = -1;
     OutlineArray outline{};
     std::shared_ptr<const DesignElements> elements;
 
     bool Matches(const TileDesign& d) const {
-        if (!valid || type != d.TileType || rowHeight != d.RowHeight || slant != d.SlantOffset ||
-            last != d.LastPointIndex)
-            return false;
-        const Lattice17& l = d.Type17Lattice;
-        if (lattice.StepIX != l.StepIX || lattice.StepIY != l.StepIY || lattice.StepJX != l.StepJX ||
-            lattice.StepJY != l.StepJY)
-            return false;
-        return std::memcmp(outline.data(), d.Outline.data(), sizeof(outline)) == 0;
+        return valid && key == LatticeKey::Of(d) && last == d.LastPointIndex &&
+               std::memcmp(outline.data(), d.Outline.data(), sizeof(outline)) == 0;
     }
 };
 
@@ -485,10 +485,7 @@ std::shared_ptr<const DesignElements> ElementsOf(const TileDesign& design) {
     auto derived = std::make_shared<const DesignElements>(DeriveForDesign(design));
     const std::lock_guard<std::mutex> hold(cache.lock);
     cache.valid = true;
-    cache.type = design.TileType;
-    cache.rowHeight = design.RowHeight;
-    cache.slant = design.SlantOffset;
-    cache.lattice = design.Type17Lattice;
+    cache.key = LatticeKey::Of(design);
     cache.last = design.LastPointIndex;
     cache.outline = design.Outline;
     cache.elements = derived;

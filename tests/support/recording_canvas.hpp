@@ -8,6 +8,18 @@
 
 namespace tilora::test {
 
+// A canvas that draws nothing: tests derive from it and override only the
+// calls they count or keep.
+class SilentCanvas : public Canvas {
+public:
+    void SetPenColor(Color) override {}
+    void SetPenWidth(int) override {}
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Polygon(const IntPoint*, int) override {}
+    void Ellipse(int, int, int, int) override {}
+};
+
 struct RecordedPolygon {
     std::vector<IntPoint> points;
     Color pen = kBlack;

@@ -665,14 +665,9 @@ TEST(Sweep, ShearedLatticesReachTheCornersOfLargeAreas) {
     }
 }
 
-class CountingCanvas final : public Canvas {
+class CountingCanvas final : public test::SilentCanvas {
 public:
-    void SetPenColor(Color) override {}
-    void SetPenWidth(int) override {}
-    void SetBrushColor(Color) override {}
-    void SetBrushClear() override {}
     void Polygon(const IntPoint*, int) override { ++polygons; }
-    void Ellipse(int, int, int, int) override {}
     long polygons = 0;
 };
 

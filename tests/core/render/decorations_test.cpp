@@ -410,14 +410,9 @@ TEST(Decorations, EllipsesAreFlattenedForTheirSizeOnScreen) {
 }
 
 // A canvas that draws nothing, for frames too large to record.
-class NullCanvas final : public Canvas {
+class NullCanvas final : public test::SilentCanvas {
 public:
-    void SetPenColor(Color) override {}
-    void SetPenWidth(int) override {}
-    void SetBrushColor(Color) override {}
-    void SetBrushClear() override {}
     void Polygon(const IntPoint*, int) override { ++polygons; }
-    void Ellipse(int, int, int, int) override {}
     void Polyline(const IntPoint*, int count) override { points += count; }
     std::int64_t points = 0;
     std::int64_t polygons = 0;

@@ -77,14 +77,9 @@ TEST_P(SmoothCoverage, BentTilesWithSmoothEdgesCoverEveryPixelOnce) {
 
 // Polygons handed to a canvas that takes real points, with the pixel
 // polygon the classic frame draws for each.
-class RealRecorder final : public Canvas {
+class RealRecorder final : public test::SilentCanvas {
 public:
-    void SetPenColor(Color) override {}
-    void SetPenWidth(int) override {}
-    void SetBrushColor(Color) override {}
-    void SetBrushClear() override {}
     void Polygon(const IntPoint*, int) override { ++integerCalls; }
-    void Ellipse(int, int, int, int) override {}
     bool WantsRealPoints() const override { return true; }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override {
         real.emplace_back(points, points + count);
