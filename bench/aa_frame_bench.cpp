@@ -1,9 +1,9 @@
 // Anti-aliased frames against aliased ones, side by side in one run: a
 // complete frame (tiling, base outline, handles) of every type at display
 // size 3, on the raster canvas and on the anti-aliased canvas with 1-pixel
-// borders and without borders. The renderer hands integer pixel points
-// today; an adapter passes them on to the anti-aliased canvas as real points
-// and sends the tiles to its tile layer.
+// borders and without borders, the latter as the window and the exports
+// draw them (PaintAntialiasedFrame: real points, tiles on the seam-free tile
+// layer).
 //
 //   tilora_aa_bench               all benchmarks (Google Benchmark flags apply)
 //   tilora_aa_bench --table       medians of 5 runs per type and size as a table
@@ -20,6 +20,7 @@
 
 #include "model/catalogue.hpp"
 #include "raster/aa_canvas.hpp"
+#include "raster/antialiased_frame.hpp"
 #include "raster/raster_canvas.hpp"
 #include "render/frame.hpp"
 
@@ -37,43 +38,6 @@ ViewSettings Settings(int w, int h) {
     fs.DisplayScale = DisplayScaleOf(kDisplaySize);
     return fs;  // colouring "Farbabstufung", handles and base outline shown
 }
-
-// Polygons with a solid brush are tiles: their fill goes to the tile layer,
-// their outline is stroked with the chosen border width (0: none). All else
-// is an overlay with the renderer's pen.
-class AaAdapter final : public Canvas {
-public:
-    AaAdapter(AaCanvas& aa, double borderWidth) : aa_(aa), border_(borderWidth) {}
-    void SetPenColor(Color c) override { aa_.SetPenColor(c); }
-    void SetPenWidth(int w) override { penWidth_ = w; }
-    void SetBrushColor(Color c) override {
-        aa_.SetBrushColor(c);
-        solid_ = true;
-    }
-    void SetBrushClear() override {
-        aa_.SetBrushClear();
-        solid_ = false;
-    }
-    void Polygon(const IntPoint* points, int count) override {
-        points_.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) points_[static_cast<std::size_t>(i)] = Point{points[i].x + 0.5, points[i].y + 0.5};
-        aa_.SetFillMode(solid_ ? AaCanvas::FillMode::Tiles : AaCanvas::FillMode::Overlay);
-        aa_.SetPenWidthF(solid_ ? border_ : penWidth_);
-        aa_.PolygonF(points_.data(), count);
-    }
-    void Ellipse(int left, int top, int right, int bottom) override {
-        aa_.SetFillMode(AaCanvas::FillMode::Overlay);
-        aa_.SetPenWidthF(penWidth_);
-        aa_.Ellipse(left, top, right, bottom);
-    }
-
-private:
-    AaCanvas& aa_;
-    double border_;
-    int penWidth_ = 1;
-    bool solid_ = true;
-    std::vector<Point> points_;
-};
 
 // canvas 0: aliased raster canvas; 1: anti-aliased with 1-pixel borders;
 // 2: anti-aliased without borders. The three run one after the other for
@@ -98,10 +62,11 @@ void BM_Frame(benchmark::State& state) {
     }
     AaCanvas canvas;
     canvas.SetParallel(parallel);
+    ViewSettings borders = fs;
+    borders.BorderWidth = which == 1 ? 1.0 : 0.0;
     for (auto _ : state) {
         canvas.Reset(w, h);
-        AaAdapter adapter(canvas, which == 1 ? 1.0 : 0.0);
-        PaintFrame(st, fs, adapter);
+        PaintAntialiasedFrame(st, borders, canvas);
         benchmark::DoNotOptimize(canvas.Pixels());
         benchmark::ClobberMemory();
     }

@@ -115,10 +115,7 @@ void BM_WindowDragStep(benchmark::State& state) {
         state.SkipWithError("the drawing area did not get its size");
         return;
     }
-    std::int32_t handle = -1;
-    ForEachHandleIndex(type, w.window.design().PointsPerSegment, [&](std::int32_t k) {
-        if (handle < 0) handle = k;
-    });
+    const std::int32_t handle = FirstHandleIndex(type, w.window.design().PointsPerSegment);
     const IntPoint p = HandlePixel(w.window.design(), w.window.CurrentFrameSettings(), handle);
     const QPointF press(p.x + 0.5, p.y + 0.5);
     w.send(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);

@@ -319,10 +319,7 @@ void BM_DragFrame(benchmark::State& state) {
     const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
     TileDesign st = InitialDesign(type, 9);
     const ViewSettings fs = Settings(w, h, 3);
-    std::int32_t handle = -1;
-    ForEachHandleIndex(type, st.PointsPerSegment, [&](std::int32_t k) {
-        if (handle < 0) handle = k;
-    });
+    const std::int32_t handle = FirstHandleIndex(type, st.PointsPerSegment);
     const IntPoint at = HandlePixel(st, fs, handle);
     const EditorState editor{handle};
     RasterCanvas canvas;
@@ -366,10 +363,7 @@ void BM_WindowDragStep(benchmark::State& state) {
     window.findChild<StepSpinBox*>(QStringLiteral("displaySizeSpin"))->setValue(3);
     QCoreApplication::processEvents();
     const ViewSettings fs = window.CurrentFrameSettings();
-    std::int32_t handle = -1;
-    ForEachHandleIndex(type, window.design().PointsPerSegment, [&](std::int32_t k) {
-        if (handle < 0) handle = k;
-    });
+    const std::int32_t handle = FirstHandleIndex(type, window.design().PointsPerSegment);
     const IntPoint at = HandlePixel(window.design(), fs, handle);
     const QPointF press(at.x + 0.5, at.y + 0.5);
     QMouseEvent down(QEvent::MouseButtonPress, press, window.tilingView()->mapToGlobal(press), Qt::LeftButton,
@@ -436,10 +430,7 @@ void BM_OverlayCost(benchmark::State& state) {
     plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom);
     ViewSettings overlay = plain;
     overlay.ShowSymmetry = true;
-    std::int32_t handle = -1;
-    ForEachHandleIndex(type, st.PointsPerSegment, [&](std::int32_t k) {
-        if (handle < 0) handle = k;
-    });
+    const std::int32_t handle = FirstHandleIndex(type, st.PointsPerSegment);
     const IntPoint at = HandlePixel(st, plain, handle);
     const EditorState editor{handle};
     // one thread: on the shared 2-core machine the timing of two threads

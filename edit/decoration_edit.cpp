@@ -4,21 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "model/plane_geometry.hpp"
+
 namespace tilora {
 
 namespace {
-
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
-
-// Distance from p to the segment from a to b.
-double DistanceToSegment(Point p, Point a, Point b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double length2 = dx * dx + dy * dy;
-    if (length2 == 0.0) return Distance(p, a);
-    const double t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0);
-    return Distance(p, Point{a.x + t * dx, a.y + t * dy});
-}
 
 double DistanceToPolyline(Point p, std::span<const Point> points, bool closed) {
     if (points.empty()) return INFINITY;
@@ -26,17 +16,6 @@ double DistanceToPolyline(Point p, std::span<const Point> points, bool closed) {
     for (std::size_t i = 1; i < points.size(); ++i) best = std::min(best, DistanceToSegment(p, points[i - 1], points[i]));
     if (closed && points.size() > 2) best = std::min(best, DistanceToSegment(p, points.back(), points.front()));
     return best;
-}
-
-// Even-odd rule: whether p lies inside the polygon.
-bool Inside(Point p, std::span<const Point> polygon) {
-    bool inside = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Point a = polygon[i];
-        const Point b = polygon[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
-    }
-    return inside;
 }
 
 void Simplify(std::span<const Point> points, std::size_t first, std::size_t last, double tolerance,
@@ -145,7 +124,7 @@ double DistanceToDecoration(const Decoration& d, Point p) {
             return DistanceToPolyline(p, EllipseRim(d), true);
         }
         case DecorationKind::Shape:
-            if (d.Filled && d.Points.size() > 2 && Inside(p, d.Points)) return 0.0;
+            if (d.Filled && d.Points.size() > 2 && InsideEvenOdd(p, d.Points)) return 0.0;
             return DistanceToPolyline(p, d.Points, true);
     }
     return INFINITY;

@@ -119,4 +119,13 @@ void ForEachHandleIndex(int type, std::int32_t N, Fn&& fn) {
     }
 }
 
+// The type's lowest handle index, or -1 if it has none.
+inline std::int32_t FirstHandleIndex(int type, std::int32_t N) {
+    std::int32_t first = -1;
+    ForEachHandleIndex(type, N, [&](std::int32_t k) {
+        if (first < 0) first = k;
+    });
+    return first;
+}
+
 }  // namespace tilora

@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/plane_geometry.hpp"
 #include "render/frame.hpp"
 
 namespace tilora {
@@ -139,15 +140,6 @@ bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
 
 namespace {
 
-double SquaredDistanceToSegment(const Point& p, const Point& a, const Point& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    const double ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
-    return ex * ex + ey * ey;
-}
-
 double Cross(const Point& o, const Point& a, const Point& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
 }
@@ -157,9 +149,8 @@ double Cross(const Point& o, const Point& a, const Point& b) {
 bool SegmentsWithin(const Point& p, const Point& q, const Point& a, const Point& b, double distance) {
     const double d1 = Cross(a, b, p), d2 = Cross(a, b, q), d3 = Cross(p, q, a), d4 = Cross(p, q, b);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0))) return true;
-    const double r2 = distance * distance;
-    return SquaredDistanceToSegment(p, a, b) <= r2 || SquaredDistanceToSegment(q, a, b) <= r2 ||
-           SquaredDistanceToSegment(a, p, q) <= r2 || SquaredDistanceToSegment(b, p, q) <= r2;
+    return DistanceToSegment(p, a, b) <= distance || DistanceToSegment(q, a, b) <= distance ||
+           DistanceToSegment(a, p, q) <= distance || DistanceToSegment(b, p, q) <= distance;
 }
 
 }  // namespace
@@ -176,15 +167,7 @@ void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewS
     const double border = std::isfinite(view.BorderWidth) ? std::max(view.BorderWidth, 1.0) : 1.0e9;
     const double nearPixels = widest / 2 + border + 2;
     const double near = nearPixels / scale;
-    const auto inside = [&](const Point& p) {  // even-odd, as the tiles are filled
-        bool in = false;
-        for (int k = 0, j = n - 1; k < n; j = k++) {
-            const Point& a = outline[k];
-            const Point& b = outline[j];
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-        }
-        return in;
-    };
+    const std::span<const Point> tile(outline, static_cast<std::size_t>(std::max(n, 0)));
     // Smooth edges run between the outline's points, off its straight edges.
     nearBorder_ = view.SmoothEdges || !(std::isfinite(near) && near > 0) || n < 3;
     double farthest = 0, longest = 0;
@@ -193,7 +176,7 @@ void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewS
         const int segments = d.Count < 2 ? d.Count : (d.Closed ? d.Count : d.Count - 1);
         for (int k = 0; k < d.Count; ++k) {
             const Point& p = pts[k];
-            if (n >= 3 && inside(p)) continue;  // inside the outline, so inside every copy's
+            if (n >= 3 && InsideEvenOdd(p, tile)) continue;  // inside the outline, so inside every copy's
             nearBorder_ = true;
             double nearest = std::numeric_limits<double>::infinity();
             for (int j = 0; j < n; ++j) {

@@ -40,20 +40,9 @@ protected:
         QTest::mouseRelease(view(), Qt::LeftButton, {}, to);
     }
 
-    QString Write(const QString& name, const QByteArray& text) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        return path;
-    }
+    QString Write(const QString& name, const QByteArray& text) { return WriteTestFile(dir, name, text); }
 
-    // A square of type 1 with N = 7 in the classic form: point i at (i, -i).
-    static QByteArray SquareFile() {
-        QByteArray s = "1\r\n7\r\n31\r\n";
-        for (int i = 0; i < 32; ++i) s += QByteArray::number(i) + "\r\n" + QByteArray::number(-i) + "\r\n";
-        return s;
-    }
+    static QByteArray SquareFile() { return ClassicSquareFile(); }
 
     // A second window as the program makes it, its dialogs answered like the fixture's.
     std::unique_ptr<MainWindow> SecondWindow() {

@@ -8,12 +8,14 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFile>
 #include <QColor>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -31,6 +33,23 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 QT_END_NAMESPACE
 
 namespace tilora::testing {
+
+// Writes text to the file name in dir; returns its path.
+inline QString WriteTestFile(const QTemporaryDir& dir, const QString& name, const QByteArray& text) {
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    return path;
+}
+
+// A square of type 1 with N = 7 in the classic form (the outline only):
+// 32 points, point i at (i, -i).
+inline QByteArray ClassicSquareFile() {
+    QByteArray s = "1\r\n7\r\n31\r\n";
+    for (int i = 0; i < 32; ++i) s += QByteArray::number(i) + "\r\n" + QByteArray::number(-i) + "\r\n";
+    return s;
+}
 
 class WindowTest : public ::testing::Test {
 protected:

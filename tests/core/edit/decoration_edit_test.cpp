@@ -9,17 +9,11 @@
 #include <numbers>
 #include <vector>
 
+#include "model/plane_geometry.hpp"
 #include "tests/support/split_mix.hpp"
 
 namespace tilora {
 namespace {
-
-double DistanceToSegment(Point p, Point a, Point b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double l2 = dx * dx + dy * dy;
-    const double t = l2 == 0 ? 0 : std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0, 1.0);
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
-}
 
 // How far the farthest point of raw lies from the polyline kept.
 double Deviation(const std::vector<Point>& raw, const std::vector<Point>& kept) {

@@ -17,6 +17,7 @@
 #include "raster/antialiased_frame.hpp"
 #include "raster/raster_canvas.hpp"
 #include "render/decorations.hpp"
+#include "model/plane_geometry.hpp"
 #include "render/frame.hpp"
 #include "support/coverage.hpp"
 #include "support/recording_canvas.hpp"
@@ -108,8 +109,6 @@ Map Fit(const std::vector<Point>& from, const std::vector<Point>& to) {
     m.ty = to[0].y - (m.a21 * from[0].x + m.a22 * from[0].y);
     return m;
 }
-
-double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
 // For every type, default and dragged: each copy's decorations are the base
 // decorations (ellipses flattened in model space) under the map that takes

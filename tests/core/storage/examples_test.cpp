@@ -14,6 +14,7 @@
 
 #include "edit/editing.hpp"
 #include "model/catalogue.hpp"
+#include "model/plane_geometry.hpp"
 #include "model/type_rules.hpp"
 #include "storage/examples.hpp"
 #include "render/decorations.hpp"
@@ -252,23 +253,6 @@ TEST(Examples, TheTwoSquaresOfTypeFiveAreDifferentTiles) {
 namespace tilora {
 namespace {
 
-// Even-odd inside test of the closed polygon.
-bool Inside(const std::vector<Point>& polygon, Point p) {
-    bool in = false;
-    for (std::size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
-        const Point a = polygon[i], b = polygon[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) in = !in;
-    }
-    return in;
-}
-
-double DistanceToSegment(Point p, Point a, Point b) {
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len2 = dx * dx + dy * dy;
-    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
-    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
-}
-
 // Every decoration of the creatures lies inside its tile, its lines'
 // half width included: every point of it (ellipses flattened finely,
 // strokes sampled along their segments) is inside the outline and farther
@@ -290,7 +274,7 @@ TEST(Examples, DecorationsLieInsideTheirTiles) {
                 const Point b = flat.Points[static_cast<std::size_t>(d.First + (s + 1) % d.Count)];
                 for (int step = 0; step <= 8; ++step) {
                     const Point p{a.x + (b.x - a.x) * step / 8, a.y + (b.y - a.y) * step / 8};
-                    ASSERT_TRUE(Inside(outline, p)) << "decoration " << k << " at " << p.x << ", " << p.y;
+                    ASSERT_TRUE(InsideEvenOdd(p, outline)) << "decoration " << k << " at " << p.x << ", " << p.y;
                     double nearest = 1e300;
                     for (std::size_t e = 0; e < outline.size(); ++e)
                         nearest = std::min(nearest, DistanceToSegment(p, outline[e], outline[(e + 1) % outline.size()]));
