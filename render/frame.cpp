@@ -6,6 +6,7 @@
 #include "model/outline_check.hpp"
 #include "model/type_rules.hpp"
 #include "render/decorations.hpp"
+#include "render/projection.hpp"
 #include "render/smooth_edge.hpp"
 #include "render/sweep.hpp"
 #include "render/symmetry.hpp"
@@ -62,19 +63,10 @@ void Rotate(const OutlineArray& src, OutlineArray& dst, int count, double cx, do
 
 void Project(FrameContext& f, const OutlineArray& src, double ox, double oy) {
     NoteProjection(f, src.data(), ox, oy);
-    const int count = OutlinePointCount(f.design);
-    // ProjectedColumn and ProjectedRow with the scale, offsets and centre
-    // held in registers: the stores of the pixels could otherwise alias the
-    // centre and make every point load them again.
-    const Extended s = f.view.DisplayScale;
-    const Extended cx = f.CentreX, cy = f.CentreY;
-    const Extended ex = ox, ey = oy;
-    const Point* from = src.data();
-    IntPoint* to = f.ScreenPolygon.data();
-    for (int k = 0; k < count; ++k) {
-        to[k].x = RoundToPixel(s * (static_cast<Extended>(from[k].x) + ex) + cx);
-        to[k].y = RoundToPixel(s * (static_cast<Extended>(from[k].y) + ey) + cy);
-    }
+    // In double, with the extended evaluation for the points that need it:
+    // the same pixels as RoundToPixel(s * (x + ox) + CentreX) (projection.hpp).
+    ProjectToPixels(src.data(), f.ScreenPolygon.data(), OutlinePointCount(f.design), f.view.DisplayScale, ox, oy,
+                    f.CentreX, f.CentreY);
 }
 
 }  // namespace
