@@ -1,5 +1,7 @@
 #include "raster/scan.hpp"
 
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 namespace tilora::raster {
@@ -57,22 +59,41 @@ void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool s
     const i64 d = 2 * dy;
     // Crossing of row y at y + 0.5, minus the half pixel: N / d with
     // N = a.x * d + (2 (y - a.y) + 1) dx - dy; the first pixel whose centre
-    // is at or right of the crossing is ceil(N / d). Walked with x = ceil and
-    // e = x d - N in [0, d).
+    // is at or right of the crossing is ceil(N / d) = a.x + ceil(M / d) with
+    // M = N - a.x d. Walked with x = ceil and e = x d - N in [0, d).
     i64 x, e;
     if (small) {
-        const i64 num = a.x * d + (2 * (lo - a.y) + 1) * dx - dy;
-        x = CeilDiv(num, d);
-        e = x * d - num;
+        // |M| < 2^59 here; edges of tiles on the screen keep M and d within
+        // 32 bits, where the division is cheaper.
+        const i64 m = (2 * (lo - a.y) + 1) * dx - dy;
+        i64 q;
+        if (m >= INT32_MIN && m <= INT32_MAX && d <= INT32_MAX) {
+            const auto m32 = static_cast<std::int32_t>(m), d32 = static_cast<std::int32_t>(d);
+            q = m32 / d32 + (m32 % d32 > 0);
+        } else {
+            q = CeilDiv(m, d);
+        }
+        x = a.x + q;
+        e = q * d - m;
     } else {
         const i128 num = static_cast<i128>(a.x) * d + static_cast<i128>(2 * (lo - a.y) + 1) * dx - dy;
         x = CeilDiv128(num, d);
         e = static_cast<i64>(static_cast<i128>(x) * d - num);
     }
-    const i64 sq = FloorDiv(2 * dx, d);
+    const auto clamped = [w](i64 v) { return static_cast<std::int32_t>(v < 0 ? 0 : v > w ? w : v); };
+    if (n == 1) {
+        put(0, clamped(x));
+        return;
+    }
+    // Per row x grows by 2 dx / d = dx / dy: sq whole pixels and sr / d.
+    // A steep edge (|dx| <= dy) needs no division.
+    i64 sq;
+    if (dx >= 0 && dx < dy) sq = 0;
+    else if (dx < 0 && -dx <= dy) sq = -1;
+    else sq = FloorDiv(dx, dy);
     const i64 sr = 2 * dx - sq * d;
     for (i64 r = 0; r < n; ++r) {
-        put(r, static_cast<std::int32_t>(x < 0 ? 0 : x > w ? w : x));
+        put(r, clamped(x));
         x += sq;
         e -= sr;
         if (e < 0) {
@@ -85,24 +106,28 @@ void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool s
 Box BoxOf(const IntPoint* points, int count) {
     Box b;
     if (count <= 0) return b;
-    b.x0 = b.x1 = points[0].x;
-    b.y0 = b.y1 = points[0].y;
-    int turns = 0, lastDir = 0, firstDir = 0;
-    for (int k = 0; k < count; ++k) {
-        const IntPoint& p = points[k];
-        const IntPoint& q = points[k + 1 == count ? 0 : k + 1];
-        b.x0 = std::min(b.x0, p.x);
-        b.x1 = std::max(b.x1, p.x);
-        b.y0 = std::min(b.y0, p.y);
-        b.y1 = std::max(b.y1, p.y);
-        const int dir = (q.y > p.y) - (q.y < p.y);
-        if (dir == 0) continue;
-        if (firstDir == 0) firstDir = dir;
-        else if (dir != lastDir) ++turns;
-        lastDir = dir;
+    // Plain loops over the points (the compiler vectorises them): the box,
+    // and the total rise and fall of the closed walk. Every row between the
+    // lowest and the highest point is crossed at least twice, so the walk
+    // rises and falls by at least 2 (y1 - y0), exactly that when it turns
+    // between falling and rising at most twice. With more turns there are
+    // two peaks, and every level between the higher of the two valleys that
+    // part them and the lower peak is crossed four times or more: the sum is
+    // larger.
+    std::int32_t x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
+    for (int k = 1; k < count; ++k) {
+        x0 = std::min(x0, points[k].x);
+        x1 = std::max(x1, points[k].x);
+        y0 = std::min(y0, points[k].y);
+        y1 = std::max(y1, points[k].y);
     }
-    if (lastDir != firstDir) ++turns;  // closing the loop
-    b.monotone = turns <= 2;
+    i64 travel = std::abs(i64{points[0].y} - points[count - 1].y);
+    for (int k = 1; k < count; ++k) travel += std::abs(i64{points[k].y} - points[k - 1].y);
+    b.x0 = x0;
+    b.x1 = x1;
+    b.y0 = y0;
+    b.y1 = y1;
+    b.monotone = travel == 2 * (i64{y1} - y0);
     return b;
 }
 

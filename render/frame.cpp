@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "model/outline_check.hpp"
 #include "model/type_rules.hpp"
@@ -154,14 +155,14 @@ bool PrepareSmooth(const TileDesign& d, RealFrame& r) {
 // (the scan converter's crossings) and the pixels of its box within the area.
 std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int32_t h) {
     if (count <= 0) return kWorkPerCopy;
-    std::int64_t crossings = 0;
+    // Rows [lo, hi) of an edge within [0, rows): with a and b clamped to
+    // that range first, |a - b| (the same in 32 bits: both lie in it).
+    const std::int32_t rows = std::max<std::int32_t>(h, 0);
+    const auto within = [rows](std::int32_t v) { return std::min(std::max(v, 0), rows); };
+    std::int64_t crossings = std::abs(within(p[0].y) - within(p[count - 1].y));
     std::int32_t x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    const std::int64_t rows = std::max<std::int32_t>(h, 0);
-    for (int k = 0; k < count; ++k) {
-        const std::int64_t a = p[k].y, b = p[k + 1 == count ? 0 : k + 1].y;
-        const std::int64_t lo = std::max<std::int64_t>(std::min(a, b), 0);
-        const std::int64_t hi = std::min<std::int64_t>(std::max(a, b), rows);
-        crossings += std::max<std::int64_t>(hi - lo, 0);
+    for (int k = 1; k < count; ++k) {
+        crossings += std::abs(within(p[k].y) - within(p[k - 1].y));
         x0 = std::min(x0, p[k].x); x1 = std::max(x1, p[k].x);
         y0 = std::min(y0, p[k].y); y1 = std::max(y1, p[k].y);
     }
