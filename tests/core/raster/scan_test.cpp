@@ -72,6 +72,56 @@ TEST(SpanScanner, MatchesPixelCentreTestOnAssortedPolygons) {
     }
 }
 
+// Random small polygons of every shape (plateaus, spikes, crossings, steep
+// and shallow edges), near the canvas and shifted far out so that an edge's
+// crossings need more than 32 bits in the intermediate products.
+TEST(SpanScanner, MatchesPixelCentreTestOnRandomPolygons) {
+    std::mt19937 rng(11);
+    SpanScanner scanner;
+    for (int round = 0; round < 600; ++round) {
+        const int count = 3 + static_cast<int>(rng() % 9);
+        const int spread = round % 3 == 0 ? 6 : 60;
+        std::uniform_int_distribution<int> coordinate(-spread / 4, 44 + spread / 4);
+        std::vector<IntPoint> poly(static_cast<std::size_t>(count));
+        for (IntPoint& q : poly) q = IntPoint{coordinate(rng), coordinate(rng)};
+        if (round % 5 == 4) {
+            // one point far to the side: long shallow edges through the canvas
+            poly[0].x = (round % 2 == 0 ? 1 : -1) * (1 << 27) + static_cast<int>(rng() % 1000);
+        }
+        CountBuffer buf(48, 44);
+        Add(scanner, buf, poly);
+        for (int y = 0; y < buf.h; ++y)
+            for (int x = 0; x < buf.w; ++x)
+                ASSERT_EQ(buf.At(x, y), CentreInside(poly, x, y) ? 1 : 0) << "round " << round << " at " << x << ", " << y;
+    }
+}
+
+// Whether a polygon's walk turns between falling and rising at most twice
+// (then each row crosses it at most twice).
+TEST(SpanScanner, BoxTellsWalksThatRiseAndFallOnce) {
+    struct Case {
+        std::vector<int> ys;
+        bool monotone;
+    };
+    const std::vector<Case> cases = {
+        {{0, 10, 5}, true},
+        {{3, 3, 3}, true},                 // flat
+        {{0, 5, 5, 10, 10, 2}, true},      // plateaus on the way
+        {{0, 10, 10, 0}, true},
+        {{5, 10, 0}, true},                // starts in the middle of the fall
+        {{0, 10, 4, 8, 2}, false},         // two peaks
+        {{0, 10, 0, 10}, false},           // bow tie
+        {{0, 10, 0, 0, 10, 0}, false},     // two peaks with a plateau between
+        {{2, 10, 10, 0, 0, 1, 0}, false},  // a small bump on the floor
+        {{10, 0, 10, 10}, true},           // one valley, the peak a plateau
+    };
+    for (const Case& c : cases) {
+        std::vector<IntPoint> poly;
+        for (std::size_t k = 0; k < c.ys.size(); ++k) poly.push_back(IntPoint{static_cast<int>(3 * k % 7), c.ys[k]});
+        EXPECT_EQ(raster::BoxOf(poly.data(), static_cast<int>(poly.size())).monotone, c.monotone) << ::testing::PrintToString(c.ys);
+    }
+}
+
 // A jittered grid of points cut into triangles covers the canvas: every
 // pixel must be counted exactly once, whatever the slopes and sizes.
 TEST(SpanScanner, TrianglesSharingEdgesCoverEachPixelOnce) {
