@@ -189,6 +189,11 @@ struct RasterCanvas::Strips {
     int stripCount = 0;
     Way way = Way::kDirect;
     bool pending = false;  // something recorded and not painted yet
+    // Where the finished rows go as well (CopyFinishedRowsTo), and whether
+    // the strips painted since it was set have put them there.
+    std::uint32_t* copyTarget = nullptr;
+    std::ptrdiff_t copyStride = 0;
+    bool copied = false;
 
     // ---- the job the threads paint (written before the claim word) ----
     std::uint32_t* pixels = nullptr;
@@ -239,7 +244,37 @@ struct RasterCanvas::Strips {
         pending = true;
     }
 
+    // Rows [rowLo, rowHi) to the copy target, if there is one. The target
+    // is not read here again: stores that pass the cache, so its lines are
+    // not first fetched from memory (and the strip's own stay).
+    void CopyRows(int rowLo, int rowHi) const {
+        if (copyTarget == nullptr) return;
+        const std::size_t w = static_cast<std::size_t>(width);
+        for (int y = rowLo; y < rowHi; ++y) {
+            std::uint32_t* to = copyTarget + static_cast<std::ptrdiff_t>(y) * copyStride;
+            const std::uint32_t* from = pixels + static_cast<std::size_t>(y) * w;
+#if defined(__SSE2__)
+            std::size_t k = 0;
+            for (; k < w && (reinterpret_cast<std::uintptr_t>(to + k) & 15u) != 0; ++k) to[k] = from[k];
+            for (; k + 4 <= w; k += 4)
+                _mm_stream_si128(reinterpret_cast<__m128i*>(to + k),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+            for (; k < w; ++k) to[k] = from[k];
+#else
+            std::memcpy(to, from, w * sizeof(std::uint32_t));
+#endif
+        }
+#if defined(__SSE2__)
+        _mm_sfence();  // before the strip is counted as finished
+#endif
+    }
+
     void PaintStrip(BandPainter& painter, int s) const {
+        PaintStripPixels(painter, s);
+        CopyRows(s * stripRows, std::min(height, (s + 1) * stripRows));
+    }
+
+    void PaintStripPixels(BandPainter& painter, int s) const {
         const Band band{pixels, width, height, s * stripRows, std::min(height, (s + 1) * stripRows)};
         for (const std::uint32_t i : reaching[static_cast<std::size_t>(s)]) {
             const Command& c = commands[i];
@@ -319,6 +354,7 @@ struct RasterCanvas::Strips {
     // Paints what was recorded, on one thread or two.
     void Paint(BandPainter& painter) {
         if (!pending) return;
+        copied = copyTarget != nullptr;
         if (way == Way::kOneThread) {
             for (int s = 0; s < stripCount; ++s) PaintStrip(painter, s);
         } else {
@@ -388,7 +424,20 @@ raster::Band RasterCanvas::Whole() { return Band{pixels_.Data(), width_, height_
 void RasterCanvas::Finish() {
     Strips& s = *strips_;
     s.Paint(painter_);
+    if (s.copyTarget != nullptr) {
+        // painted directly, or before the target was given: all rows at once
+        if (!s.copied) s.CopyRows(0, height_);
+        s.copyTarget = nullptr;
+        s.copied = false;
+    }
     s.Timed();
+}
+
+void RasterCanvas::CopyFinishedRowsTo(std::uint32_t* target, std::ptrdiff_t stride) {
+    Strips& s = *strips_;
+    s.copyTarget = target;
+    s.copyStride = stride;
+    s.copied = false;
 }
 
 void RasterCanvas::SetThreads(Threads threads) {
@@ -397,6 +446,7 @@ void RasterCanvas::SetThreads(Threads threads) {
 }
 
 void RasterCanvas::Reset(int width, int height) {
+    strips_->copyTarget = nullptr;
     Finish();
     width = std::max(width, 0);
     height = std::max(height, 0);

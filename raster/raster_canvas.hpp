@@ -57,6 +57,7 @@
 //    other way now and then) and paints the next frame the faster way.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -96,6 +97,12 @@ public:
     Color PixelAt(int x, int y);
     // Whether the frame now being drawn is painted on two threads.
     bool PaintsOnTwoThreads() const;
+    // Also puts the finished picture of the frame now being drawn at target
+    // (Width() x Height() pixels, rows stride pixels apart, in the layout of
+    // the canvas): each strip as soon as it is painted, by the thread that
+    // painted it, while it is still in the cache. A window that shows the
+    // frame then need not copy it again. Reset() clears it.
+    void CopyFinishedRowsTo(std::uint32_t* target, std::ptrdiff_t stride);
 
     void SetPenColor(Color c) override;
     void SetPenWidth(int width) override;

@@ -1171,6 +1171,10 @@ void MainWindow::drawFrame() {
     } else {
         m_frameCanvas.Reset(settings.Width, settings.Height);
         result = PaintFrame(m_design, settings, m_frameCanvas);
+        // In a paint of the whole area the canvas puts its rows on screen itself.
+        std::ptrdiff_t stride = 0;
+        if (std::uint32_t* rows = m_tilingView->TakePresentRows(settings.Width, settings.Height, stride))
+            m_frameCanvas.CopyFinishedRowsTo(rows, stride);
         bits = reinterpret_cast<uchar*>(m_frameCanvas.Pixels());
     }
     const QImage& shown = m_tilingView->Frame();

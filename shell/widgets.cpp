@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QWheelEvent>
 #include <cmath>
@@ -109,17 +110,25 @@ QSize TilingView::DeviceSize() const {
 }
 
 void TilingView::paintEvent(QPaintEvent* event) {
-    if (OnPaint) OnPaint();
     QPainter p(this);
-    // Only the part Qt asks for: the frame's pixels are copied once into the
-    // window's backing store, which is what the screen shows. The frame has
-    // the screen's pixel ratio, so its pixels are the device's.
-    const QRect area = event->rect();
-    const QSize device = DeviceSize();
-    if (frame_.width() < device.width() || frame_.height() < device.height()) p.fillRect(area, Qt::white);
-    if (!frame_.isNull()) {
-        const double r = frame_.devicePixelRatio();
-        p.drawImage(QRectF(area), frame_, QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r));
+    // A frame drawn for this paint may put its pixels straight into the
+    // window's backing store (TakePresentRows); otherwise they are copied
+    // once from the frame, only the part Qt asks for. The frame has the
+    // screen's pixel ratio, so its pixels are the device's.
+    present_ = PresentRowsOf(p, event);
+    presentTaken_ = false;
+    if (OnPaint) OnPaint();
+    const bool inPlace = presentTaken_;
+    present_ = PresentRows{};
+    presentTaken_ = false;
+    if (!inPlace) {
+        const QRect area = event->rect();
+        const QSize device = DeviceSize();
+        if (frame_.width() < device.width() || frame_.height() < device.height()) p.fillRect(area, Qt::white);
+        if (!frame_.isNull()) {
+            const double r = frame_.devicePixelRatio();
+            p.drawImage(QRectF(area), frame_, QRectF(area.x() * r, area.y() * r, area.width() * r, area.height() * r));
+        }
     }
     PaintOverlay(p);
     if (hover_) {
@@ -135,6 +144,43 @@ void TilingView::paintEvent(QPaintEvent* event) {
         p.setPen(QPen(Qt::white, 1.0));
         p.drawEllipse(c, radius + 2, radius + 2);
     }
+}
+
+// The painter of a widget paints into the window's backing store; where
+// that is an image of 32-bit pixels (as on the usual platforms) and the
+// paint covers the whole area at whole device pixels, the area's rows in it.
+TilingView::PresentRows TilingView::PresentRowsOf(QPainter& painter, const QPaintEvent* event) const {
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine != nullptr ? engine->paintDevice() : nullptr;
+    if (device == nullptr || device->devType() != QInternal::Image) return {};
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    // the whole area, no child widget over it
+    if (event->region().rectCount() != 1 || event->rect() != rect()) return {};
+    for (const QObject* child : children())
+        if (child->isWidgetType() && static_cast<const QWidget*>(child)->isVisible()) return {};
+    // the area at whole device pixels: a scale by the pixel ratio and a shift
+    const QTransform t = painter.deviceTransform();
+    const double r = devicePixelRatioF();
+    if (t.type() > QTransform::TxScale || t.m11() != r || t.m22() != r) return {};
+    const double dx = t.dx(), dy = t.dy();
+    const QSize size = DeviceSize();
+    if (dx != std::floor(dx) || dy != std::floor(dy) || dx < 0 || dy < 0 || dx + size.width() > image->width() ||
+        dy + size.height() > image->height() || image->bytesPerLine() % 4 != 0)
+        return {};
+    const std::ptrdiff_t stride = image->bytesPerLine() / 4;
+    auto* first = reinterpret_cast<std::uint32_t*>(image->bits());
+    return PresentRows{first + static_cast<std::ptrdiff_t>(dy) * stride + static_cast<std::ptrdiff_t>(dx), stride, size};
+}
+
+std::uint32_t* TilingView::TakePresentRows(int width, int height, std::ptrdiff_t& stride) {
+    if (present_.pixels == nullptr || present_.size != QSize(width, height)) return nullptr;
+    presentTaken_ = true;
+    stride = present_.stride;
+    return present_.pixels;
 }
 
 // The editing aids of the drawing mode, over the frame and under the ring.

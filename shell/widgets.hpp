@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QSpinBox>
 #include <QWidget>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -118,6 +120,15 @@ public:
     // Tells that the frame has just been drawn (whatever asked for it).
     void FrameDrawn() { frameWanted_ = false; }
 
+    // Where a frame of width x height device pixels drawn now, during a
+    // paint of the whole area, can put its pixels itself: the area's place
+    // in the window's backing store (rows stride pixels apart, 0xFFRRGGBB).
+    // Null when there is no such place (a part of the area is painted, the
+    // backing store has another layout or size); then the view copies the
+    // frame given by SetFrame. Once taken, the view takes the frame to be in
+    // place and does not copy it.
+    std::uint32_t* TakePresentRows(int width, int height, std::ptrdiff_t& stride);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -130,7 +141,17 @@ private:
     QRect RingRect(QPoint centre, int radius) const;
     void PaintOverlay(QPainter& painter);
 
+    // The backing store's rows of the area while a whole paint may take them.
+    struct PresentRows {
+        std::uint32_t* pixels = nullptr;
+        std::ptrdiff_t stride = 0;
+        QSize size;
+    };
+    PresentRows PresentRowsOf(QPainter& painter, const QPaintEvent* event) const;
+
     QImage frame_;
+    PresentRows present_;
+    bool presentTaken_ = false;
     bool frameWanted_ = false;
     std::optional<QPoint> hover_;
     int hoverRadius_ = 4;

@@ -1,5 +1,8 @@
 // Shaping the tile with real mouse events on the drawing area.
 #include <QCoreApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 
 #include "tests/gui/window_fixture.hpp"
@@ -65,6 +68,42 @@ TEST_F(WindowTest, MovesBeforeAPaintMakeOneFrame) {
     EXPECT_EQ(form->FramesDrawn(), frames + 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(form->FramesDrawn(), frames + 2) << "the release drew the frame already";
+}
+
+// What the window shows (its backing store) is the frame: after a drag step,
+// whose frame the canvas puts in place itself, and after paints of a part
+// of the area or of the whole without a new frame, which copy it.
+TEST_F(WindowTest, TheWindowShowsTheFrameHoweverItIsPainted) {
+    TilingView* area = view();
+    const auto shows = [&](const char* when) {
+        const QPoint at = area->mapTo(area->window(), QPoint(0, 0));
+        const QImage shot = area->screen()
+                                ->grabWindow(area->window()->winId(), at.x(), at.y(), area->width(), area->height())
+                                .toImage()
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage& frame = area->Frame();
+        ASSERT_EQ(shot.size(), frame.size()) << when;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                ASSERT_EQ(shot.pixel(x, y), frame.pixel(x, y)) << when << " at " << x << ", " << y;
+    };
+    QTest::mousePress(area, Qt::LeftButton, {}, kHandle5);
+    const auto frames = form->FramesDrawn();
+    QTest::mouseMove(area, kHandle5 + QPoint(7, 30));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->FramesDrawn(), frames + 1);
+    shows("a drag step");
+    area->update(QRect(100, 80, 300, 200));
+    QCoreApplication::processEvents();
+    shows("a part repainted");
+    area->update();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->FramesDrawn(), frames + 1) << "no frame was asked for";
+    shows("the whole repainted without a new frame");
+    QTest::mouseMove(area, kHandle5 + QPoint(-20, 9));
+    QCoreApplication::processEvents();
+    shows("the next drag step");
+    QTest::mouseRelease(area, Qt::LeftButton, {}, kHandle5 + QPoint(-20, 9));
 }
 
 TEST_F(WindowTest, OnlyTheLeftButtonDrags) {
