@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tilora::raster {
 
 namespace {
@@ -115,14 +119,57 @@ Box BoxOf(const IntPoint* points, int count) {
     // part them and the lower peak is crossed four times or more: the sum is
     // larger.
     std::int32_t x0 = points[0].x, x1 = points[0].x, y0 = points[0].y, y1 = points[0].y;
-    for (int k = 1; k < count; ++k) {
+    int k = 1;
+#if defined(__SSE2__)
+    static_assert(sizeof(IntPoint) == 8);
+    // Two points (x, y, x, y) at a time; SSE2 has no minimum of 32-bit
+    // lanes, so it is a comparison and a blend.
+    const auto load = [](const IntPoint* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto pick = [](__m128i mask, __m128i a, __m128i b) {
+        return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+    };
+    const auto lane = [](__m128i v, int i) {
+        alignas(16) std::int32_t l[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), v);
+        return l[i];
+    };
+    if (count >= 3) {
+        __m128i lo = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(points)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(points)));
+        __m128i hi = lo;
+        for (; k + 2 <= count; k += 2) {
+            const __m128i v = load(points + k);
+            lo = pick(_mm_cmplt_epi32(v, lo), v, lo);
+            hi = pick(_mm_cmpgt_epi32(v, hi), v, hi);
+        }
+        x0 = std::min(lane(lo, 0), lane(lo, 2));
+        y0 = std::min(lane(lo, 1), lane(lo, 3));
+        x1 = std::max(lane(hi, 0), lane(hi, 2));
+        y1 = std::max(lane(hi, 1), lane(hi, 3));
+    }
+#endif
+    for (; k < count; ++k) {
         x0 = std::min(x0, points[k].x);
         x1 = std::max(x1, points[k].x);
         y0 = std::min(y0, points[k].y);
         y1 = std::max(y1, points[k].y);
     }
     i64 travel = std::abs(i64{points[0].y} - points[count - 1].y);
-    for (int k = 1; k < count; ++k) travel += std::abs(i64{points[k].y} - points[k - 1].y);
+    k = 1;
+#if defined(__SSE2__)
+    // While the height times the number of points stays below 2^31, every
+    // rise or fall and their sums fit 32 bits: two differences at a time.
+    if ((i64{y1} - y0) * count < (i64{1} << 31)) {
+        __m128i sum = _mm_setzero_si128();
+        for (; k + 2 <= count; k += 2) {
+            const __m128i d = _mm_sub_epi32(load(points + k), load(points + k - 1));
+            const __m128i sign = _mm_srai_epi32(d, 31);
+            sum = _mm_add_epi32(sum, _mm_sub_epi32(_mm_xor_si128(d, sign), sign));
+        }
+        travel += i64{lane(sum, 1)} + lane(sum, 3);
+    }
+#endif
+    for (; k < count; ++k) travel += std::abs(i64{points[k].y} - points[k - 1].y);
     b.x0 = x0;
     b.x1 = x1;
     b.y0 = y0;

@@ -1,7 +1,9 @@
 // The span generator on its own: pixels are counted, so overlaps show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -119,6 +121,45 @@ TEST(SpanScanner, BoxTellsWalksThatRiseAndFallOnce) {
         std::vector<IntPoint> poly;
         for (std::size_t k = 0; k < c.ys.size(); ++k) poly.push_back(IntPoint{static_cast<int>(3 * k % 7), c.ys[k]});
         EXPECT_EQ(raster::BoxOf(poly.data(), static_cast<int>(poly.size())).monotone, c.monotone) << ::testing::PrintToString(c.ys);
+    }
+}
+
+// The box and the monotone test against a plain walk over the points, for
+// point counts odd and even, up to many hundreds, near and far coordinates.
+TEST(SpanScanner, BoxMatchesAPlainWalk) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 3000; ++round) {
+        const int count = 1 + static_cast<int>(rng() % (round % 10 == 0 ? 900 : 12));
+        const int reach = round % 4 == 0 ? INT_MAX : round % 4 == 1 ? 1 << 24 : 50;
+        std::uniform_int_distribution<int> coordinate(-reach, reach);
+        std::vector<IntPoint> poly(static_cast<std::size_t>(count));
+        // a convex-like walk (monotone) or random points
+        for (int k = 0; k < count; ++k) {
+            if (round % 3 == 0) {
+                const double t = 6.283185307179586 * k / count;
+                poly[static_cast<std::size_t>(k)] = IntPoint{static_cast<int>(reach * 0.4 * std::cos(t)),
+                                                             static_cast<int>(reach * 0.4 * std::sin(t))};
+            } else {
+                poly[static_cast<std::size_t>(k)] = IntPoint{coordinate(rng), coordinate(rng)};
+            }
+        }
+        int x0 = poly[0].x, x1 = poly[0].x, y0 = poly[0].y, y1 = poly[0].y, turns = 0, first = 0, last = 0;
+        for (int k = 0; k < count; ++k) {
+            const IntPoint p = poly[static_cast<std::size_t>(k)], q = poly[static_cast<std::size_t>((k + 1) % count)];
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            const int dir = (q.y > p.y) - (q.y < p.y);
+            if (dir == 0) continue;
+            if (first == 0) first = dir;
+            else if (dir != last) ++turns;
+            last = dir;
+        }
+        if (last != first) ++turns;
+        const raster::Box b = raster::BoxOf(poly.data(), count);
+        ASSERT_EQ(b.x0, x0) << round;
+        ASSERT_EQ(b.x1, x1) << round;
+        ASSERT_EQ(b.y0, y0) << round;
+        ASSERT_EQ(b.y1, y1) << round;
+        ASSERT_EQ(b.monotone, turns <= 2) << round;
     }
 }
 
