@@ -344,8 +344,13 @@ void BM_DragFrame(benchmark::State& state) {
 // A whole drag step in the real window on the offscreen platform, with a
 // drawing area of w x h: a mouse move sent to the drawing area (the point
 // and its partners move, a frame is asked for), then the event loop runs
-// until that frame has been drawn and copied into the window's backing
-// store. Also counts the allocations of a step.
+// until that frame has been drawn into the window's backing store (the
+// canvas puts each strip there as it finishes it). Also counts the
+// allocations of a step: all of them are Qt's own, per step (Qt 6.4): the
+// update request (the dirty widget and region, the posted event), the
+// repaint manager's region copies while it paints and flushes, and the
+// painter of the paint event (its private part, its state, the widget's
+// settings); our code allocates nothing once the size stays.
 void BM_WindowDragStep(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));

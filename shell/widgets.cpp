@@ -186,6 +186,12 @@ std::uint32_t* TilingView::TakePresentRows(int width, int height, std::ptrdiff_t
 // The editing aids of the drawing mode, over the frame and under the ring.
 void TilingView::PaintOverlay(QPainter& p) {
     if (!OnOverlay) return;
+    // The painter's state is kept (a copy Qt allocates) only for the ring
+    // drawn after the aids.
+    if (!hover_) {
+        OnOverlay(p);
+        return;
+    }
     p.save();
     OnOverlay(p);
     p.restore();
