@@ -35,9 +35,12 @@ constexpr std::int64_t kTwoThreadPixels = 256 * 1024;
 // On two threads a frame has at least this many strips, so that the
 // threads can share them out evenly.
 constexpr int kMinStripsForTwo = 8;
-// In the automatic mode, every this many frames the way that was slower is
-// tried again.
+// In the automatic mode the way that was slower is tried again after this
+// many frames; each time it loses again, after twice as many (up to
+// kLongestRetry), so that a way that does not pay (two threads while the
+// other core is busy) costs ever less.
 constexpr int kRetryEvery = 16;
+constexpr int kLongestRetry = 512;
 
 void CpuRelax() {
 #if defined(__SSE2__)
@@ -216,7 +219,10 @@ struct RasterCanvas::Strips {
     double seconds[2] = {0, 0};  // running mean frame time: one thread, two threads
     int samples[2] = {0, 0};
     int frameNumber = 0;
-    bool timing = false;  // this frame's time is still to be taken
+    int retryEvery = kRetryEvery;  // frames until the slower way is tried again
+    int sinceRetry = 0;
+    bool retrying = false;  // this frame tries the slower way
+    bool timing = false;    // this frame's time is still to be taken
     Clock::time_point frameStart;
 
     ~Strips() {
@@ -393,14 +399,18 @@ struct RasterCanvas::Strips {
             statsHeight = ht;
             samples[0] = samples[1] = 0;
             frameNumber = 0;
+            retryEvery = kRetryEvery;
+            sinceRetry = 0;
         }
         ++frameNumber;
         timing = true;
+        retrying = false;
         if (samples[1] == 0) return Way::kTwoThreads;
         if (samples[0] == 0) return one;
         const bool twoFaster = seconds[1] < seconds[0];
-        const bool retry = frameNumber % kRetryEvery == 0;
-        return twoFaster != retry ? Way::kTwoThreads : one;
+        retrying = ++sinceRetry >= retryEvery;
+        if (retrying) sinceRetry = 0;
+        return twoFaster != retrying ? Way::kTwoThreads : one;
     }
 
     // The time of the frame just painted, for Choose().
@@ -409,6 +419,16 @@ struct RasterCanvas::Strips {
         timing = false;
         const double t = std::chrono::duration<double>(Clock::now() - frameStart).count();
         const int k = way == Way::kTwoThreads ? 1 : 0;
+        if (retrying) {
+            // The slower way, tried again: it takes over as soon as it is
+            // faster now; else it waits twice as long for the next try.
+            retrying = false;
+            const bool wins = t < seconds[1 - k];
+            seconds[k] = wins ? t : 0.75 * seconds[k] + 0.25 * t;
+            retryEvery = wins ? kRetryEvery : std::min(2 * retryEvery, kLongestRetry);
+            ++samples[k];
+            return;
+        }
         // a running mean that follows changes within a few frames
         seconds[k] = samples[k] == 0 ? t : 0.75 * seconds[k] + 0.25 * t;
         ++samples[k];
