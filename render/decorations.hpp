@@ -60,6 +60,10 @@ public:
     void RealPolyline(const Point* points, int count) override { target_.RealPolyline(points, count); }
     void SetPenWidthReal(double width) override { target_.SetPenWidthReal(width); }
     void SetDrawingDecorations(bool on) override { target_.SetDrawingDecorations(on); }
+    bool FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
+                   const Color* under) override {
+        return target_.FiguresAt(figures, figureCount, places, placeCount, under);
+    }
 
 private:
     Canvas& target_;
@@ -128,6 +132,17 @@ private:
         std::uint32_t realCount;
     };
     void DrawDecorationsOf(FrameContext& f, const Copy& copy);
+    // The decorations of all copies as figures at places, one figure per
+    // turn or mirror (the copies' linear parts), each rounded to pixels
+    // once and moved by the copy's rounded shift; false when the canvas
+    // does not take figures.
+    bool DrawAsFigures(FrameContext& f);
+    // From this many points of all copies on (copies times points), the
+    // decorations are drawn as figures where the canvas takes them: each
+    // point may then lie a pixel from where mapping it exactly puts it, so
+    // frames of few copies keep the exact mapping.
+    static constexpr std::int64_t kFigureWork = 400'000;
+    bool bordersKept_ = false;  // DrawAsFigures kept the borders on top
     void MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view);
 
     FlatDecorations flat_;
@@ -140,6 +155,18 @@ private:
     std::vector<Point> reals_;
     std::vector<Point> screen_;
     std::vector<IntPoint> rounded_;
+    // DrawAsFigures: the linear parts met, each copy's, and per linear part
+    // the figure's points, shapes and pixel box (pens included).
+    struct LinearPart {
+        double m11, m12, m21, m22;
+        std::int32_t x0, y0, x1, y1;
+    };
+    std::vector<LinearPart> parts_;
+    std::vector<std::int32_t> partOf_;
+    std::vector<IntPoint> figurePoints_;
+    std::vector<FigureShape> figureShapes_;
+    std::vector<Figure> figures_;
+    std::vector<FigurePlace> places_;
 };
 
 }  // namespace tilora
