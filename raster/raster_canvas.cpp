@@ -198,8 +198,12 @@ struct RasterCanvas::FigureStamps {
         std::vector<std::uint32_t> slotPixels;  // fixed colours; the darker slot's is taken per place
         int darkerSlot = -1;
         Box extent;  // of the runs
+        std::vector<std::int64_t> offsets;  // of the runs, for buffers offsetWidth wide
+        int offsetWidth = -1;
         std::uint64_t lastUse = 0;
     };
+    // Figures with more colours than this are drawn shape by shape.
+    static constexpr std::size_t kMaxSlots = 64;
     std::vector<Entry> entries;
     std::uint64_t calls = 0;
     // scratch, kept between calls
@@ -209,6 +213,18 @@ struct RasterCanvas::FigureStamps {
     std::vector<int> stampOf;  // per figure of a call
     std::vector<std::vector<PlacedStamp>> perStrip;
 
+    // The runs' places in a buffer of this width: row times width plus
+    // column, relative to the place (made before painting, one thread).
+    void OffsetsFor(int width) {
+        for (Entry& e : entries) {
+            if (e.offsetWidth == width) continue;
+            e.offsets.resize(e.runs.size());
+            for (std::size_t k = 0; k < e.runs.size(); ++k)
+                e.offsets[k] = std::int64_t{e.runs[k].dy} * width + e.runs[k].x0;
+            e.offsetWidth = width;
+        }
+    }
+
     // The places, clipped to the band, in order. With keep, pixels that
     // had the colour under before stay: a pixel of that colour is left
     // unless a figure painted it (marked in a bit per pixel of the band).
@@ -216,42 +232,69 @@ struct RasterCanvas::FigureStamps {
         const std::size_t stride = static_cast<std::size_t>(band.width);
         thread_local std::vector<std::uint64_t> painted;  // keep: the pixels of colour under that a figure painted
         if (keep) painted.assign((static_cast<std::size_t>(band.rowHi - band.rowLo) * stride + 63) / 64, 0);
+        std::uint64_t* bits = painted.data();
+        std::uint32_t palette[kMaxSlots];
+        std::uint32_t* const rowLoStart = band.pixels + static_cast<std::size_t>(band.rowLo) * stride;
+        // One run: n pixels from q (bit index b within the band), in colour.
+        const auto put = [&](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
+            if (!keep) {
+                for (std::size_t i = 0; i < n; ++i) q[i] = colour;
+                return;
+            }
+            const std::size_t b = static_cast<std::size_t>(q - rowLoStart);
+            bool under_ = false;
+            for (std::size_t i = 0; i < n; ++i) under_ |= q[i] == under;
+            if (!under_) {
+                for (std::size_t i = 0; i < n; ++i) q[i] = colour;
+                if (colour == under)
+                    for (std::size_t i = b; i < b + n; ++i) bits[i / 64] |= std::uint64_t{1} << (i % 64);
+                return;
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::size_t k = b + i;
+                if (q[i] != under) {
+                    q[i] = colour;
+                    if (colour == under) bits[k / 64] |= std::uint64_t{1} << (k % 64);
+                } else if ((bits[k / 64] >> (k % 64)) & 1u) {
+                    q[i] = colour;
+                }
+            }
+        };
         for (int p = 0; p < count; ++p) {
             const PlacedStamp& at = places[p];
             const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
             const std::int64_t px = at.x, py = at.y;
             if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) continue;
-            const bool inside = px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width;
-            // the first run of a row within the band
-            const auto first = std::lower_bound(e.runs.begin(), e.runs.end(), band.rowLo - py,
-                                                [](const SlotRun& r, std::int64_t dy) { return r.dy < dy; });
-            for (auto it = first; it != e.runs.end(); ++it) {
-                const SlotRun& r = *it;
+            const std::size_t slots = e.slotPixels.size();
+            for (std::size_t k = 0; k < slots; ++k) palette[k] = e.slotPixels[k];
+            if (e.darkerSlot >= 0) palette[e.darkerSlot] = at.darker;
+            // the runs whose rows lie within the band
+            std::size_t first = 0, last = e.runs.size();
+            if (py + e.extent.y0 < band.rowLo)
+                first = static_cast<std::size_t>(std::lower_bound(e.runs.begin(), e.runs.end(), band.rowLo - py,
+                                                                  [](const SlotRun& r, std::int64_t dy) { return r.dy < dy; }) -
+                                                 e.runs.begin());
+            if (py + e.extent.y1 >= band.rowHi)
+                last = static_cast<std::size_t>(std::lower_bound(e.runs.begin(), e.runs.end(), band.rowHi - py,
+                                                                 [](const SlotRun& r, std::int64_t dy) { return r.dy < dy; }) -
+                                                e.runs.begin());
+            if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
+                // no column to clip: each run is its offset from the place
+                std::uint32_t* base = band.pixels + (py * static_cast<std::int64_t>(stride) + px);
+                for (std::size_t k = first; k < last; ++k) {
+                    const SlotRun& r = e.runs[k];
+                    put(base + e.offsets[k], static_cast<std::size_t>(r.x1 - r.x0 + 1), palette[r.slot]);
+                }
+                continue;
+            }
+            for (std::size_t k = first; k < last; ++k) {
+                const SlotRun& r = e.runs[k];
                 const std::int64_t y = py + r.dy;
-                if (y >= band.rowHi) break;
-                std::int64_t x0 = px + r.x0, x1 = px + r.x1;
-                if (!inside) {
-                    x0 = std::max<std::int64_t>(x0, 0);
-                    x1 = std::min<std::int64_t>(x1, band.width - 1);
-                    if (x0 > x1) continue;
-                }
-                const std::uint32_t colour = r.slot == e.darkerSlot ? at.darker : e.slotPixels[static_cast<std::size_t>(r.slot)];
-                std::uint32_t* q = band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0);
-                const std::size_t n = static_cast<std::size_t>(x1 - x0 + 1);
-                if (!keep) {
-                    std::fill_n(q, n, colour);
-                    continue;
-                }
-                const std::size_t bit0 = static_cast<std::size_t>(y - band.rowLo) * stride + static_cast<std::size_t>(x0);
-                for (std::size_t i = 0; i < n; ++i) {
-                    const std::size_t b = bit0 + i;
-                    if (q[i] != under) {
-                        q[i] = colour;
-                        if (colour == under) painted[b / 64] |= std::uint64_t{1} << (b % 64);
-                    } else if ((painted[b / 64] >> (b % 64)) & 1u) {
-                        q[i] = colour;
-                    }
-                }
+                const std::int64_t x0 = std::max<std::int64_t>(px + r.x0, 0);
+                const std::int64_t x1 = std::min<std::int64_t>(px + r.x1, band.width - 1);
+                if (x0 > x1) continue;
+                put(band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                    static_cast<std::size_t>(x1 - x0 + 1), palette[r.slot]);
             }
         }
     }
@@ -877,6 +920,7 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
             }
         }
     }
+    if (slots.size() > FigureStamps::kMaxSlots) return -1;
     for (std::size_t k = 0; k < slots.size(); ++k) {
         e.slotPixels.push_back(raster::ToPixel(slots[k].Fixed));
         if (slots[k].DarkerThanTile) e.darkerSlot = static_cast<int>(k);
@@ -908,6 +952,7 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
         fs.stampOf[static_cast<std::size_t>(k)] = stamp;
     }
     if (width_ <= 0 || height_ <= 0) return true;
+    fs.OffsetsFor(width_);
     Strips& s = *strips_;
     const bool direct = s.way == Strips::Way::kDirect;
     const std::size_t lists = direct ? 1 : static_cast<std::size_t>(s.stripCount);
