@@ -198,7 +198,12 @@ struct RasterCanvas::FigureStamps {
         std::vector<std::uint32_t> slotPixels;  // fixed colours; the darker slot's is taken per place
         int darkerSlot = -1;
         Box extent;  // of the runs
-        std::vector<std::int64_t> offsets;  // of the runs, for buffers offsetWidth wide
+        // the runs as offsets from the place in a buffer offsetWidth wide
+        struct PlacedRun {
+            std::int64_t offset;
+            std::int32_t length, slot;
+        };
+        std::vector<PlacedRun> offsets;
         int offsetWidth = -1;
         std::uint64_t lastUse = 0;
     };
@@ -219,47 +224,21 @@ struct RasterCanvas::FigureStamps {
         for (Entry& e : entries) {
             if (e.offsetWidth == width) continue;
             e.offsets.resize(e.runs.size());
-            for (std::size_t k = 0; k < e.runs.size(); ++k)
-                e.offsets[k] = std::int64_t{e.runs[k].dy} * width + e.runs[k].x0;
+            for (std::size_t k = 0; k < e.runs.size(); ++k) {
+                const SlotRun& r = e.runs[k];
+                e.offsets[k] = Entry::PlacedRun{std::int64_t{r.dy} * width + r.x0, r.x1 - r.x0 + 1, r.slot};
+            }
             e.offsetWidth = width;
         }
     }
 
-    // The places, clipped to the band, in order. With keep, pixels that
-    // had the colour under before stay: a pixel of that colour is left
-    // unless a figure painted it (marked in a bit per pixel of the band).
-    void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
+    // Calls put(q, n, colour, colourOfSlot) for the runs of the places,
+    // clipped to the band, places in order.
+    template <typename Put>
+    void ForEachRun(const Band& band, const PlacedStamp* places, int count, Put&& put) const {
         const std::size_t stride = static_cast<std::size_t>(band.width);
-        thread_local std::vector<std::uint64_t> painted;  // keep: the pixels of colour under that a figure painted
-        if (keep) painted.assign((static_cast<std::size_t>(band.rowHi - band.rowLo) * stride + 63) / 64, 0);
-        std::uint64_t* bits = painted.data();
         std::uint32_t palette[kMaxSlots];
-        std::uint32_t* const rowLoStart = band.pixels + static_cast<std::size_t>(band.rowLo) * stride;
-        // One run: n pixels from q (bit index b within the band), in colour.
-        const auto put = [&](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
-            if (!keep) {
-                for (std::size_t i = 0; i < n; ++i) q[i] = colour;
-                return;
-            }
-            const std::size_t b = static_cast<std::size_t>(q - rowLoStart);
-            bool under_ = false;
-            for (std::size_t i = 0; i < n; ++i) under_ |= q[i] == under;
-            if (!under_) {
-                for (std::size_t i = 0; i < n; ++i) q[i] = colour;
-                if (colour == under)
-                    for (std::size_t i = b; i < b + n; ++i) bits[i / 64] |= std::uint64_t{1} << (i % 64);
-                return;
-            }
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::size_t k = b + i;
-                if (q[i] != under) {
-                    q[i] = colour;
-                    if (colour == under) bits[k / 64] |= std::uint64_t{1} << (k % 64);
-                } else if ((bits[k / 64] >> (k % 64)) & 1u) {
-                    q[i] = colour;
-                }
-            }
-        };
+        using PlacedRun = Entry::PlacedRun;
         for (int p = 0; p < count; ++p) {
             const PlacedStamp& at = places[p];
             const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
@@ -270,21 +249,19 @@ struct RasterCanvas::FigureStamps {
             if (e.darkerSlot >= 0) palette[e.darkerSlot] = at.darker;
             // the runs whose rows lie within the band
             std::size_t first = 0, last = e.runs.size();
-            if (py + e.extent.y0 < band.rowLo)
-                first = static_cast<std::size_t>(std::lower_bound(e.runs.begin(), e.runs.end(), band.rowLo - py,
-                                                                  [](const SlotRun& r, std::int64_t dy) { return r.dy < dy; }) -
-                                                 e.runs.begin());
-            if (py + e.extent.y1 >= band.rowHi)
-                last = static_cast<std::size_t>(std::lower_bound(e.runs.begin(), e.runs.end(), band.rowHi - py,
-                                                                 [](const SlotRun& r, std::int64_t dy) { return r.dy < dy; }) -
-                                                e.runs.begin());
+            const auto rowStart = [&](std::int64_t dy) {
+                return static_cast<std::size_t>(
+                    std::lower_bound(e.runs.begin(), e.runs.end(), dy, [](const SlotRun& r, std::int64_t v) { return r.dy < v; }) -
+                    e.runs.begin());
+            };
+            if (py + e.extent.y0 < band.rowLo) first = rowStart(band.rowLo - py);
+            if (py + e.extent.y1 >= band.rowHi) last = rowStart(band.rowHi - py);
             if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
                 // no column to clip: each run is its offset from the place
                 std::uint32_t* base = band.pixels + (py * static_cast<std::int64_t>(stride) + px);
-                for (std::size_t k = first; k < last; ++k) {
-                    const SlotRun& r = e.runs[k];
-                    put(base + e.offsets[k], static_cast<std::size_t>(r.x1 - r.x0 + 1), palette[r.slot]);
-                }
+                const PlacedRun* runs = e.offsets.data();
+                for (std::size_t k = first; k < last; ++k)
+                    put(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), palette[runs[k].slot]);
                 continue;
             }
             for (std::size_t k = first; k < last; ++k) {
@@ -297,6 +274,38 @@ struct RasterCanvas::FigureStamps {
                     static_cast<std::size_t>(x1 - x0 + 1), palette[r.slot]);
             }
         }
+    }
+
+    // The places, clipped to the band, in order. With keep, pixels that
+    // had the colour under before stay: while the places are painted, a
+    // figure's own pixels of that colour carry another alpha (the canvas's
+    // pixels are opaque otherwise), so that later places paint over them;
+    // then they get the colour.
+    void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
+        if (!keep) {
+            ForEachRun(band, places, count, [](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
+                do *q++ = colour;
+                while (--n != 0);
+            });
+            return;
+        }
+        const std::uint32_t marked = under ^ 0x01000000u;
+        bool anyMarked = false;
+        ForEachRun(band, places, count, [&](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
+            if (colour == under) colour = marked, anyMarked = true;
+            do {
+                *q = *q == under ? under : colour;
+                ++q;
+            } while (--n != 0);
+        });
+        if (!anyMarked) return;
+        ForEachRun(band, places, count, [&](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
+            if (colour != under) return;
+            do {
+                *q = *q == marked ? under : *q;
+                ++q;
+            } while (--n != 0);
+        });
     }
 };
 
