@@ -277,35 +277,63 @@ struct RasterCanvas::FigureStamps {
     }
 
     // The places, clipped to the band, in order. With keep, pixels that
-    // had the colour under before stay: while the places are painted, a
-    // figure's own pixels of that colour carry another alpha (the canvas's
-    // pixels are opaque otherwise), so that later places paint over them;
-    // then they get the colour.
+    // had the colour under before stay: they are noted (a bit per pixel of
+    // the rows and columns the places reach) and put back afterwards.
     void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
+        const auto fill = [](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
+            do *q++ = colour;
+            while (--n != 0);
+        };
         if (!keep) {
-            ForEachRun(band, places, count, [](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
-                do *q++ = colour;
-                while (--n != 0);
-            });
+            ForEachRun(band, places, count, fill);
             return;
         }
-        const std::uint32_t marked = under ^ 0x01000000u;
-        bool anyMarked = false;
-        ForEachRun(band, places, count, [&](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
-            if (colour == under) colour = marked, anyMarked = true;
-            do {
-                *q = *q == under ? under : colour;
-                ++q;
-            } while (--n != 0);
-        });
-        if (!anyMarked) return;
-        ForEachRun(band, places, count, [&](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
-            if (colour != under) return;
-            do {
-                *q = *q == marked ? under : *q;
-                ++q;
-            } while (--n != 0);
-        });
+        // the box the places reach within the band
+        std::int64_t x0 = band.width, x1 = -1, y0 = band.rowHi, y1 = band.rowLo - 1;
+        for (int p = 0; p < count; ++p) {
+            const Entry& e = entries[static_cast<std::size_t>(places[p].stamp)];
+            x0 = std::min<std::int64_t>(x0, std::int64_t{places[p].x} + e.extent.x0);
+            x1 = std::max<std::int64_t>(x1, std::int64_t{places[p].x} + e.extent.x1);
+            y0 = std::min<std::int64_t>(y0, std::int64_t{places[p].y} + e.extent.y0);
+            y1 = std::max<std::int64_t>(y1, std::int64_t{places[p].y} + e.extent.y1);
+        }
+        x0 = std::max<std::int64_t>(x0, 0) & ~std::int64_t{63};  // whole words of the mask
+        x1 = std::min<std::int64_t>(x1, band.width - 1);
+        y0 = std::max<std::int64_t>(y0, band.rowLo);
+        y1 = std::min<std::int64_t>(y1, band.rowHi - 1);
+        if (x0 > x1 || y0 > y1) return;
+        const std::size_t words = static_cast<std::size_t>((x1 - x0) / 64 + 1);
+        thread_local std::vector<std::uint64_t> kept;
+        kept.resize(words * static_cast<std::size_t>(y1 - y0 + 1));
+        const std::size_t stride = static_cast<std::size_t>(band.width);
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            const std::uint32_t* row = band.pixels + static_cast<std::size_t>(y) * stride;
+            std::uint64_t* bits = kept.data() + static_cast<std::size_t>(y - y0) * words;
+            for (std::size_t w = 0; w < words; ++w) {
+                const std::int64_t from = x0 + static_cast<std::int64_t>(w) * 64;
+                const std::int64_t to = std::min<std::int64_t>(from + 64, x1 + 1);
+                std::uint64_t word = 0;
+                std::int64_t x = from;
+#if defined(__SSE2__)
+                const __m128i u = _mm_set1_epi32(static_cast<int>(under));
+                for (; x + 4 <= to; x += 4) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                    const auto m = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, u))));
+                    word |= m << (x - from);
+                }
+#endif
+                for (; x < to; ++x) word |= static_cast<std::uint64_t>(row[x] == under) << (x - from);
+                bits[w] = word;
+            }
+        }
+        ForEachRun(band, places, count, fill);
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            std::uint32_t* row = band.pixels + static_cast<std::size_t>(y) * stride;
+            const std::uint64_t* bits = kept.data() + static_cast<std::size_t>(y - y0) * words;
+            for (std::size_t w = 0; w < words; ++w)
+                for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+                    row[x0 + static_cast<std::int64_t>(w) * 64 + __builtin_ctzll(word)] = under;
+        }
     }
 };
 
