@@ -37,24 +37,43 @@ bool FindReferencePoints(const Point* m, int n, int reference[3]) {
     return true;
 }
 
-AffineMap MapOntoCopy(const Point* m, const Point* src, const int ref[3]) {
+namespace {
+
+CopyDirections DirectionsOf(const Point* src, const int ref[3]) {
+    return CopyDirections{static_cast<Extended>(src[ref[1]].x) - src[ref[0]].x,
+                          static_cast<Extended>(src[ref[1]].y) - src[ref[0]].y,
+                          static_cast<Extended>(src[ref[2]].x) - src[ref[0]].x,
+                          static_cast<Extended>(src[ref[2]].y) - src[ref[0]].y};
+}
+
+// The linear part A = Q P^-1 (the shift left at 0).
+AffineMap LinearPartOnto(const Point* m, const CopyDirections& q, const int ref[3]) {
     const Extended px1 = static_cast<Extended>(m[ref[1]].x) - m[ref[0]].x;
     const Extended py1 = static_cast<Extended>(m[ref[1]].y) - m[ref[0]].y;
     const Extended px2 = static_cast<Extended>(m[ref[2]].x) - m[ref[0]].x;
     const Extended py2 = static_cast<Extended>(m[ref[2]].y) - m[ref[0]].y;
-    const Extended qx1 = static_cast<Extended>(src[ref[1]].x) - src[ref[0]].x;
-    const Extended qy1 = static_cast<Extended>(src[ref[1]].y) - src[ref[0]].y;
-    const Extended qx2 = static_cast<Extended>(src[ref[2]].x) - src[ref[0]].x;
-    const Extended qy2 = static_cast<Extended>(src[ref[2]].y) - src[ref[0]].y;
     const Extended det = px1 * py2 - px2 * py1;
-    // Q = A P with P = [p1 p2], so A = Q P^-1.
     AffineMap a;
-    a.a11 = (qx1 * py2 - qx2 * py1) / det;
-    a.a12 = (qx2 * px1 - qx1 * px2) / det;
-    a.a21 = (qy1 * py2 - qy2 * py1) / det;
-    a.a22 = (qy2 * px1 - qy1 * px2) / det;
+    a.a11 = (q.qx1 * py2 - q.qx2 * py1) / det;
+    a.a12 = (q.qx2 * px1 - q.qx1 * px2) / det;
+    a.a21 = (q.qy1 * py2 - q.qy2 * py1) / det;
+    a.a22 = (q.qy2 * px1 - q.qy1 * px2) / det;
+    a.tx = 0;
+    a.ty = 0;
+    return a;
+}
+
+// The shift that puts reference point 0 where the copy has it.
+void ShiftOnto(AffineMap& a, const Point* m, const Point* src, const int ref[3]) {
     a.tx = src[ref[0]].x - (a.a11 * m[ref[0]].x + a.a12 * m[ref[0]].y);
     a.ty = src[ref[0]].y - (a.a21 * m[ref[0]].x + a.a22 * m[ref[0]].y);
+}
+
+}  // namespace
+
+AffineMap MapOntoCopy(const Point* m, const Point* src, const int ref[3]) {
+    AffineMap a = LinearPartOnto(m, DirectionsOf(src, ref), ref);
+    ShiftOnto(a, m, src, ref);
     return a;
 }
 
@@ -127,6 +146,7 @@ void FlattenDecorations(const DecorationList& decorations, double displayScale, 
 
 bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
     copies_.clear();
+    linearParts_.clear();
     pixels_.clear();
     reals_.clear();
     if (design.Decorations.empty() || !view.ShowDecorations) return false;
@@ -213,7 +233,20 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
     const Point* base = f.design.Outline.data();
     const Point* src = f.LastSource != nullptr ? f.LastSource : base;
     AffineMap a;
-    if (src != base) a = MapOntoCopy(base, src, reference_);
+    if (src != base) {
+        // A frame turns and mirrors its copies a few ways only: the linear
+        // part of a way met before is taken again (the same numbers give the
+        // same part), only the shift is new.
+        const CopyDirections q = DirectionsOf(src, reference_);
+        auto known = std::find_if(linearParts_.begin(), linearParts_.end(), [&](const KnownPart& k) { return k.q == q; });
+        if (known == linearParts_.end()) {
+            if (linearParts_.size() >= 64) linearParts_.clear();
+            linearParts_.push_back(KnownPart{q, LinearPartOnto(base, q, reference_)});
+            known = linearParts_.end() - 1;
+        }
+        a = known->a;
+        ShiftOnto(a, base, src, reference_);
+    }
     const Extended s = f.view.DisplayScale;
     Copy c{};
     c.m11 = static_cast<double>(s * a.a11);

@@ -24,6 +24,13 @@ struct AffineMap {
     Extended a11 = 1, a12 = 0, a21 = 0, a22 = 1, tx = 0, ty = 0;
 };
 
+// Where a copy of the outline puts reference points 1 and 2, relative to
+// point 0 (the columns of Q in Q = A P).
+struct CopyDirections {
+    Extended qx1, qy1, qx2, qy2;
+    bool operator==(const CopyDirections&) const = default;
+};
+
 // Three points of the outline far apart and not on one line, which fix the
 // map of any copy of it: point 0, the point farthest from it, and the point
 // farthest from the line through both. False when the outline has fewer
@@ -162,6 +169,13 @@ private:
         std::int32_t x0, y0, x1, y1;
     };
     std::vector<LinearPart> parts_;
+    // NoteCopy: the linear parts met in this frame, by where they put the
+    // reference points.
+    struct KnownPart {
+        CopyDirections q;
+        AffineMap a;
+    };
+    std::vector<KnownPart> linearParts_;
     std::vector<std::int32_t> partOf_;
     std::vector<IntPoint> figurePoints_;
     std::vector<FigureShape> figureShapes_;
