@@ -205,6 +205,11 @@ struct RasterCanvas::FigureStamps {
         };
         std::vector<PlacedRun> offsets;
         int offsetWidth = -1;
+        // The same pixels as runs down the columns ({dx, y0, y1, slot}),
+        // taken where they are markedly fewer (a figure turned upright) for
+        // places whose rows all lie in the band.
+        std::vector<SlotRun> columnRuns;
+        std::vector<PlacedRun> columnOffsets;
         std::uint64_t lastUse = 0;
     };
     // Figures with more colours than this are drawn shape by shape.
@@ -228,14 +233,19 @@ struct RasterCanvas::FigureStamps {
                 const SlotRun& r = e.runs[k];
                 e.offsets[k] = Entry::PlacedRun{std::int64_t{r.dy} * width + r.x0, r.x1 - r.x0 + 1, r.slot};
             }
+            e.columnOffsets.resize(e.columnRuns.size());
+            for (std::size_t k = 0; k < e.columnRuns.size(); ++k) {
+                const SlotRun& r = e.columnRuns[k];  // dx, y0, y1
+                e.columnOffsets[k] = Entry::PlacedRun{std::int64_t{r.x0} * width + r.dy, r.x1 - r.x0 + 1, r.slot};
+            }
             e.offsetWidth = width;
         }
     }
 
     // Calls put(q, n, colour, colourOfSlot) for the runs of the places,
     // clipped to the band, places in order.
-    template <typename Put>
-    void ForEachRun(const Band& band, const PlacedStamp* places, int count, Put&& put) const {
+    template <typename Put, typename PutColumn>
+    void ForEachRun(const Band& band, const PlacedStamp* places, int count, Put&& put, PutColumn&& putColumn) const {
         const std::size_t stride = static_cast<std::size_t>(band.width);
         std::uint32_t palette[kMaxSlots];
         using PlacedRun = Entry::PlacedRun;
@@ -259,6 +269,13 @@ struct RasterCanvas::FigureStamps {
             if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
                 // no column to clip: each run is its offset from the place
                 std::uint32_t* base = band.pixels + (py * static_cast<std::int64_t>(stride) + px);
+                if (!e.columnRuns.empty() && first == 0 && last == e.runs.size()) {
+                    const PlacedRun* runs = e.columnOffsets.data();
+                    for (std::size_t k = 0; k < e.columnOffsets.size(); ++k)
+                        putColumn(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), stride,
+                                  palette[runs[k].slot]);
+                    continue;
+                }
                 const PlacedRun* runs = e.offsets.data();
                 for (std::size_t k = first; k < last; ++k)
                     put(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), palette[runs[k].slot]);
@@ -284,8 +301,14 @@ struct RasterCanvas::FigureStamps {
             do *q++ = colour;
             while (--n != 0);
         };
+        const auto fillColumn = [](std::uint32_t* q, std::size_t n, std::size_t stride, std::uint32_t colour) {
+            do {
+                *q = colour;
+                q += stride;
+            } while (--n != 0);
+        };
         if (!keep) {
-            ForEachRun(band, places, count, fill);
+            ForEachRun(band, places, count, fill, fillColumn);
             return;
         }
         // the box the places reach within the band
@@ -326,7 +349,7 @@ struct RasterCanvas::FigureStamps {
                 bits[w] = word;
             }
         }
-        ForEachRun(band, places, count, fill);
+        ForEachRun(band, places, count, fill, fillColumn);
         for (std::int64_t y = y0; y <= y1; ++y) {
             std::uint32_t* row = band.pixels + static_cast<std::size_t>(y) * stride;
             const std::uint64_t* bits = kept.data() + static_cast<std::size_t>(y - y0) * words;
@@ -956,6 +979,21 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
                 x = end + 1;
             }
         }
+        // down the columns, kept where they are a good deal fewer
+        for (std::int64_t x = 0; x < w; ++x)
+            for (std::int64_t y = 0; y < h;) {
+                const std::uint32_t code = fs.pixels[static_cast<std::size_t>(y * w + x)];
+                if (code == 0) {
+                    ++y;
+                    continue;
+                }
+                std::int64_t end = y;
+                while (end + 1 < h && fs.pixels[static_cast<std::size_t>((end + 1) * w + x)] == code) ++end;
+                e.columnRuns.push_back(SlotRun{static_cast<std::int32_t>(x + left), static_cast<std::int32_t>(y + top),
+                                               static_cast<std::int32_t>(end + top), static_cast<std::int32_t>(code - 1)});
+                y = end + 1;
+            }
+        if (e.columnRuns.size() * 4 > e.runs.size() * 3) e.columnRuns.clear();
     }
     if (slots.size() > FigureStamps::kMaxSlots) return -1;
     for (std::size_t k = 0; k < slots.size(); ++k) {

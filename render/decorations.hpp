@@ -4,6 +4,13 @@
 // decorations of all copies are drawn, then the borders of all copies again
 // on top, so that a fin crossing the border of its own copy is not covered
 // by the neighbour's fill and the borders stay visible over the fins.
+//
+// A frame of many copies on a canvas of pixels hands the decorations over
+// as figures instead: copies that share a turn or mirror differ only by a
+// shift, so each such figure is rounded to pixels once and placed at every
+// copy's rounded shift (a point then lies at most a pixel from where mapping
+// it exactly puts it), and the canvas keeps the pixels of the border colour
+// under them instead of the borders being drawn again.
 #pragma once
 
 #include <cstdint>

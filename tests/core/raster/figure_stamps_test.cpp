@@ -56,9 +56,10 @@ constexpr DecorationColour Fixed(Color c) { return DecorationColour{false, c}; }
 
 // A set of figures as a frame's decorations: an eye, strokes of a thin and
 // a wide pen, a wide unfilled fin, a self-crossing shape without a line, an
-// empty figure; `variant` moves points and changes colours.
+// empty figure, upright strokes; `variant` moves points and changes colours.
 std::vector<FigureData> Figures(int variant) {
     std::vector<FigureData> figures(3);
+    figures.reserve(4);
     FigureData& eye = figures[0];
     eye.Add(Ring(0, 0, 9 + variant, 6, 16), true, true, 0.6, Fixed(kBlack), Fixed(kWhite));
     eye.Add(Ring(2, 0, 3, 3, 8), true, true, 0, Fixed(kBlack), variant == 0 ? Fixed(kBlack) : kDarker);
@@ -69,6 +70,10 @@ std::vector<FigureData> Figures(int variant) {
     fins.Add({{-12, -12}, {12, 12}, {12, -12}, {-12, 12}}, true, true, 0, kDarker, kDarker);  // a bow tie
     fins.Add({{3, 3}}, false, false, 1.0, Fixed(kBlack), Fixed(kWhite));                      // one point: nothing
     // figure 2 stays empty
+    FigureData& upright = figures.emplace_back();  // fewer runs down the columns than along the rows
+    upright.Add({{0, -20}, {2, -10}, {0, 0}, {-2, 10 + variant}, {0, 20}}, false, false, 1.0, Fixed(kBlack), Fixed(kWhite));
+    upright.Add({{5, -18}, {6, 18}}, false, false, 1.0, kDarker, Fixed(kWhite));
+    upright.Add({{-6, -15}, {-5, -15}, {-5, 15}, {-6, 15}}, true, true, 0, Fixed(0x00C000C0), Fixed(0x00C000C0));
     return figures;
 }
 
@@ -145,7 +150,7 @@ TEST(RasterCanvasFigures, FiguresAtGiveThePixelsOfEveryShapeAtEveryPlace) {
                              (under != nullptr ? ", borders kept" : ""));
                 std::vector<FigureData> figures = Figures(variant);
                 std::mt19937 rng(static_cast<unsigned>(++frame));
-                const auto places = RandomPlaces(rng, way.width, way.height, way.width * way.height / 400, 3);
+                const auto places = RandomPlaces(rng, way.width, way.height, way.width * way.height / 400, 4);
                 RasterCanvas reference;
                 reference.SetThreads(RasterCanvas::Threads::kOne);
                 reference.Reset(way.width, way.height);
