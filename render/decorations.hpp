@@ -155,7 +155,7 @@ private:
     // decorations are drawn as figures where the canvas takes them: each
     // point may then lie a pixel from where mapping it exactly puts it, so
     // frames of few copies keep the exact mapping.
-    static constexpr std::int64_t kFigureWork = 400'000;
+    static constexpr std::int64_t kFigureWork = 50'000;
     bool bordersKept_ = false;  // DrawAsFigures kept the borders on top
     void MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view);
 
