@@ -183,6 +183,45 @@ TEST(RasterCanvasFigures, FiguresAtGiveThePixelsOfEveryShapeAtEveryPlace) {
             }
 }
 
+// Calls with many different figures make the canvas drop stamps it no
+// longer uses while the frame is still being recorded: what was recorded
+// before is painted first, so the pixels stay those of drawing every shape.
+TEST(RasterCanvasFigures, StampsDroppedWithinAFrameKeepThePixels) {
+    for (const RasterCanvas::Threads threads : {RasterCanvas::Threads::kOne, RasterCanvas::Threads::kTwo}) {
+        const int w = 1400, h = 900;
+        RasterCanvas fast, reference;
+        fast.SetThreads(threads);
+        reference.SetThreads(RasterCanvas::Threads::kOne);
+        fast.Reset(w, h);
+        reference.Reset(w, h);
+        DrawTiles(fast, w, h);
+        DrawTiles(reference, w, h);
+        std::mt19937 rng(99);
+        const Color black = kBlack;
+        for (int call = 0; call < 3; ++call) {
+            // 20 eyes of different sizes in each call: none is met again
+            std::vector<FigureData> figures(20);
+            std::vector<Figure> views;
+            for (int k = 0; k < 20; ++k) {
+                figures[static_cast<std::size_t>(k)].Add(Ring(0, 0, 4 + k, 3 + call, 12), true, true, 1.0, Fixed(kBlack), kDarker);
+                views.push_back(figures[static_cast<std::size_t>(k)].View());
+            }
+            const auto places = RandomPlaces(rng, w, h, 600, 20);
+            const Color* under = call == 1 ? &black : nullptr;
+            ASSERT_TRUE(fast.FiguresAt(views.data(), 20, places.data(), static_cast<int>(places.size()), under));
+            DrawOneByOne(reference, figures, places, under);
+            const IntPoint line[2] = {{0, 10 * call}, {w, h - 10 * call}};
+            fast.Polyline(line, 2);
+            reference.Polyline(line, 2);
+        }
+        const std::uint32_t* a = fast.Pixels();
+        const std::uint32_t* b = reference.Pixels();
+        std::size_t differing = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(w) * h; ++k) differing += a[k] != b[k];
+        EXPECT_EQ(differing, 0u) << (threads == RasterCanvas::Threads::kTwo ? "two threads" : "one thread");
+    }
+}
+
 // A figure too large for a stamp is refused as a whole: nothing is drawn,
 // and the frame draws the shapes itself.
 TEST(RasterCanvasFigures, AFigureTooLargeIsRefusedAndNothingDrawn) {
