@@ -1,8 +1,10 @@
 // Decorated frames beside plain ones: a tile with 10 decorations of 200
 // points in all (strokes, filled shapes, eyes) drawn in every copy, at 4K and
 // display size 3, on one thread, for the types with the most copies; the
-// same frame without decorations is the reference; and the renderer's own
-// share of both, onto a canvas that draws nothing. Compare the pairs of one
+// same frame without decorations is the reference; the decorated frame drawn
+// copy by copy (each copy's points mapped, the borders drawn again) as the
+// frame does on canvases that take no figures; and the renderer's own share
+// of both, onto a canvas that draws nothing. Compare the pairs of one
 // run (--benchmark_repetitions, medians).
 #include <benchmark/benchmark.h>
 
@@ -74,6 +76,43 @@ void BM_DecoratedFrame(benchmark::State& state) {
     }
 }
 
+// The decorated frame as it was drawn before figures: every copy's points
+// mapped and drawn as polylines and polygons, the borders drawn again (the
+// raster canvas behind a canvas that takes no figures).
+class CopyByCopyCanvas final : public Canvas {
+public:
+    explicit CopyByCopyCanvas(RasterCanvas& target) : target_(target) {}
+    void SetPenColor(Color c) override { target_.SetPenColor(c); }
+    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
+    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
+    void SetBrushClear() override { target_.SetBrushClear(); }
+    void Polygon(const IntPoint* p, int n) override { target_.Polygon(p, n); }
+    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
+    void Polyline(const IntPoint* p, int n) override { target_.Polyline(p, n); }
+    bool ShowsOnlyTheArea() const override { return true; }
+
+private:
+    RasterCanvas& target_;
+};
+
+void BM_DecoratedFrameCopyByCopy(benchmark::State& state) {
+    TileDesign st = InitialDesign(static_cast<int>(state.range(0)), 9);
+    st.Decorations = TenDecorations();
+    ViewSettings view;
+    view.Width = kWidth;
+    view.Height = kHeight;
+    view.DisplayScale = DisplayScaleOf(3);
+    RasterCanvas canvas;
+    canvas.SetThreads(RasterCanvas::Threads::kOne);
+    CopyByCopyCanvas copyByCopy(canvas);
+    for (auto _ : state) {
+        canvas.Reset(kWidth, kHeight);
+        PaintFrame(st, view, copyByCopy);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+}
+
 // The renderer's own share: the same frames onto a canvas that draws
 // nothing (placing the copies, mapping the decorations' points, the calls).
 class NothingCanvas final : public Canvas {
@@ -106,6 +145,11 @@ BENCHMARK(BM_DecoratedGeometry)
 BENCHMARK(BM_DecoratedFrame)
     ->ArgNames({"type", "decorated"})
     ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DecoratedFrameCopyByCopy)
+    ->ArgName("type")
+    ->Arg(1)->Arg(14)->Arg(17)->Arg(18)->Arg(25)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

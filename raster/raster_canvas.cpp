@@ -167,12 +167,208 @@ struct RasterCanvas::Stamp {
     Box extent;  // of the runs
 };
 
+// ---- figures at many places: their stamps ----
+namespace {
+
+// One run of a figure's stamp: pixels [x0, x1] of row dy relative to the
+// place, in the figure's colour slot `slot`.
+struct SlotRun {
+    std::int32_t dy, x0, x1, slot;
+};
+
+// A place of a figure as recorded: its offset, the stamp, and the pixel of
+// "darker than the tile" there.
+struct PlacedStamp {
+    std::int32_t x, y, stamp;
+    std::uint32_t darker;
+};
+
+}  // namespace
+
+struct RasterCanvas::FigureStamps {
+    // A shape as the stamp was made from it (colours not used by it cleared).
+    struct ShapeKey {
+        int count = 0;
+        bool closed = false, filled = false;
+        int penWidth = 0;  // whole pixels, as the pen is set
+        DecorationColour pen{}, brush{};
+        friend bool operator==(const ShapeKey&, const ShapeKey&) = default;
+    };
+    struct Entry {
+        std::vector<ShapeKey> shapes;
+        std::vector<IntPoint> points;  // of all shapes, one after another
+        std::vector<SlotRun> runs;     // sorted by row
+        std::vector<std::uint32_t> slotPixels;  // fixed colours; the darker slot's is taken per place
+        int darkerSlot = -1;
+        Box extent;  // of the runs
+        // the runs as offsets from the place in a buffer offsetWidth wide
+        struct PlacedRun {
+            std::int64_t offset;
+            std::int32_t length, slot;
+        };
+        std::vector<PlacedRun> offsets;
+        int offsetWidth = -1;
+        // The same pixels as runs down the columns ({dx, y0, y1, slot}),
+        // taken where they are markedly fewer (a figure turned upright) for
+        // places whose rows all lie in the band.
+        std::vector<SlotRun> columnRuns;
+        std::vector<PlacedRun> columnOffsets;
+        std::uint64_t lastUse = 0;
+    };
+    // Figures with more colours than this are drawn shape by shape.
+    static constexpr std::size_t kMaxSlots = 64;
+    std::vector<Entry> entries;
+    std::uint64_t calls = 0;
+    // scratch, kept between calls
+    std::vector<ShapeKey> shapes;
+    std::vector<std::uint32_t> pixels;
+    std::vector<IntPoint> moved;
+    std::vector<int> stampOf;  // per figure of a call
+    std::vector<std::vector<PlacedStamp>> perStrip;
+
+    // The runs' places in a buffer of this width: row times width plus
+    // column, relative to the place (made before painting, one thread).
+    void OffsetsFor(int width) {
+        for (Entry& e : entries) {
+            if (e.offsetWidth == width) continue;
+            e.offsets.resize(e.runs.size());
+            for (std::size_t k = 0; k < e.runs.size(); ++k) {
+                const SlotRun& r = e.runs[k];
+                e.offsets[k] = Entry::PlacedRun{std::int64_t{r.dy} * width + r.x0, r.x1 - r.x0 + 1, r.slot};
+            }
+            e.columnOffsets.resize(e.columnRuns.size());
+            for (std::size_t k = 0; k < e.columnRuns.size(); ++k) {
+                const SlotRun& r = e.columnRuns[k];  // dx, y0, y1
+                e.columnOffsets[k] = Entry::PlacedRun{std::int64_t{r.x0} * width + r.dy, r.x1 - r.x0 + 1, r.slot};
+            }
+            e.offsetWidth = width;
+        }
+    }
+
+    // Calls put(q, n, colour, colourOfSlot) for the runs of the places,
+    // clipped to the band, places in order.
+    template <typename Put, typename PutColumn>
+    void ForEachRun(const Band& band, const PlacedStamp* places, int count, Put&& put, PutColumn&& putColumn) const {
+        const std::size_t stride = static_cast<std::size_t>(band.width);
+        std::uint32_t palette[kMaxSlots];
+        using PlacedRun = Entry::PlacedRun;
+        for (int p = 0; p < count; ++p) {
+            const PlacedStamp& at = places[p];
+            const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
+            const std::int64_t px = at.x, py = at.y;
+            if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) continue;
+            const std::size_t slots = e.slotPixels.size();
+            for (std::size_t k = 0; k < slots; ++k) palette[k] = e.slotPixels[k];
+            if (e.darkerSlot >= 0) palette[e.darkerSlot] = at.darker;
+            // the runs whose rows lie within the band
+            std::size_t first = 0, last = e.runs.size();
+            const auto rowStart = [&](std::int64_t dy) {
+                return static_cast<std::size_t>(
+                    std::lower_bound(e.runs.begin(), e.runs.end(), dy, [](const SlotRun& r, std::int64_t v) { return r.dy < v; }) -
+                    e.runs.begin());
+            };
+            if (py + e.extent.y0 < band.rowLo) first = rowStart(band.rowLo - py);
+            if (py + e.extent.y1 >= band.rowHi) last = rowStart(band.rowHi - py);
+            if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
+                // no column to clip: each run is its offset from the place
+                std::uint32_t* base = band.pixels + (py * static_cast<std::int64_t>(stride) + px);
+                if (!e.columnRuns.empty() && first == 0 && last == e.runs.size()) {
+                    const PlacedRun* runs = e.columnOffsets.data();
+                    for (std::size_t k = 0; k < e.columnOffsets.size(); ++k)
+                        putColumn(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), stride,
+                                  palette[runs[k].slot]);
+                    continue;
+                }
+                const PlacedRun* runs = e.offsets.data();
+                for (std::size_t k = first; k < last; ++k)
+                    put(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), palette[runs[k].slot]);
+                continue;
+            }
+            for (std::size_t k = first; k < last; ++k) {
+                const SlotRun& r = e.runs[k];
+                const std::int64_t y = py + r.dy;
+                const std::int64_t x0 = std::max<std::int64_t>(px + r.x0, 0);
+                const std::int64_t x1 = std::min<std::int64_t>(px + r.x1, band.width - 1);
+                if (x0 > x1) continue;
+                put(band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                    static_cast<std::size_t>(x1 - x0 + 1), palette[r.slot]);
+            }
+        }
+    }
+
+    // The places, clipped to the band, in order. With keep, pixels that
+    // had the colour under before stay: they are noted (a bit per pixel of
+    // the rows and columns the places reach) and put back afterwards.
+    void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
+        const auto fill = [](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
+            do *q++ = colour;
+            while (--n != 0);
+        };
+        const auto fillColumn = [](std::uint32_t* q, std::size_t n, std::size_t stride, std::uint32_t colour) {
+            do {
+                *q = colour;
+                q += stride;
+            } while (--n != 0);
+        };
+        if (!keep) {
+            ForEachRun(band, places, count, fill, fillColumn);
+            return;
+        }
+        // the box the places reach within the band
+        std::int64_t x0 = band.width, x1 = -1, y0 = band.rowHi, y1 = band.rowLo - 1;
+        for (int p = 0; p < count; ++p) {
+            const Entry& e = entries[static_cast<std::size_t>(places[p].stamp)];
+            x0 = std::min<std::int64_t>(x0, std::int64_t{places[p].x} + e.extent.x0);
+            x1 = std::max<std::int64_t>(x1, std::int64_t{places[p].x} + e.extent.x1);
+            y0 = std::min<std::int64_t>(y0, std::int64_t{places[p].y} + e.extent.y0);
+            y1 = std::max<std::int64_t>(y1, std::int64_t{places[p].y} + e.extent.y1);
+        }
+        x0 = std::max<std::int64_t>(x0, 0) & ~std::int64_t{63};  // whole words of the mask
+        x1 = std::min<std::int64_t>(x1, band.width - 1);
+        y0 = std::max<std::int64_t>(y0, band.rowLo);
+        y1 = std::min<std::int64_t>(y1, band.rowHi - 1);
+        if (x0 > x1 || y0 > y1) return;
+        const std::size_t words = static_cast<std::size_t>((x1 - x0) / 64 + 1);
+        thread_local std::vector<std::uint64_t> kept;
+        kept.resize(words * static_cast<std::size_t>(y1 - y0 + 1));
+        const std::size_t stride = static_cast<std::size_t>(band.width);
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            const std::uint32_t* row = band.pixels + static_cast<std::size_t>(y) * stride;
+            std::uint64_t* bits = kept.data() + static_cast<std::size_t>(y - y0) * words;
+            for (std::size_t w = 0; w < words; ++w) {
+                const std::int64_t from = x0 + static_cast<std::int64_t>(w) * 64;
+                const std::int64_t to = std::min<std::int64_t>(from + 64, x1 + 1);
+                std::uint64_t word = 0;
+                std::int64_t x = from;
+#if defined(__SSE2__)
+                const __m128i u = _mm_set1_epi32(static_cast<int>(under));
+                for (; x + 4 <= to; x += 4) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                    const auto m = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, u))));
+                    word |= m << (x - from);
+                }
+#endif
+                for (; x < to; ++x) word |= static_cast<std::uint64_t>(row[x] == under) << (x - from);
+                bits[w] = word;
+            }
+        }
+        ForEachRun(band, places, count, fill, fillColumn);
+        for (std::int64_t y = y0; y <= y1; ++y) {
+            std::uint32_t* row = band.pixels + static_cast<std::size_t>(y) * stride;
+            const std::uint64_t* bits = kept.data() + static_cast<std::size_t>(y - y0) * words;
+            for (std::size_t w = 0; w < words; ++w)
+                for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
+                    row[x0 + static_cast<std::int64_t>(w) * 64 + __builtin_ctzll(word)] = under;
+        }
+    }
+};
+
 struct RasterCanvas::Strips {
     enum class Way { kDirect, kOneThread, kTwoThreads };
 
     // ---- the recording (written by the calling thread only) ----
     struct Command {
-        enum Kind : std::uint8_t { kClear, kPolygon, kEllipse, kPolyline, kStamp, kDashedLine };
+        enum Kind : std::uint8_t { kClear, kPolygon, kEllipse, kPolyline, kStamp, kDashedLine, kFigures };
         Kind kind = kClear;
         DrawState ds;
         int count = 0;
@@ -188,6 +384,8 @@ struct RasterCanvas::Strips {
     std::vector<std::uint32_t> stampColours;
     std::vector<std::vector<IntPoint>> stampPlaces;  // per strip, while a stamp is recorded
     std::vector<std::vector<std::uint32_t>> reaching;  // per strip: the commands that reach it
+    std::vector<PlacedStamp> figurePlaces;  // of the figures' commands: the places reaching their strip
+    const FigureStamps* figureStamps = nullptr;
     int stripRows = 1;
     int stripCount = 0;
     Way way = Way::kDirect;
@@ -296,6 +494,9 @@ struct RasterCanvas::Strips {
                     PaintStamp(band, stampRuns.data() + c.runFirst, c.runCount, stampColours.data(), c.box,
                                points.data() + c.first, c.count);
                     break;
+                case Command::kFigures:  // the colour kept: ds.pen, when ds.brushSolid
+                    figureStamps->Paint(band, figurePlaces.data() + c.first, c.count, c.ds.brushSolid, c.ds.pen);
+                    break;
             }
         }
     }
@@ -353,6 +554,7 @@ struct RasterCanvas::Strips {
         points.clear();
         stampRuns.clear();
         stampColours.clear();
+        figurePlaces.clear();
         for (int s = 0; s < stripCount; ++s) reaching[static_cast<std::size_t>(s)].clear();
         pending = false;
     }
@@ -435,7 +637,9 @@ struct RasterCanvas::Strips {
     }
 };
 
-RasterCanvas::RasterCanvas() : strips_(std::make_unique<Strips>()) {}
+RasterCanvas::RasterCanvas() : strips_(std::make_unique<Strips>()), figureStamps_(std::make_unique<FigureStamps>()) {
+    strips_->figureStamps = figureStamps_.get();
+}
 
 RasterCanvas::~RasterCanvas() = default;
 
@@ -726,6 +930,219 @@ void RasterCanvas::DashedLine(IntPoint a, IntPoint b, int dash, int gap) {
     c.dash = dash;
     c.gap = gap;
     s.Record(c, ends, box.y0, box.y1);
+}
+
+}  // namespace tilora
+
+// ---- figures at many places ----
+namespace tilora {
+
+// The stamp of the figure: one made before from the same shapes, or a new
+// one painted into the scratch buffer with colour slots for pixels. -1: too
+// large (or too far out) for a stamp.
+int RasterCanvas::FigureStampOf(const Figure& figure) {
+    FigureStamps& fs = *figureStamps_;
+    // The figure as the pen would be set for it: whole pen widths, and only
+    // the colours a shape uses.
+    fs.shapes.clear();
+    std::size_t pointCount = 0;
+    const DrawState saved = state_;
+    for (int k = 0; k < figure.count; ++k) {
+        const FigureShape& shape = figure.shapes[k];
+        FigureStamps::ShapeKey key;
+        key.count = std::max(shape.count, 0);
+        key.closed = shape.closed;
+        key.filled = shape.closed && shape.filled;
+        Canvas::SetPenWidthReal(shape.penWidth);
+        key.penWidth = state_.penWidth;
+        key.pen = shape.pen.DarkerThanTile ? DecorationColour{true, 0} : shape.pen;
+        if (key.filled) key.brush = shape.brush.DarkerThanTile ? DecorationColour{true, 0} : shape.brush;
+        fs.shapes.push_back(key);
+        pointCount += static_cast<std::size_t>(key.count);
+    }
+    state_ = saved;
+    const auto same = [&](const FigureStamps::Entry& e) {
+        if (e.shapes != fs.shapes || e.points.size() != pointCount) return false;
+        std::size_t at = 0;
+        for (int k = 0; k < figure.count; ++k) {
+            const std::size_t n = static_cast<std::size_t>(fs.shapes[static_cast<std::size_t>(k)].count);
+            if (n > 0 && std::memcmp(e.points.data() + at, figure.shapes[k].points, n * sizeof(IntPoint)) != 0) return false;
+            at += n;
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < fs.entries.size(); ++i)
+        if (same(fs.entries[i])) {
+            fs.entries[i].lastUse = fs.calls;
+            return static_cast<int>(i);
+        }
+
+    // The box the shapes may paint, their pens included.
+    std::int64_t left = 0, top = 0, right = -1, bottom = -1;
+    bool any = false;
+    for (int k = 0; k < figure.count; ++k) {
+        const FigureShape& shape = figure.shapes[k];
+        const std::int64_t reach = raster::PenReach(fs.shapes[static_cast<std::size_t>(k)].penWidth);
+        for (int j = 0; j < shape.count; ++j) {
+            const IntPoint& p = shape.points[j];
+            if (!any) left = right = p.x, top = bottom = p.y, any = true;
+            left = std::min<std::int64_t>(left, p.x - reach);
+            right = std::max<std::int64_t>(right, p.x + reach);
+            top = std::min<std::int64_t>(top, p.y - reach);
+            bottom = std::max<std::int64_t>(bottom, p.y + reach);
+        }
+    }
+    constexpr std::int64_t kLargest = std::int64_t{1} << 22;   // pixels
+    constexpr std::int64_t kFarthest = std::int64_t{1} << 29;  // relative coordinates stay 32-bit
+    const std::int64_t w = right - left + 1, h = bottom - top + 1;
+    if (any && (w * h > kLargest || left < -kFarthest || right > kFarthest || top < -kFarthest || bottom > kFarthest))
+        return -1;
+
+    FigureStamps::Entry e;
+    e.shapes = fs.shapes;
+    e.points.reserve(pointCount);
+    for (int k = 0; k < figure.count; ++k)
+        e.points.insert(e.points.end(), figure.shapes[k].points, figure.shapes[k].points + fs.shapes[static_cast<std::size_t>(k)].count);
+    // The colour slots, in the order the shapes first use them.
+    std::vector<DecorationColour> slots;
+    const auto slotOf = [&](const DecorationColour& c) {
+        const auto it = std::find(slots.begin(), slots.end(), c);
+        if (it != slots.end()) return static_cast<std::uint32_t>(it - slots.begin());
+        slots.push_back(c);
+        return static_cast<std::uint32_t>(slots.size() - 1);
+    };
+    if (any) {
+        // Painted with slot numbers (plus one: 0 is untouched) for colours;
+        // the painters' pixels do not change when the figure moves by whole
+        // pixels, up to the floating-point cut of wide pens at pixel centres.
+        fs.pixels.assign(static_cast<std::size_t>(w * h), 0u);
+        const Band band{fs.pixels.data(), static_cast<int>(w), static_cast<int>(h), 0, static_cast<int>(h)};
+        for (int k = 0; k < figure.count; ++k) {
+            const FigureShape& shape = figure.shapes[k];
+            const FigureStamps::ShapeKey& key = fs.shapes[static_cast<std::size_t>(k)];
+            DrawState ds;
+            ds.penWidth = key.penWidth;
+            ds.pen = slotOf(key.pen) + 1;
+            ds.brushSolid = key.filled;
+            if (key.filled) ds.brush = slotOf(key.brush) + 1;
+            fs.moved.resize(static_cast<std::size_t>(key.count));
+            for (int j = 0; j < key.count; ++j)
+                fs.moved[static_cast<std::size_t>(j)] =
+                    IntPoint{static_cast<std::int32_t>(shape.points[j].x - left), static_cast<std::int32_t>(shape.points[j].y - top)};
+            if (key.closed) {
+                if (key.count > 0) painter_.Polygon(band, ds, fs.moved.data(), key.count, raster::BoxOf(fs.moved.data(), key.count));
+            } else if (key.count >= 2) {
+                PaintPolyline(painter_, band, ds, fs.moved.data(), key.count);
+            }
+        }
+        for (std::int64_t y = 0; y < h; ++y) {
+            const std::uint32_t* row = fs.pixels.data() + y * w;
+            for (std::int64_t x = 0; x < w;) {
+                if (row[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                std::int64_t end = x;
+                while (end + 1 < w && row[end + 1] == row[x]) ++end;
+                e.runs.push_back(SlotRun{static_cast<std::int32_t>(y + top), static_cast<std::int32_t>(x + left),
+                                         static_cast<std::int32_t>(end + left), static_cast<std::int32_t>(row[x] - 1)});
+                x = end + 1;
+            }
+        }
+        // down the columns, kept where they are a good deal fewer
+        for (std::int64_t x = 0; x < w; ++x)
+            for (std::int64_t y = 0; y < h;) {
+                const std::uint32_t code = fs.pixels[static_cast<std::size_t>(y * w + x)];
+                if (code == 0) {
+                    ++y;
+                    continue;
+                }
+                std::int64_t end = y;
+                while (end + 1 < h && fs.pixels[static_cast<std::size_t>((end + 1) * w + x)] == code) ++end;
+                e.columnRuns.push_back(SlotRun{static_cast<std::int32_t>(x + left), static_cast<std::int32_t>(y + top),
+                                               static_cast<std::int32_t>(end + top), static_cast<std::int32_t>(code - 1)});
+                y = end + 1;
+            }
+        if (e.columnRuns.size() * 4 > e.runs.size() * 3) e.columnRuns.clear();
+    }
+    if (slots.size() > FigureStamps::kMaxSlots) return -1;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        e.slotPixels.push_back(raster::ToPixel(slots[k].Fixed));
+        if (slots[k].DarkerThanTile) e.darkerSlot = static_cast<int>(k);
+    }
+    if (!e.runs.empty()) {
+        e.extent = Box{e.runs.front().x0, e.runs.front().dy, e.runs.front().x1, e.runs.back().dy};
+        for (const SlotRun& r : e.runs) e.extent.x0 = std::min(e.extent.x0, r.x0), e.extent.x1 = std::max(e.extent.x1, r.x1);
+    }
+    e.lastUse = fs.calls;
+    fs.entries.push_back(std::move(e));
+    return static_cast<int>(fs.entries.size() - 1);
+}
+
+bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
+                             const Color* under) {
+    FigureStamps& fs = *figureStamps_;
+    // Stamps not used by the last call go once there are many; the recorded
+    // places refer to stamps by number, so what was recorded is painted first.
+    constexpr std::size_t kKept = 32;
+    if (fs.entries.size() + static_cast<std::size_t>(std::max(figureCount, 0)) > kKept) {
+        Finish();
+        std::erase_if(fs.entries, [&](const FigureStamps::Entry& e) { return e.lastUse != fs.calls; });
+    }
+    ++fs.calls;
+    fs.stampOf.resize(static_cast<std::size_t>(std::max(figureCount, 0)));
+    for (int k = 0; k < figureCount; ++k) {
+        const int stamp = FigureStampOf(figures[k]);
+        if (stamp < 0) return false;
+        fs.stampOf[static_cast<std::size_t>(k)] = stamp;
+    }
+    if (width_ <= 0 || height_ <= 0) return true;
+    fs.OffsetsFor(width_);
+    Strips& s = *strips_;
+    const bool direct = s.way == Strips::Way::kDirect;
+    const std::size_t lists = direct ? 1 : static_cast<std::size_t>(s.stripCount);
+    if (fs.perStrip.size() < lists) fs.perStrip.resize(lists);
+    for (int p = 0; p < placeCount; ++p) {
+        const FigurePlace& place = places[p];
+        if (place.figure < 0 || place.figure >= figureCount) continue;
+        const int stamp = fs.stampOf[static_cast<std::size_t>(place.figure)];
+        const FigureStamps::Entry& e = fs.entries[static_cast<std::size_t>(stamp)];
+        if (e.runs.empty()) continue;
+        const std::int64_t x = place.offset.x, y = place.offset.y;
+        if (x + e.extent.x1 < 0 || x + e.extent.x0 >= width_) continue;
+        const std::int64_t rowLo = std::max<std::int64_t>(y + e.extent.y0, 0);
+        const std::int64_t rowHi = std::min<std::int64_t>(y + e.extent.y1, height_ - 1);
+        if (rowLo > rowHi) continue;
+        const PlacedStamp at{place.offset.x, place.offset.y, stamp, raster::ToPixel(DarkerThan(place.tileFill))};
+        if (direct) {
+            fs.perStrip[0].push_back(at);
+            continue;
+        }
+        for (std::int64_t k = rowLo / s.stripRows; k <= rowHi / s.stripRows; ++k) fs.perStrip[static_cast<std::size_t>(k)].push_back(at);
+    }
+    const bool keep = under != nullptr;
+    const std::uint32_t underPixel = keep ? raster::ToPixel(*under) : 0u;
+    if (direct) {
+        fs.Paint(Whole(), fs.perStrip[0].data(), static_cast<int>(fs.perStrip[0].size()), keep, underPixel);
+        fs.perStrip[0].clear();
+        return true;
+    }
+    for (int k = 0; k < s.stripCount; ++k) {
+        std::vector<PlacedStamp>& here = fs.perStrip[static_cast<std::size_t>(k)];
+        if (here.empty()) continue;
+        Strips::Command c;
+        c.kind = Strips::Command::kFigures;
+        c.ds.brushSolid = keep;
+        c.ds.pen = underPixel;
+        c.count = static_cast<int>(here.size());
+        c.first = s.figurePlaces.size();
+        s.figurePlaces.insert(s.figurePlaces.end(), here.begin(), here.end());
+        s.reaching[static_cast<std::size_t>(k)].push_back(static_cast<std::uint32_t>(s.commands.size()));
+        s.commands.push_back(c);
+        s.pending = true;
+        here.clear();
+    }
+    return true;
 }
 
 }  // namespace tilora

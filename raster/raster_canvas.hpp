@@ -118,6 +118,13 @@ public:
     // A 1-pixel pen walks the whole line once and leaves out the gaps.
     void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override;
     bool ShowsOnlyTheArea() const override { return true; }
+    // Each figure is painted once into a stamp of runs of one colour slot
+    // (kept while the same figure comes again, across frames too) and copied
+    // to every place that reaches the area, its "darker than the tile"
+    // colour taken from the place's fill. The pixels are those of drawing
+    // the figure's shapes at each place.
+    bool FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
+                   const Color* under) override;
 
 private:
     struct Strips;
@@ -131,6 +138,9 @@ private:
     bool MakeStamp(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                    PaintFigure&& paint);
     void PlaceStamp(const IntPoint* places, int placeCount);
+    // The stamps of FiguresAt: the figures seen lately and their runs.
+    struct FigureStamps;
+    int FigureStampOf(const Figure& figure);
 
     int width_ = 0;
     int height_ = 0;
@@ -139,6 +149,7 @@ private:
     raster::BandPainter painter_;
     std::unique_ptr<Strips> strips_;
     std::unique_ptr<Stamp> stamp_;  // the figure of the last PolygonAt / EllipseAt
+    std::unique_ptr<FigureStamps> figureStamps_;
 };
 
 }  // namespace tilora

@@ -18,6 +18,31 @@ struct IntPoint {
     friend bool operator==(const IntPoint&, const IntPoint&) = default;
 };
 
+// A figure drawn alike at many places (the decorations of the copies of a
+// tile that share one turn or mirror): its shapes in pixels relative to a
+// place, each with its own pen and brush. A colour "darker than the tile" is
+// taken from the fill of the copy each place belongs to.
+struct FigureShape {
+    const IntPoint* points = nullptr;
+    int count = 0;
+    bool closed = false;  // a polygon (filled by the even-odd rule, outlined); else an open polyline
+    bool filled = false;  // polygons: with a solid brush
+    double penWidth = 1;  // pixels, as SetPenWidthReal takes it
+    DecorationColour pen{};
+    DecorationColour brush{};
+};
+
+struct Figure {
+    const FigureShape* shapes = nullptr;
+    int count = 0;
+};
+
+struct FigurePlace {
+    IntPoint offset;  // added to every point of the figure
+    int figure = 0;   // into the figures of the call
+    Color tileFill = kWhite;
+};
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -133,6 +158,25 @@ public:
     // or reads polygons as tile outlines treats what comes between as plain
     // shapes drawn on top.
     virtual void SetDrawingDecorations(bool on) { (void)on; }
+
+    // Figures at many places, as one call: each place draws its figure moved
+    // by its offset, shape by shape, with the shapes' pens and brushes (as
+    // SetPenColor / SetBrushColor / SetPenWidthReal and Polygon / Polyline
+    // would); places in order. With `under` given, pixels that have that
+    // colour before the call keep it (the tiles' borders stay on top). A
+    // canvas that takes the call returns true; it may leave out places that
+    // cannot show, and leaves its pen and brush as they were. By default
+    // nothing is drawn and the answer is false: the frame then draws every
+    // copy's decorations through the other calls, mapped point by point.
+    virtual bool FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
+                           const Color* under) {
+        (void)figures;
+        (void)figureCount;
+        (void)places;
+        (void)placeCount;
+        (void)under;
+        return false;
+    }
 
     // A pen width in pixels that need not be whole; 0 draws no outline. By
     // default rounded to a whole width of at least 1 pixel.

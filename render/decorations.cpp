@@ -37,24 +37,43 @@ bool FindReferencePoints(const Point* m, int n, int reference[3]) {
     return true;
 }
 
-AffineMap MapOntoCopy(const Point* m, const Point* src, const int ref[3]) {
+namespace {
+
+CopyDirections DirectionsOf(const Point* src, const int ref[3]) {
+    return CopyDirections{static_cast<Extended>(src[ref[1]].x) - src[ref[0]].x,
+                          static_cast<Extended>(src[ref[1]].y) - src[ref[0]].y,
+                          static_cast<Extended>(src[ref[2]].x) - src[ref[0]].x,
+                          static_cast<Extended>(src[ref[2]].y) - src[ref[0]].y};
+}
+
+// The linear part A = Q P^-1 (the shift left at 0).
+AffineMap LinearPartOnto(const Point* m, const CopyDirections& q, const int ref[3]) {
     const Extended px1 = static_cast<Extended>(m[ref[1]].x) - m[ref[0]].x;
     const Extended py1 = static_cast<Extended>(m[ref[1]].y) - m[ref[0]].y;
     const Extended px2 = static_cast<Extended>(m[ref[2]].x) - m[ref[0]].x;
     const Extended py2 = static_cast<Extended>(m[ref[2]].y) - m[ref[0]].y;
-    const Extended qx1 = static_cast<Extended>(src[ref[1]].x) - src[ref[0]].x;
-    const Extended qy1 = static_cast<Extended>(src[ref[1]].y) - src[ref[0]].y;
-    const Extended qx2 = static_cast<Extended>(src[ref[2]].x) - src[ref[0]].x;
-    const Extended qy2 = static_cast<Extended>(src[ref[2]].y) - src[ref[0]].y;
     const Extended det = px1 * py2 - px2 * py1;
-    // Q = A P with P = [p1 p2], so A = Q P^-1.
     AffineMap a;
-    a.a11 = (qx1 * py2 - qx2 * py1) / det;
-    a.a12 = (qx2 * px1 - qx1 * px2) / det;
-    a.a21 = (qy1 * py2 - qy2 * py1) / det;
-    a.a22 = (qy2 * px1 - qy1 * px2) / det;
+    a.a11 = (q.qx1 * py2 - q.qx2 * py1) / det;
+    a.a12 = (q.qx2 * px1 - q.qx1 * px2) / det;
+    a.a21 = (q.qy1 * py2 - q.qy2 * py1) / det;
+    a.a22 = (q.qy2 * px1 - q.qy1 * px2) / det;
+    a.tx = 0;
+    a.ty = 0;
+    return a;
+}
+
+// The shift that puts reference point 0 where the copy has it.
+void ShiftOnto(AffineMap& a, const Point* m, const Point* src, const int ref[3]) {
     a.tx = src[ref[0]].x - (a.a11 * m[ref[0]].x + a.a12 * m[ref[0]].y);
     a.ty = src[ref[0]].y - (a.a21 * m[ref[0]].x + a.a22 * m[ref[0]].y);
+}
+
+}  // namespace
+
+AffineMap MapOntoCopy(const Point* m, const Point* src, const int ref[3]) {
+    AffineMap a = LinearPartOnto(m, DirectionsOf(src, ref), ref);
+    ShiftOnto(a, m, src, ref);
     return a;
 }
 
@@ -127,6 +146,7 @@ void FlattenDecorations(const DecorationList& decorations, double displayScale, 
 
 bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
     copies_.clear();
+    linearParts_.clear();
     pixels_.clear();
     reals_.clear();
     if (design.Decorations.empty() || !view.ShowDecorations) return false;
@@ -213,7 +233,20 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
     const Point* base = f.design.Outline.data();
     const Point* src = f.LastSource != nullptr ? f.LastSource : base;
     AffineMap a;
-    if (src != base) a = MapOntoCopy(base, src, reference_);
+    if (src != base) {
+        // A frame turns and mirrors its copies a few ways only: the linear
+        // part of a way met before is taken again (the same numbers give the
+        // same part), only the shift is new.
+        const CopyDirections q = DirectionsOf(src, reference_);
+        auto known = std::find_if(linearParts_.begin(), linearParts_.end(), [&](const KnownPart& k) { return k.q == q; });
+        if (known == linearParts_.end()) {
+            if (linearParts_.size() >= 64) linearParts_.clear();
+            linearParts_.push_back(KnownPart{q, LinearPartOnto(base, q, reference_)});
+            known = linearParts_.end() - 1;
+        }
+        a = known->a;
+        ShiftOnto(a, base, src, reference_);
+    }
     const Extended s = f.view.DisplayScale;
     Copy c{};
     c.m11 = static_cast<double>(s * a.a11);
@@ -225,11 +258,11 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
     c.fill = fill;
     c.realFirst = static_cast<std::uint32_t>(reals_.size());
     c.realCount = 0;
-    if (realPoints != nullptr) {
+    if (realPoints != nullptr && nearBorder_) {
         reals_.insert(reals_.end(), realPoints->begin(), realPoints->end());
         c.realCount = static_cast<std::uint32_t>(realPoints->size());
     }
-    pixels_.insert(pixels_.end(), f.ScreenPolygon.begin(), f.ScreenPolygon.begin() + outlineCount_);
+    if (nearBorder_) pixels_.insert(pixels_.end(), f.ScreenPolygon.begin(), f.ScreenPolygon.begin() + outlineCount_);
     copies_.push_back(c);
 }
 
@@ -316,17 +349,122 @@ void DecorationPass::DrawDecorationsOf(FrameContext& f, const Copy& c) {
     }
 }
 
+bool DecorationPass::DrawAsFigures(FrameContext& f) {
+    Canvas& canvas = f.canvas;
+    const std::size_t pointCount = flat_.Points.size(), itemCount = flat_.Items.size();
+    // The copies by their linear part: within one, copies differ by a shift.
+    parts_.clear();
+    partOf_.resize(copies_.size());
+    for (std::size_t k = 0; k < copies_.size(); ++k) {
+        const Copy& c = copies_[k];
+        std::size_t p = 0;
+        while (p < parts_.size() && !(parts_[p].m11 == c.m11 && parts_[p].m12 == c.m12 && parts_[p].m21 == c.m21 &&
+                                      parts_[p].m22 == c.m22))
+            ++p;
+        if (p == parts_.size()) parts_.push_back(LinearPart{c.m11, c.m12, c.m21, c.m22, 0, 0, -1, -1});
+        partOf_[k] = static_cast<std::int32_t>(p);
+    }
+    const std::int64_t budget = f.TilingBudget;
+    const bool cut = f.TilingCut;
+    if (!ChargeTiling(f, static_cast<std::int64_t>(parts_.size()) * (kWorkPerCopy + kWorkPerPoint * static_cast<std::int64_t>(pointCount))))
+        return true;
+    // Each linear part's figure: the points mapped without the shift and
+    // rounded to pixels once.
+    figurePoints_.resize(parts_.size() * pointCount);
+    figureShapes_.resize(parts_.size() * itemCount);
+    figures_.resize(parts_.size());
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        LinearPart& part = parts_[p];
+        IntPoint* out = figurePoints_.data() + p * pointCount;
+        for (std::size_t k = 0; k < pointCount; ++k) {
+            const Point& m = flat_.Points[k];
+            out[k] = IntPoint{DoubleToPixel(part.m11 * m.x + part.m12 * m.y), DoubleToPixel(part.m21 * m.x + part.m22 * m.y)};
+        }
+        FigureShape* shapes = figureShapes_.data() + p * itemCount;
+        bool any = false;
+        for (std::size_t i = 0; i < itemCount; ++i) {
+            const FlatDecoration& d = flat_.Items[i];
+            FigureShape& shape = shapes[i];
+            shape.points = out + d.First;
+            shape.count = d.Count;
+            shape.closed = d.Closed;
+            shape.filled = d.Filled;
+            shape.penWidth = d.WidthPixels;
+            // Without a line, the pen outlines the shape in its fill.
+            shape.pen = d.WidthPixels > 0 ? d.Line : d.Fill;
+            shape.brush = d.Fill;
+            // the reach of the pen beyond the points: half the width and mitres
+            const std::int32_t reach = static_cast<std::int32_t>(std::min(2 * std::ceil(d.WidthPixels) + 2, 1.0e6));
+            for (int k = 0; k < d.Count; ++k) {
+                const IntPoint q = shape.points[k];
+                if (!any) part.x0 = part.x1 = q.x, part.y0 = part.y1 = q.y, any = true;
+                part.x0 = std::min(part.x0, q.x - reach);
+                part.x1 = std::max(part.x1, q.x + reach);
+                part.y0 = std::min(part.y0, q.y - reach);
+                part.y1 = std::max(part.y1, q.y + reach);
+            }
+        }
+        figures_[p] = Figure{shapes, static_cast<int>(itemCount)};
+    }
+    // Each copy's place: its shift rounded to pixels; copies whose figure
+    // stays outside the area are left out.
+    places_.clear();
+    const std::int64_t w = f.view.Width, h = f.view.Height;
+    for (std::size_t k = 0; k < copies_.size(); ++k) {
+        const Copy& c = copies_[k];
+        const LinearPart& part = parts_[static_cast<std::size_t>(partOf_[k])];
+        const IntPoint at{DoubleToPixel(c.tx), DoubleToPixel(c.ty)};
+        const std::int64_t x0 = std::int64_t{at.x} + part.x0, x1 = std::int64_t{at.x} + part.x1;
+        const std::int64_t y0 = std::int64_t{at.y} + part.y0, y1 = std::int64_t{at.y} + part.y1;
+        if (x1 < 0 || y1 < 0 || x0 >= w || y0 >= h || part.x0 > part.x1) continue;
+        const std::int64_t pixels = (std::min(x1, w - 1) - std::max<std::int64_t>(x0, 0) + 1) *
+                                    (std::min(y1, h - 1) - std::max<std::int64_t>(y0, 0) + 1);
+        if (!ChargeTiling(f, kWorkPerCopy + pixels / 4)) break;
+        places_.push_back(FigurePlace{at, partOf_[k], c.fill});
+    }
+    // The borders drawn again over the decorations are the sweep's borders
+    // kept where the canvas can keep them: the frame draws from pixels, and
+    // no tile is filled in the border colour.
+    bool keep = nearBorder_ && f.Real == nullptr && f.view.BorderWidth > 0;
+    for (std::size_t k = 0; k < copies_.size() && keep; ++k) keep = copies_[k].fill != f.view.BorderColour;
+    if (keep && canvas.FiguresAt(figures_.data(), static_cast<int>(figures_.size()), places_.data(),
+                                 static_cast<int>(places_.size()), &f.view.BorderColour)) {
+        bordersKept_ = true;
+    } else if (!canvas.FiguresAt(figures_.data(), static_cast<int>(figures_.size()), places_.data(),
+                                 static_cast<int>(places_.size()), nullptr)) {
+        f.TilingBudget = budget;
+        f.TilingCut = cut;
+        return false;
+    }
+    // The pen and brush as drawing the copies one by one leaves them.
+    if (!places_.empty()) {
+        const FlatDecoration& d = flat_.Items.back();
+        const Color fill = places_.back().tileFill;
+        if (d.Filled) canvas.SetBrushColor(ColourOn(d.Fill, fill));
+        else canvas.SetBrushClear();
+        canvas.SetPenColor(d.WidthPixels > 0 ? ColourOn(d.Line, fill) : ColourOn(d.Fill, fill));
+        canvas.SetPenWidthReal(d.WidthPixels);
+    }
+    return true;
+}
+
 void DecorationPass::Finish(FrameContext& f) {
     Canvas& canvas = f.canvas;
     canvas.SetDrawingDecorations(true);
-    for (const Copy& c : copies_) {
-        if (f.TilingCut) break;
-        DrawDecorationsOf(f, c);
+    // Canvases of pixels may take every copy's decorations as figures;
+    // the others get every copy's points mapped exactly.
+    bordersKept_ = false;
+    if (canvas.WantsRealPoints() || static_cast<std::int64_t>(copies_.size()) * static_cast<std::int64_t>(flat_.Points.size()) < kFigureWork ||
+        !DrawAsFigures(f)) {
+        for (const Copy& c : copies_) {
+            if (f.TilingCut) break;
+            DrawDecorationsOf(f, c);
+        }
     }
     canvas.SetDrawingDecorations(false);
     // The borders again, over the decorations, where some decoration comes
     // near a border (the borders drawn by the sweep are whole otherwise).
-    if (!nearBorder_) return;
+    if (!nearBorder_ || bordersKept_) return;
     canvas.SetBrushClear();
     canvas.SetPenColor(f.view.BorderColour);
     if (f.view.BorderWidth != 1.0) canvas.SetPenWidthReal(f.view.BorderWidth);

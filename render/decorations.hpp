@@ -4,6 +4,13 @@
 // decorations of all copies are drawn, then the borders of all copies again
 // on top, so that a fin crossing the border of its own copy is not covered
 // by the neighbour's fill and the borders stay visible over the fins.
+//
+// A frame of many copies on a canvas of pixels hands the decorations over
+// as figures instead: copies that share a turn or mirror differ only by a
+// shift, so each such figure is rounded to pixels once and placed at every
+// copy's rounded shift (a point then lies at most a pixel from where mapping
+// it exactly puts it), and the canvas keeps the pixels of the border colour
+// under them instead of the borders being drawn again.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +29,13 @@ struct FrameContext;
 // The map p -> A p + t of model coordinates, A = [a11 a12; a21 a22].
 struct AffineMap {
     Extended a11 = 1, a12 = 0, a21 = 0, a22 = 1, tx = 0, ty = 0;
+};
+
+// Where a copy of the outline puts reference points 1 and 2, relative to
+// point 0 (the columns of Q in Q = A P).
+struct CopyDirections {
+    Extended qx1, qy1, qx2, qy2;
+    bool operator==(const CopyDirections&) const = default;
 };
 
 // Three points of the outline far apart and not on one line, which fix the
@@ -60,6 +74,10 @@ public:
     void RealPolyline(const Point* points, int count) override { target_.RealPolyline(points, count); }
     void SetPenWidthReal(double width) override { target_.SetPenWidthReal(width); }
     void SetDrawingDecorations(bool on) override { target_.SetDrawingDecorations(on); }
+    bool FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
+                   const Color* under) override {
+        return target_.FiguresAt(figures, figureCount, places, placeCount, under);
+    }
 
 private:
     Canvas& target_;
@@ -128,6 +146,17 @@ private:
         std::uint32_t realCount;
     };
     void DrawDecorationsOf(FrameContext& f, const Copy& copy);
+    // The decorations of all copies as figures at places, one figure per
+    // turn or mirror (the copies' linear parts), each rounded to pixels
+    // once and moved by the copy's rounded shift; false when the canvas
+    // does not take figures.
+    bool DrawAsFigures(FrameContext& f);
+    // From this many points of all copies on (copies times points), the
+    // decorations are drawn as figures where the canvas takes them: each
+    // point may then lie a pixel from where mapping it exactly puts it, so
+    // frames of few copies keep the exact mapping.
+    static constexpr std::int64_t kFigureWork = 50'000;
+    bool bordersKept_ = false;  // DrawAsFigures kept the borders on top
     void MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view);
 
     FlatDecorations flat_;
@@ -140,6 +169,25 @@ private:
     std::vector<Point> reals_;
     std::vector<Point> screen_;
     std::vector<IntPoint> rounded_;
+    // DrawAsFigures: the linear parts met, each copy's, and per linear part
+    // the figure's points, shapes and pixel box (pens included).
+    struct LinearPart {
+        double m11, m12, m21, m22;
+        std::int32_t x0, y0, x1, y1;
+    };
+    std::vector<LinearPart> parts_;
+    // NoteCopy: the linear parts met in this frame, by where they put the
+    // reference points.
+    struct KnownPart {
+        CopyDirections q;
+        AffineMap a;
+    };
+    std::vector<KnownPart> linearParts_;
+    std::vector<std::int32_t> partOf_;
+    std::vector<IntPoint> figurePoints_;
+    std::vector<FigureShape> figureShapes_;
+    std::vector<Figure> figures_;
+    std::vector<FigurePlace> places_;
 };
 
 }  // namespace tilora

@@ -440,3 +440,144 @@ TEST(Decorations, TheWorkBudgetCutsAHugeDecorationList) {
 
 }  // namespace
 }  // namespace tilora
+
+namespace tilora {
+namespace {
+
+// Takes the frame's figures and keeps them, with the tiles and borders
+// drawn through Polygon.
+class FigureRecorder final : public test::SilentCanvas {
+public:
+    void SetBrushColor(Color) override { brush_ = true; }
+    void SetBrushClear() override { brush_ = false; }
+    void SetDrawingDecorations(bool on) override { decorating_ = on; }
+    void Polygon(const IntPoint*, int) override {
+        if (decorating_) ++decorationPolygons;
+        else if (brush_) ++tiles;
+        else ++borders;
+    }
+    void Polyline(const IntPoint*, int) override { ++decorationPolygons; }
+    bool FiguresAt(const Figure* f, int figureCount, const FigurePlace* p, int placeCount, const Color* u) override {
+        ++calls;
+        for (int k = 0; k < figureCount; ++k) {
+            std::vector<RecordedShape> shapes;
+            for (int j = 0; j < f[k].count; ++j) {
+                const FigureShape& s = f[k].shapes[j];
+                shapes.push_back(RecordedShape{std::vector<IntPoint>(s.points, s.points + s.count), s});
+            }
+            figures.push_back(shapes);
+        }
+        places.assign(p, p + placeCount);
+        under = u != nullptr ? std::optional<Color>(*u) : std::nullopt;
+        return true;
+    }
+    struct RecordedShape {
+        std::vector<IntPoint> points;
+        FigureShape shape;
+    };
+    std::vector<std::vector<RecordedShape>> figures;
+    std::vector<FigurePlace> places;
+    std::optional<Color> under;
+    int calls = 0, tiles = 0, borders = 0, decorationPolygons = 0;
+
+private:
+    bool brush_ = true;
+    bool decorating_ = false;
+};
+
+// A frame of many copies hands the canvas one figure per turn or mirror
+// and a place per copy that reaches the area, in the order of the copies:
+// each point of a placed figure lies at most a pixel from where mapping that
+// copy's points exactly puts it, with the copy's colours; the borders are
+// kept on top (the colour under the figures) instead of drawn a second time.
+TEST(Decorations, ManyCopiesAreHandedOverAsFiguresWithinAPixel) {
+    for (const int type : {1, 14, 17, 25}) {
+        for (const bool drag : {false, true}) {
+            SCOPED_TRACE("type " + std::to_string(type) + (drag ? " dragged" : " default"));
+            TileDesign st = drag ? Dragged(type) : InitialDesign(type, 9);
+            st.Decorations = SomeDecorations();
+            st.Decorations[1].Points.back() = Point{5, 60};  // a fin across the border
+            // scales: enough points in all copies for figures
+            Decoration scales;
+            scales.Kind = DecorationKind::Freehand;
+            scales.LineWidth = 0.8;
+            scales.LineColour = DecorationColour{true, kBlack};
+            for (int k = 0; k < 100; ++k) scales.Points.push_back(Point{-25.0 + 0.5 * k, 10.0 + 4 * std::sin(0.9 * k)});
+            st.Decorations.push_back(scales);
+            ViewSettings view = test::MakeView(3, 3840, 2160);
+            view.Colouring = kSingleColours;
+            view.ShowHandles = view.ShowBaseOutline = false;
+            FigureRecorder figures;
+            test::RecordingCanvas exact;
+            PaintFrame(st, view, figures);
+            PaintFrame(st, view, exact);
+            ASSERT_EQ(figures.calls, 1);
+            EXPECT_EQ(figures.decorationPolygons, 0);
+            ASSERT_TRUE(figures.under.has_value());
+            EXPECT_EQ(*figures.under, view.BorderColour);
+            EXPECT_EQ(figures.borders, 0);  // no second pass
+
+            // The exact decorations copy by copy: the closed ones are the
+            // polygons drawn as decorations, the open ones the polylines.
+            FlatDecorations flat;
+            FlattenDecorations(st.Decorations, view.DisplayScale, flat);
+            struct ExactShape {
+                const std::vector<IntPoint>* points;
+                Color pen;
+                std::optional<Color> brush;
+            };
+            std::vector<std::vector<ExactShape>> copies;
+            std::size_t polygon = 0, polyline = 0;
+            std::vector<const test::RecordedPolygon*> decorationPolygons;
+            for (const test::RecordedPolygon& p : exact.polygons)
+                if (p.decoration) decorationPolygons.push_back(&p);
+            while (polygon < decorationPolygons.size() || polyline < exact.polylines.size()) {
+                std::vector<ExactShape> copy;
+                for (const FlatDecoration& d : flat.Items) {
+                    if (d.Closed) {
+                        ASSERT_LT(polygon, decorationPolygons.size());
+                        const test::RecordedPolygon& p = *decorationPolygons[polygon++];
+                        copy.push_back(ExactShape{&p.points, p.pen, p.brush});
+                    } else {
+                        ASSERT_LT(polyline, exact.polylines.size());
+                        const test::RecordedPolyline& p = exact.polylines[polyline++];
+                        copy.push_back(ExactShape{&p.points, p.pen, std::nullopt});
+                    }
+                }
+                copies.push_back(copy);
+            }
+            ASSERT_GT(figures.places.size(), 1000u);
+            // Each place is one of the copies, in their order.
+            std::size_t next = 0;
+            const auto within = [&](const FigurePlace& place, const std::vector<ExactShape>& copy) {
+                const auto& shapes = figures.figures[static_cast<std::size_t>(place.figure)];
+                if (shapes.size() != copy.size()) return false;
+                for (std::size_t d = 0; d < copy.size(); ++d) {
+                    const std::vector<IntPoint>& want = *copy[d].points;
+                    const std::vector<IntPoint>& got = shapes[d].points;
+                    if (want.size() != got.size()) return false;
+                    for (std::size_t k = 0; k < got.size(); ++k)
+                        if (std::abs(got[k].x + place.offset.x - want[k].x) > 1 || std::abs(got[k].y + place.offset.y - want[k].y) > 1)
+                            return false;
+                }
+                return true;
+            };
+            for (std::size_t p = 0; p < figures.places.size(); ++p) {
+                const FigurePlace& place = figures.places[p];
+                while (next < copies.size() && !within(place, copies[next])) ++next;
+                ASSERT_LT(next, copies.size()) << "place " << p << " is no copy's decorations within a pixel";
+                const auto& shapes = figures.figures[static_cast<std::size_t>(place.figure)];
+                for (std::size_t d = 0; d < shapes.size(); ++d) {
+                    const FigureShape& s = shapes[d].shape;
+                    EXPECT_EQ(ColourOn(s.pen, place.tileFill), copies[next][d].pen);
+                    if (s.closed && s.filled) EXPECT_EQ(ColourOn(s.brush, place.tileFill), copies[next][d].brush);
+                    EXPECT_EQ(s.penWidth, flat.Items[d].WidthPixels);
+                }
+                ++next;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tilora
