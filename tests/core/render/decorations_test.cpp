@@ -169,8 +169,12 @@ TEST(Decorations, EveryCopyShowsTheBaseDecorationsUnderItsMap) {
                         EXPECT_EQ(got.brush, DarkerThan(fill));
                         EXPECT_EQ(got.pen, 0x00123456u);
                     }
-                    if (d == 1) EXPECT_EQ(got.pen, DarkerThan(fill));
-                    if (d == 2) EXPECT_EQ(got.brush, kWhite);
+                    if (d == 1) {
+                        EXPECT_EQ(got.pen, DarkerThan(fill));
+                    }
+                    if (d == 2) {
+                        EXPECT_EQ(got.brush, kWhite);
+                    }
                 }
             }
         }
@@ -570,7 +574,9 @@ TEST(Decorations, ManyCopiesAreHandedOverAsFiguresWithinAPixel) {
                 for (std::size_t d = 0; d < shapes.size(); ++d) {
                     const FigureShape& s = shapes[d].shape;
                     EXPECT_EQ(ColourOn(s.pen, place.tileFill), copies[next][d].pen);
-                    if (s.closed && s.filled) EXPECT_EQ(ColourOn(s.brush, place.tileFill), copies[next][d].brush);
+                    if (s.closed && s.filled) {
+                        EXPECT_EQ(ColourOn(s.brush, place.tileFill), copies[next][d].brush);
+                    }
                     EXPECT_EQ(s.penWidth, flat.Items[d].WidthPixels);
                 }
                 ++next;
