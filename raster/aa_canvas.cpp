@@ -12,11 +12,12 @@ namespace tilora {
 
 namespace {
 
-// Rows painted together, so that their pixels stay in the cache; the tile
-// layer goes through them in smaller steps (it also needs its sums there).
-constexpr int kStripRows = 32;
-constexpr int kTileRows = 8;
+// Rows painted together: every item that reaches them is taken up again
+// for each strip, so that the tile layer is complete before the overlays.
+constexpr int kStripRows = 64;
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
+// Pens up to this width take the direct path for thin bands.
+constexpr double kThinPen = 1.5;
 
 // 0x00BBGGRR -> 0xFFRRGGBB and back
 std::uint32_t ToPixelValue(Color c) {
@@ -49,16 +50,11 @@ void FillPixels(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
 }  // namespace
 
 struct AaCanvas::Strip {
-    raster::CoverageScanner tileScanner;  // kTileRows rows
-    raster::CoverageScanner scanner;      // kStripRows rows
-    // Tile layer: colour times coverage, and coverage, summed per pixel of
-    // the strip; all zero between strips. partial lists the pixels in use.
-    struct Sum {
-        float r, g, b, cov;
-    };
-    std::vector<Sum> sums;
-    std::vector<std::uint32_t> partial;
-    std::vector<std::uint32_t> tiles;  // the strip's tile fills, left to right
+    raster::CoverageScanner scanner;
+    // Thin pens: the coverage of the pen's band per pixel of the strip (the
+    // largest that any segment gives), and the pixels in use.
+    std::vector<float> pen;
+    std::vector<std::uint32_t> penUsed;
 };
 
 AaCanvas::AaCanvas() = default;
@@ -110,7 +106,10 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
     // NaN bounds are kept (the scanner drops such a path); anything that
     // cannot reach the band's rows is not kept at all.
     if (bottom <= rowLo_ || top >= rowHi_) return;
+    bool finite = true;
+    for (int i = 0; i < count && finite; ++i) finite = std::isfinite(points[i].x) && std::isfinite(points[i].y);
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
+              finite,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
               penWidth_, top, bottom, colLo, colHi, points_.size(), count};
     points_.insert(points_.end(), points, points + count);
@@ -198,6 +197,129 @@ struct OverLayer {
 
 }  // namespace
 
+namespace {
+
+// under blended towards over by a / 65536 (0 < a <= 65536), each channel
+// rounded to nearest.
+std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
+    const auto mix = [a](int u, int o) { return static_cast<std::uint32_t>(u + (((o - u) * a + 32768) >> 16)); };
+    return 0xFF000000u | (mix(Red(under), Red(over)) << 16) | (mix(Green(under), Green(over)) << 8) |
+           mix(Blue(under), Blue(over));
+}
+
+}  // namespace
+
+// A thin pen: the band is the union of one capsule per segment (round joins
+// and, on a closed outline, no ends), and a pixel is covered as far as its
+// centre lies within half the pen width plus half a pixel of the outline,
+// ramping over one pixel. That is the exact share for bands along the axes
+// and close to it at any slope; a pixel that several segments reach takes
+// the largest of their shares, so joins come out no darker than the line.
+// Open polylines end square at their first and last point.
+void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) {
+    const Point* p = points_.data() + it.first;
+    const int n = it.count;
+    const bool closed = it.kind == Item::Stroke;
+    const double reach = 0.5 * it.width + 0.5, peak = std::min(it.width, 1.0);
+    // The pen's coverage in the item's own columns, so that it stays in the
+    // cache; between items every cell is 0 again.
+    const int penLo = std::max(it.colLo, 0), stride = std::min(it.colHi, width_) - penLo;
+    if (stride <= 0) return;
+    const std::size_t cells = static_cast<std::size_t>(stride) * kStripRows;
+    if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
+    float* pen = strip.pen.data();
+    std::vector<std::uint32_t>& used = strip.penUsed;
+    used.clear();
+    const int segments = closed ? n : n - 1;
+    // The first and last segments of some length carry the square ends.
+    int firstSeg = 0, lastSeg = segments - 1;
+    if (!closed) {
+        while (firstSeg < segments && p[firstSeg] == p[firstSeg + 1]) ++firstSeg;
+        while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
+    }
+    const double colLo = std::max(it.colLo, 0), colHi = std::min(it.colHi, width_) - 1;
+    for (int k = 0; k < segments; ++k) {
+        const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
+        const double top = std::min(a.y, b.y) - reach, bottom = std::max(a.y, b.y) + reach;
+        if (!(top < y1 && bottom > y0)) continue;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (!(len > 0.0) || !std::isfinite(len)) continue;
+        const double ux = dx / len, uy = dy / len;
+        const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
+        const double tLo = buttStart ? -0.5 : 0.0, tHi = buttEnd ? len + 0.5 : len;
+        // Rows whose centres lie within reach.
+        const int j0 = static_cast<int>(std::max(std::floor(top - 0.5), static_cast<double>(y0)));
+        const int j1 = static_cast<int>(std::min(std::ceil(bottom - 0.5), static_cast<double>(y1 - 1)));
+        for (int j = j0; j <= j1; ++j) {
+            const double e = j + 0.5 - a.y;
+            // The columns whose centres may lie within reach: the row's
+            // line through the two end discs and the band along the segment.
+            double lo = HUGE_VAL, hi = -HUGE_VAL;
+            const auto disc = [&](double cx, double ey) {
+                const double q = reach * reach - ey * ey;
+                if (q > 0.0) {
+                    const double h = std::sqrt(q);
+                    lo = std::min(lo, cx - h);
+                    hi = std::max(hi, cx + h);
+                }
+            };
+            disc(a.x, e);
+            disc(b.x, e - dy);
+            double bl = -HUGE_VAL, bh = HUGE_VAL;
+            if (uy != 0.0) {
+                const double s1 = (ux * e - reach) / uy, s2 = (ux * e + reach) / uy;
+                bl = std::max(bl, std::min(s1, s2));
+                bh = std::min(bh, std::max(s1, s2));
+            } else if (!(std::fabs(e) < reach)) {
+                continue;
+            }
+            if (ux != 0.0) {
+                const double s1 = (tLo - uy * e) / ux, s2 = (tHi - uy * e) / ux;
+                bl = std::max(bl, std::min(s1, s2));
+                bh = std::min(bh, std::max(s1, s2));
+            } else if (!(uy * e >= tLo && uy * e <= tHi)) {
+                bh = -HUGE_VAL;
+            }
+            if (bl < bh) {
+                lo = std::min(lo, a.x + bl);
+                hi = std::max(hi, a.x + bh);
+            }
+            const double fx0 = std::max(std::floor(lo - 0.5), colLo), fx1 = std::min(std::ceil(hi - 0.5), colHi);
+            if (!(fx0 <= fx1)) continue;
+            const int i0 = static_cast<int>(fx0), i1 = static_cast<int>(fx1);
+            float* row = pen + static_cast<std::size_t>(j - y0) * static_cast<std::size_t>(stride);
+            const std::uint32_t rowStart = static_cast<std::uint32_t>((j - y0) * stride);
+            for (int i = i0; i <= i1; ++i) {
+                const double px = i + 0.5 - a.x;
+                const double t = ux * px + uy * e;
+                double d = std::fabs(ux * e - uy * px);
+                double c;
+                if (t < 0.0) {
+                    c = buttStart ? std::min(peak, reach - d) * std::min(0.5 + t, 1.0) : std::min(peak, reach - std::sqrt(px * px + e * e));
+                } else if (t > len) {
+                    const double qx = px - dx, qy = e - dy;
+                    c = buttEnd ? std::min(peak, reach - d) * std::min(0.5 + len - t, 1.0)
+                                : std::min(peak, reach - std::sqrt(qx * qx + qy * qy));
+                } else {
+                    c = std::min(peak, reach - d);
+                }
+                if (!(c > 0.0)) continue;
+                float& cell = row[i - penLo];
+                if (cell == 0.0f) used.push_back(rowStart + static_cast<std::uint32_t>(i - penLo));
+                cell = std::max(cell, static_cast<float>(c));
+            }
+        }
+    }
+    for (const std::uint32_t i : used) {
+        const int a = static_cast<int>(pen[i] * 65536.0f + 0.5f);
+        pen[i] = 0.0f;
+        const std::uint32_t rowOf = i / static_cast<std::uint32_t>(stride), colOf = i - rowOf * static_cast<std::uint32_t>(stride);
+        std::uint32_t& px = out[static_cast<std::size_t>(rowOf) * static_cast<std::size_t>(width_) + penLo + colOf];
+        px = a >= 65536 ? it.colour : BlendPixel(px, it.colour, a);
+    }
+}
+
 // The scanner's window for an item in the rows [y0, y1): only the columns
 // and rows it can reach, so that the buffers stay small.
 void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1) {
@@ -211,71 +333,43 @@ void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, i
 void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
     std::fill(out, out + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width_), kWhitePixel);
-    const std::size_t cells = static_cast<std::size_t>(width_) * kTileRows;
-    if (strip.sums.size() != cells) strip.sums.assign(cells, Strip::Sum{0, 0, 0, 0});
     const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / kStripRows)];
-    // The tile layer does not depend on the order of the tiles: taken from
-    // left to right, their partly covered pixels stay in the cache.
-    std::vector<std::uint32_t>& tiles = strip.tiles;
-    tiles.clear();
-    for (const std::uint32_t k : mine)
-        if (items_[k].kind == Item::TileFill) tiles.push_back(k);
-    std::sort(tiles.begin(), tiles.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const int ca = items_[a].colLo, cb = items_[b].colLo;
-        return ca != cb ? ca < cb : a < b;
-    });
 
-    // The tile layer: full pixels take the tile's colour at once, partly
-    // covered ones sum colour x coverage until all tiles are in.
+    // The tile layer, straight into the white pixels: a full pixel takes the
+    // tile's colour, a partly covered one loses coverage x (white - colour)
+    // of its white. Along a shared edge the coverages add up to 1, so all
+    // the white goes and the pixel is the mix of the tiles' colours, whatever
+    // their order. The white taken is rounded up from a quarter step (so a
+    // pixel comes out at most a quarter step lighter per tile than exact):
+    // rounding cannot let white show through where up to four tiles meet in
+    // one pixel. Where tiles overlap (an outline
+    // crossing itself) the last full one shows, darkened at its edges.
     struct TileSink {
         std::uint32_t* out;
         int width, y0;
         std::uint32_t colour;
-        float r, g, b;
-        Strip* strip;
+        int dr, dg, db;  // white - colour, per channel
         void Span(int y, int x0, int x1) {
             std::uint32_t* row = out + static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width);
             FillPixels(row + x0, row + x1, colour);
         }
         void Cell(int y, int x, double c) {
-            const std::size_t i = static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-            Strip::Sum& s = strip->sums[i];
-            if (s.cov == 0.0f) strip->partial.push_back(static_cast<std::uint32_t>(i));
-            const float cf = static_cast<float>(c);
-            s.r += cf * r;
-            s.g += cf * g;
-            s.b += cf * b;
-            s.cov += cf;
+            std::uint32_t& p = out[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+            const int k = static_cast<int>(c * 65536.0 + 0.5);
+            const auto less = [k](int v, int d) {
+                const int rest = v - ((k * d + 49152) >> 16);
+                return static_cast<std::uint32_t>(rest > 0 ? rest : 0);
+            };
+            p = 0xFF000000u | (less(Red(p), dr) << 16) | (less(Green(p), dg) << 8) | less(Blue(p), db);
         }
     };
-    for (int t0 = y0; t0 < y1; t0 += kTileRows) {
-        const int t1 = std::min(t0 + kTileRows, y1);
-        std::uint32_t* tileOut = out + static_cast<std::size_t>(t0 - y0) * static_cast<std::size_t>(width_);
-        for (const std::uint32_t k : tiles) {
-            const Item& it = items_[k];
-            if (it.bottom <= t0 || it.top >= t1) continue;
-            TileSink sink{tileOut, width_, t0, it.colour, static_cast<float>(Red(it.colour)),
-                          static_cast<float>(Green(it.colour)), static_cast<float>(Blue(it.colour)), &strip};
-            SetItemWindow(strip.tileScanner, it, t0, t1);
-            strip.tileScanner.AddPolygon(points_.data() + it.first, it.count);
-            strip.tileScanner.Sweep(it.rule, sink);
-        }
-        // What the tiles leave uncovered shows what lies beneath (the white
-        // background; a full tile pixel where tiles overlap). More than full
-        // coverage (overlapping tiles) gives the mean of their colours.
-        for (const std::uint32_t i : strip.partial) {
-            Strip::Sum& s = strip.sums[i];
-            const std::uint32_t under = tileOut[i];
-            const double cov = s.cov;
-            if (cov >= 1.0) {
-                tileOut[i] = PackPixel(s.r / cov, s.g / cov, s.b / cov);
-            } else {
-                const double rest = 1.0 - cov;
-                tileOut[i] = PackPixel(s.r + rest * Red(under), s.g + rest * Green(under), s.b + rest * Blue(under));
-            }
-            s = Strip::Sum{0, 0, 0, 0};
-        }
-        strip.partial.clear();
+    for (const std::uint32_t k : mine) {
+        const Item& it = items_[k];
+        if (it.kind != Item::TileFill) continue;
+        TileSink sink{out, width_, y0, it.colour, 255 - Red(it.colour), 255 - Green(it.colour), 255 - Blue(it.colour)};
+        SetItemWindow(strip.scanner, it, y0, y1);
+        strip.scanner.AddPolygon(points_.data() + it.first, it.count);
+        strip.scanner.Sweep(it.rule, sink);
     }
 
     // Overlays in call order.
@@ -284,6 +378,10 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
         if (it.kind == Item::TileFill) continue;
         OverLayer sink{out, width_, y0, it.colour, static_cast<double>(Red(it.colour)),
                        static_cast<double>(Green(it.colour)), static_cast<double>(Blue(it.colour))};
+        if (it.kind != Item::OverlayFill && it.width <= kThinPen) {
+            if (it.finite) PaintThinStroke(strip, it, y0, y1, out);
+            continue;
+        }
         SetItemWindow(strip.scanner, it, y0, y1);
         if (it.kind == Item::OverlayFill) {
             strip.scanner.AddPolygon(points_.data() + it.first, it.count);

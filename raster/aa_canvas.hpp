@@ -97,6 +97,7 @@ private:
     struct Item {
         enum Kind : std::uint8_t { TileFill, OverlayFill, Stroke, OpenStroke } kind;
         raster::FillRule rule;
+        bool finite;           // no NaN or infinite point
         std::uint32_t colour;  // pixel value
         double width;          // strokes
         double top, bottom;    // rows reached
@@ -108,6 +109,7 @@ private:
     void Record(Item::Kind kind, const Point* points, int count);
     void Paint();
     void PaintStrip(Strip& strip, int y0, int y1);
+    void PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out);
     static void SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1);
 
     int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
