@@ -14,7 +14,10 @@ namespace {
 
 // Rows painted together: every item that reaches them is taken up again
 // for each strip, so that the tile layer is complete before the overlays.
-constexpr int kStripRows = 64;
+// A strip's pixels should stay in the cache between the two layers: about
+// this many of them.
+constexpr int kStripPixels = 48 * 1024;
+int StripRowsFor(int width) { return std::clamp(kStripPixels / std::max(width, 1) / 8 * 8, 8, 64); }
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
 // Pens up to this width take the direct path for thin bands.
 constexpr double kThinPen = 1.5;
@@ -76,6 +79,7 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     brush_ = kWhite;
     brushSolid_ = true;
     mode_ = FillMode::Overlay;
+    sharedBorders_ = false;
     rule_ = raster::FillRule::EvenOdd;
 }
 
@@ -108,8 +112,18 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
     if (bottom <= rowLo_ || top >= rowHi_) return;
     bool finite = true;
     for (int i = 0; i < count && finite; ++i) finite = std::isfinite(points[i].x) && std::isfinite(points[i].y);
+    // A shared border needs the outline's sense of rotation.
+    bool shared = false, clockwise = false;
+    if (kind == Item::Stroke && sharedBorders_ && mode_ == FillMode::Tiles && brushSolid_ && finite && count >= 3) {
+        double area2 = 0.0;
+        for (int i = 1; i + 1 < count; ++i)
+            area2 += (points[i].x - points[0].x) * (points[i + 1].y - points[0].y) -
+                     (points[i + 1].x - points[0].x) * (points[i].y - points[0].y);
+        shared = area2 != 0.0;
+        clockwise = area2 < 0.0;
+    }
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
-              finite,
+              finite, shared, clockwise,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
               penWidth_, top, bottom, colLo, colHi, points_.size(), count};
     points_.insert(points_.end(), points, points + count);
@@ -225,7 +239,7 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
     // cache; between items every cell is 0 again.
     const int penLo = std::max(it.colLo, 0), stride = std::min(it.colHi, width_) - penLo;
     if (stride <= 0) return;
-    const std::size_t cells = static_cast<std::size_t>(stride) * kStripRows;
+    const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(stripRows_);
     if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
     float* pen = strip.pen.data();
     std::vector<std::uint32_t>& used = strip.penUsed;
@@ -237,20 +251,29 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         while (firstSeg < segments && p[firstSeg] == p[firstSeg + 1]) ++firstSeg;
         while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
     }
-    const double colLo = std::max(it.colLo, 0), colHi = std::min(it.colHi, width_) - 1;
+    const double colLo = std::max(it.colLo, 0), colHi = std::min(it.colHi, width_) - 1.0;
     for (int k = 0; k < segments; ++k) {
         const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
         const double top = std::min(a.y, b.y) - reach, bottom = std::max(a.y, b.y) + reach;
         if (!(top < y1 && bottom > y0)) continue;
         const double dx = b.x - a.x, dy = b.y - a.y;
+        if (it.shared) {
+            // Downwards, or rightwards where level to within rounding (the
+            // neighbour's copy of the stretch comes from other arithmetic).
+            const double level = 1e-9 * (std::fabs(dx) + std::fabs(dy));
+            const bool down = dy > level || (dy >= -level && dx > 0.0);
+            if (down == it.clockwise) continue;
+        }
         const double len = std::sqrt(dx * dx + dy * dy);
         if (!(len > 0.0) || !std::isfinite(len)) continue;
         const double ux = dx / len, uy = dy / len;
         const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
         const double tLo = buttStart ? -0.5 : 0.0, tHi = buttEnd ? len + 0.5 : len;
         // Rows whose centres lie within reach.
-        const int j0 = static_cast<int>(std::max(std::floor(top - 0.5), static_cast<double>(y0)));
-        const int j1 = static_cast<int>(std::min(std::ceil(bottom - 0.5), static_cast<double>(y1 - 1)));
+        // (bottom > y0 >= 0 here, so truncation is floor; a row too many
+        // costs nothing but its test)
+        const int j0 = top - 0.5 > y0 ? static_cast<int>(top - 0.5) : y0;
+        const int j1 = bottom + 0.5 < y1 - 1 ? static_cast<int>(bottom + 0.5) : y1 - 1;
         for (int j = j0; j <= j1; ++j) {
             const double e = j + 0.5 - a.y;
             // The columns whose centres may lie within reach: the row's
@@ -285,7 +308,9 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
                 lo = std::min(lo, a.x + bl);
                 hi = std::max(hi, a.x + bh);
             }
-            const double fx0 = std::max(std::floor(lo - 0.5), colLo), fx1 = std::min(std::ceil(hi - 0.5), colHi);
+            // Columns from floor(lo - 0.5) to ceil(hi - 0.5) within the
+            // item's (not negative, so truncation is floor).
+            const double fx0 = std::max(lo - 0.5, colLo), fx1 = std::min(hi + 0.5, colHi);
             if (!(fx0 <= fx1)) continue;
             const int i0 = static_cast<int>(fx0), i1 = static_cast<int>(fx1);
             float* row = pen + static_cast<std::size_t>(j - y0) * static_cast<std::size_t>(stride);
@@ -312,7 +337,8 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         }
     }
     for (const std::uint32_t i : used) {
-        const int a = static_cast<int>(pen[i] * 65536.0f + 0.5f);
+        const float f = it.shared ? pen[i] * (2.0f - pen[i]) : pen[i];
+        const int a = static_cast<int>(f * 65536.0f + 0.5f);
         pen[i] = 0.0f;
         const std::uint32_t rowOf = i / static_cast<std::uint32_t>(stride), colOf = i - rowOf * static_cast<std::uint32_t>(stride);
         std::uint32_t& px = out[static_cast<std::size_t>(rowOf) * static_cast<std::size_t>(width_) + penLo + colOf];
@@ -333,7 +359,7 @@ void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, i
 void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
     std::fill(out, out + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width_), kWhitePixel);
-    const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / kStripRows)];
+    const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / stripRows_)];
 
     // The tile layer, straight into the white pixels: a full pixel takes the
     // tile's colour, a partly covered one loses coverage x (white - colour)
@@ -397,7 +423,8 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
 void AaCanvas::Paint() {
     const int rows = rowHi_ - rowLo_;
     if (rows <= 0 || width_ <= 0) return;
-    const int strips = (rows + kStripRows - 1) / kStripRows;
+    stripRows_ = StripRowsFor(width_);
+    const int strips = (rows + stripRows_ - 1) / stripRows_;
     const bool two = parallel_ && strips > 1 &&
                      static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows) >= 200000 &&
                      std::thread::hardware_concurrency() > 1;
@@ -406,7 +433,7 @@ void AaCanvas::Paint() {
     for (auto& list : stripItems_) list.clear();
     for (std::size_t k = 0; k < items_.size(); ++k) {
         const Item& it = items_[k];
-        const double first = std::floor((it.top - rowLo_) / kStripRows), last = std::floor((it.bottom - rowLo_) / kStripRows);
+        const double first = std::floor((it.top - rowLo_) / stripRows_), last = std::floor((it.bottom - rowLo_) / stripRows_);
         if (!(first <= last)) continue;  // NaN: nothing to paint
         const int s0 = static_cast<int>(std::max(first, 0.0));
         const int s1 = static_cast<int>(std::min(last, static_cast<double>(strips - 1)));
@@ -415,8 +442,8 @@ void AaCanvas::Paint() {
     std::atomic<int> next{0};
     const auto work = [&](Strip& s) {
         for (int i = next.fetch_add(1); i < strips; i = next.fetch_add(1)) {
-            const int y0 = rowLo_ + i * kStripRows;
-            PaintStrip(s, y0, std::min(y0 + kStripRows, rowHi_));
+            const int y0 = rowLo_ + i * stripRows_;
+            PaintStrip(s, y0, std::min(y0 + stripRows_, rowHi_));
         }
     };
     if (!strips_[0]) strips_[0] = std::make_unique<Strip>();

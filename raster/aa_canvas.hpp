@@ -69,6 +69,13 @@ public:
     FillMode GetFillMode() const { return mode_; }
     void SetFillRule(raster::FillRule rule) { rule_ = rule; }
     void SetPenWidthF(double width) { penWidth_ = width; }
+    // Whether the tiles drawn from now on share their borders: every stretch
+    // of a tile's outline is also a stretch of a neighbour's outline, run the
+    // other way round (or the same way, for a mirrored neighbour). A thin pen
+    // then strokes each stretch for only one of the two tiles, with the
+    // coverage of both strokes together (1 - (1 - c)^2): the same picture
+    // for half the work. Off after Reset.
+    void SetSharedBorders(bool on) { sharedBorders_ = on; }
     // Closed polygon in continuous coordinates: brush fill (to the layer of
     // the fill mode), then the pen's stroke.
     void PolygonF(const Point* points, int count);
@@ -98,6 +105,10 @@ private:
         enum Kind : std::uint8_t { TileFill, OverlayFill, Stroke, OpenStroke } kind;
         raster::FillRule rule;
         bool finite;           // no NaN or infinite point
+        // A tile's border shared with its neighbours (SetSharedBorders):
+        // stroked only where it runs downwards (or rightwards, level), the
+        // other way round for a clockwise outline.
+        bool shared, clockwise;
         std::uint32_t colour;  // pixel value
         double width;          // strokes
         double top, bottom;    // rows reached
@@ -113,6 +124,7 @@ private:
     static void SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1);
 
     int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
+    int stripRows_ = 8;
     std::vector<std::uint32_t> pixels_;
     std::vector<Item> items_;
     std::vector<std::vector<std::uint32_t>> stripItems_;  // items reaching each strip
@@ -125,6 +137,7 @@ private:
     Color brush_ = kWhite;
     bool brushSolid_ = true;
     FillMode mode_ = FillMode::Overlay;
+    bool sharedBorders_ = false;
     raster::FillRule rule_ = raster::FillRule::EvenOdd;
     std::vector<Point> scratch_;
     std::unique_ptr<Strip> strips_[2];
