@@ -16,7 +16,7 @@ namespace {
 // for each strip, so that the tile layer is complete before the overlays.
 // A strip's pixels should stay in the cache between the two layers: about
 // this many of them.
-constexpr int kStripPixels = 48 * 1024;
+constexpr int kStripPixels = 96 * 1024;
 int StripRowsFor(int width) { return std::clamp(kStripPixels / std::max(width, 1) / 8 * 8, 8, 64); }
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
 // Pens up to this width take the direct path for thin bands.
@@ -239,11 +239,14 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
     // cache; between items every cell is 0 again.
     const int penLo = std::max(it.colLo, 0), stride = std::min(it.colHi, width_) - penLo;
     if (stride <= 0) return;
-    const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(stripRows_);
-    if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
+    const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(y1 - y0);
+    if (strip.pen.size() < cells) {
+        strip.pen.resize(cells, 0.0f);
+        strip.penUsed.resize(cells);
+    }
     float* pen = strip.pen.data();
-    std::vector<std::uint32_t>& used = strip.penUsed;
-    used.clear();
+    std::uint32_t* used = strip.penUsed.data();
+    std::size_t usedCount = 0;
     const int segments = closed ? n : n - 1;
     // The first and last segments of some length carry the square ends.
     int firstSeg = 0, lastSeg = segments - 1;
@@ -251,10 +254,10 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         while (firstSeg < segments && p[firstSeg] == p[firstSeg + 1]) ++firstSeg;
         while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
     }
-    const double colLo = std::max(it.colLo, 0), colHi = std::min(it.colHi, width_) - 1.0;
+    const double colLo = penLo, colHi = penLo + stride - 1.0;
     for (int k = 0; k < segments; ++k) {
         const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
-        const double top = std::min(a.y, b.y) - reach, bottom = std::max(a.y, b.y) + reach;
+        const double top = std::min(a.y, b.y) - reach - 0.5, bottom = std::max(a.y, b.y) + reach + 0.5;
         if (!(top < y1 && bottom > y0)) continue;
         const double dx = b.x - a.x, dy = b.y - a.y;
         if (it.shared) {
@@ -268,78 +271,97 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         if (!(len > 0.0) || !std::isfinite(len)) continue;
         const double ux = dx / len, uy = dy / len;
         const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
-        const double tLo = buttStart ? -0.5 : 0.0, tHi = buttEnd ? len + 0.5 : len;
-        // Rows whose centres lie within reach.
-        // (bottom > y0 >= 0 here, so truncation is floor; a row too many
-        // costs nothing but its test)
-        const int j0 = top - 0.5 > y0 ? static_cast<int>(top - 0.5) : y0;
-        const int j1 = bottom + 0.5 < y1 - 1 ? static_cast<int>(bottom + 0.5) : y1 - 1;
+        // A round end where the outline turns; where it runs on straight
+        // (within a few hundredths of a pixel over the pen's reach), the
+        // band just runs on for half a pixel into the next segment's (the
+        // larger share counts where they overlap).
+        const auto straightOn = [&](const Point& from, const Point& to, double ddx, double ddy) {
+            const double fx = to.x - from.x, fy = to.y - from.y;
+            const double dot = fx * ddx + fy * ddy;
+            return dot > 0.0 && dot * dot > 0.9995 * (fx * fx + fy * fy) * (ddx * ddx + ddy * ddy);
+        };
+        const bool hasPrev = closed || k > 0, hasNext = closed || k + 1 < segments;
+        const bool capStart = !buttStart && !(hasPrev && straightOn(p[k > 0 ? k - 1 : n - 1], a, dx, dy));
+        const bool capEnd = !buttEnd && !(hasNext && straightOn(b, p[k + 2 < n ? k + 2 : k + 2 - n], dx, dy));
+        // The segment with half a pixel more at its square ends and where
+        // the band runs on, for the rows and columns it can reach.
+        const double sx = capStart ? a.x : a.x - 0.5 * ux, sy = capStart ? a.y : a.y - 0.5 * uy;
+        const double ex = capEnd ? b.x : b.x + 0.5 * ux, ey = capEnd ? b.y : b.y + 0.5 * uy;
+        const double yLo = std::min(sy, ey), yHi = std::max(sy, ey);
+        const double xPerY = ey != sy ? (ex - sx) / (ey - sy) : 0.0;
+        // Rows whose centres lie within reach of a round end, or of the
+        // corners of the band's square ends.
+        const double besideS = capStart ? reach : reach * std::fabs(ux);
+        const double besideE = capEnd ? reach : reach * std::fabs(ux);
+        const double rowLo = std::min(sy - besideS, ey - besideE) - 0.5, rowHi = std::max(sy + besideS, ey + besideE) - 0.5;
+        if (!(rowHi >= y0 && rowLo < y1)) continue;
+        // From floor(rowLo) + 1 to ceil(rowHi) - 1 (or one more), within
+        // the strip (not negative, so truncation is floor).
+        const int j0 = rowLo >= y0 ? static_cast<int>(rowLo) + 1 : y0;
+        const int j1 = rowHi < y1 - 1 ? static_cast<int>(rowHi) : y1 - 1;
         for (int j = j0; j <= j1; ++j) {
-            const double e = j + 0.5 - a.y;
-            // The columns whose centres may lie within reach: the row's
-            // line through the two end discs and the band along the segment.
-            double lo = HUGE_VAL, hi = -HUGE_VAL;
-            const auto disc = [&](double cx, double ey) {
-                const double q = reach * reach - ey * ey;
-                if (q > 0.0) {
-                    const double h = std::sqrt(q);
-                    lo = std::min(lo, cx - h);
-                    hi = std::max(hi, cx + h);
-                }
-            };
-            disc(a.x, e);
-            disc(b.x, e - dy);
-            double bl = -HUGE_VAL, bh = HUGE_VAL;
-            if (uy != 0.0) {
-                const double s1 = (ux * e - reach) / uy, s2 = (ux * e + reach) / uy;
-                bl = std::max(bl, std::min(s1, s2));
-                bh = std::min(bh, std::max(s1, s2));
-            } else if (!(std::fabs(e) < reach)) {
-                continue;
+            const double yc = j + 0.5;
+            // The columns within reach: those of the part of the segment
+            // within reach of the row's line, widened by the reach.
+            double lo, hi;
+            if (ey == sy) {
+                lo = std::min(sx, ex);
+                hi = std::max(sx, ex);
+            } else {
+                const double ya = std::clamp(yc - reach, yLo, yHi), yb = std::clamp(yc + reach, yLo, yHi);
+                const double xa = sx + (ya - sy) * xPerY, xb = sx + (yb - sy) * xPerY;
+                lo = std::min(xa, xb);
+                hi = std::max(xa, xb);
             }
-            if (ux != 0.0) {
-                const double s1 = (tLo - uy * e) / ux, s2 = (tHi - uy * e) / ux;
-                bl = std::max(bl, std::min(s1, s2));
-                bh = std::min(bh, std::max(s1, s2));
-            } else if (!(uy * e >= tLo && uy * e <= tHi)) {
-                bh = -HUGE_VAL;
-            }
-            if (bl < bh) {
-                lo = std::min(lo, a.x + bl);
-                hi = std::max(hi, a.x + bh);
-            }
-            // Columns from floor(lo - 0.5) to ceil(hi - 0.5) within the
-            // item's (not negative, so truncation is floor).
-            const double fx0 = std::max(lo - 0.5, colLo), fx1 = std::min(hi + 0.5, colHi);
-            if (!(fx0 <= fx1)) continue;
-            const int i0 = static_cast<int>(fx0), i1 = static_cast<int>(fx1);
+            // Centres strictly between lo - reach and hi + reach: from
+            // floor(v0) + 1 to ceil(v1) - 1 (or one more), within the item's
+            // columns (not negative, so truncation is floor).
+            const double v0 = lo - reach - 0.5, v1 = hi + reach - 0.5;
+            if (!(v1 >= colLo && v0 < colHi)) continue;
+            const int i0 = v0 >= colLo ? static_cast<int>(v0) + 1 : static_cast<int>(colLo);
+            const int i1 = v1 < colHi ? static_cast<int>(v1) : static_cast<int>(colHi);
+            const double e = yc - a.y;
             float* row = pen + static_cast<std::size_t>(j - y0) * static_cast<std::size_t>(stride);
             const std::uint32_t rowStart = static_cast<std::uint32_t>((j - y0) * stride);
-            for (int i = i0; i <= i1; ++i) {
-                const double px = i + 0.5 - a.x;
-                const double t = ux * px + uy * e;
-                double d = std::fabs(ux * e - uy * px);
+            // Along the row: t along the segment from a, q across it.
+            double px = i0 + 0.5 - a.x;
+            double t = ux * px + uy * e, q = ux * e - uy * px;
+            for (int i = i0; i <= i1; ++i, px += 1.0, t += ux, q -= uy) {
                 double c;
-                if (t < 0.0) {
-                    c = buttStart ? std::min(peak, reach - d) * std::min(0.5 + t, 1.0) : std::min(peak, reach - std::sqrt(px * px + e * e));
-                } else if (t > len) {
-                    const double qx = px - dx, qy = e - dy;
-                    c = buttEnd ? std::min(peak, reach - d) * std::min(0.5 + len - t, 1.0)
-                                : std::min(peak, reach - std::sqrt(qx * qx + qy * qy));
+                if (t >= 0.0 && t <= len) {
+                    c = std::min(peak, reach - std::fabs(q));
+                } else if (t < 0.0) {
+                    if (capStart) {
+                        c = std::min(peak, reach - std::sqrt(px * px + e * e));
+                    } else if (buttStart) {
+                        c = std::min(peak, reach - std::fabs(q)) * std::min(0.5 + t, 1.0);
+                    } else {
+                        if (t < -0.5) continue;
+                        c = std::min(peak, reach - std::fabs(q));
+                    }
                 } else {
-                    c = std::min(peak, reach - d);
+                    if (capEnd) {
+                        const double qx = px - dx, qy = e - dy;
+                        c = std::min(peak, reach - std::sqrt(qx * qx + qy * qy));
+                    } else if (buttEnd) {
+                        c = std::min(peak, reach - std::fabs(q)) * std::min(0.5 + len - t, 1.0);
+                    } else {
+                        if (t > len + 0.5) continue;
+                        c = std::min(peak, reach - std::fabs(q));
+                    }
                 }
                 if (!(c > 0.0)) continue;
                 float& cell = row[i - penLo];
-                if (cell == 0.0f) used.push_back(rowStart + static_cast<std::uint32_t>(i - penLo));
+                if (cell == 0.0f) used[usedCount++] = rowStart + static_cast<std::uint32_t>(i - penLo);
                 cell = std::max(cell, static_cast<float>(c));
             }
         }
     }
-    for (const std::uint32_t i : used) {
+    for (std::size_t u = 0; u < usedCount; ++u) {
+        const std::uint32_t i = used[u];
         const float f = it.shared ? pen[i] * (2.0f - pen[i]) : pen[i];
-        const int a = static_cast<int>(f * 65536.0f + 0.5f);
         pen[i] = 0.0f;
+        const int a = static_cast<int>(f * 65536.0f + 0.5f);
         const std::uint32_t rowOf = i / static_cast<std::uint32_t>(stride), colOf = i - rowOf * static_cast<std::uint32_t>(stride);
         std::uint32_t& px = out[static_cast<std::size_t>(rowOf) * static_cast<std::size_t>(width_) + penLo + colOf];
         px = a >= 65536 ? it.colour : BlendPixel(px, it.colour, a);
