@@ -70,10 +70,11 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     pageHeight_ = std::max(pageHeight, 0);
     rowLo_ = std::clamp(rowLo, 0, pageHeight_);
     rowHi_ = std::clamp(rowHi, rowLo_, pageHeight_);
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rowHi_ - rowLo_), kWhitePixel);
+    // Painting whitens every strip first: the pixels need not be set here.
+    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rowHi_ - rowLo_));
     items_.clear();
     points_.clear();
-    painted_ = true;  // all white
+    painted_ = false;
     pen_ = kBlack;
     penWidth_ = 1.0;
     brush_ = kWhite;
