@@ -12,15 +12,20 @@
 //    coverage into the pixel; the tiles partition the plane, so along a
 //    shared edge the coverages add up to 1 and the white background only
 //    fills what no tile covers (1 - sum). Pixels inside a tile just take its
-//    colour. The order of the tiles does not matter.
+//    colour. The order of the tiles does not matter. (Painted straight into
+//    the white pixels: each tile takes coverage x (white - colour) away.)
 //  - overlays (FillMode::Overlay, and every stroke): painted over the tile
 //    layer in call order, each pixel blended by its coverage.
 // So a picture is: white, all tile fills, then strokes and overlay fills in
 // the order they came. Strokes are bands of the pen width (a real number)
 // centred on the outline, with round joins. A pen width of 0 draws no stroke.
+// Wide pens are filled as exact areas; thin pens (up to 1.5 pixels, the
+// borders of a frame) take a direct path from the distance of each pixel
+// centre to the outline, exact for bands along the axes and close to it
+// elsewhere.
 //
 // The canvas records the calls and paints when the pixels are asked for, in
-// strips of rows. It can also stand for only some rows [rowLo, rowHi) of a
+// strips of rows (on two threads for large pictures). It can also stand for only some rows [rowLo, rowHi) of a
 // taller page (ResetBand): the same calls then paint just those rows, and
 // calls that cannot reach them are not even kept, so a large poster can be
 // painted band by band with bounded memory. A band's pixels are exactly the
