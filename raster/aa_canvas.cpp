@@ -127,18 +127,18 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
               finite, shared, clockwise,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
               penWidth_, top, bottom, colLo, colHi, points_.size(), count};
-    if (stroke && finite && count >= 3) {
-        // A pen's band is the same without the points that lie on the line
-        // through their neighbours (to within a millionth of the turn):
-        // outlines whose edges run straight through several points take
-        // far fewer segments.
+    if (finite && count >= 3) {
+        // A path (and a pen's band) is the same without the points that lie
+        // on the line through their neighbours, to within the rounding of
+        // their coordinates: outlines whose edges run straight through
+        // several points take far fewer edges.
         points_.push_back(points[0]);
         for (int i = 1; i + 1 < count; ++i) {
             const Point& last = points_.back();
             const double ax = points[i].x - last.x, ay = points[i].y - last.y;
             const double bx = points[i + 1].x - points[i].x, by = points[i + 1].y - points[i].y;
             const double dot = ax * bx + ay * by;
-            if (!(dot > 0.0 && std::fabs(ax * by - ay * bx) <= 1e-6 * dot)) points_.push_back(points[i]);
+            if (!(dot > 0.0 && std::fabs(ax * by - ay * bx) <= 1e-9 * dot)) points_.push_back(points[i]);
         }
         points_.push_back(points[count - 1]);
         item.count = static_cast<int>(points_.size() - item.first);
