@@ -6,6 +6,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/aa_stroke.hpp"
 
 namespace tilora {
@@ -40,6 +44,21 @@ std::uint32_t Channel(double v) {
 
 std::uint32_t PackPixel(double r, double g, double b) {
     return 0xFF000000u | (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
+}
+
+// Each byte of take taken from the same byte of p, stopping at 0.
+std::uint32_t SubtractChannels(std::uint32_t p, std::uint32_t take) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_cvtsi32_si128(static_cast<int>(p)), t = _mm_cvtsi32_si128(static_cast<int>(take));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_subs_epu8(v, t)));
+#else
+    std::uint32_t r = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t a = (p >> shift) & 0xFFu, b = (take >> shift) & 0xFFu;
+        r |= (a > b ? a - b : 0u) << shift;
+    }
+    return r;
+#endif
 }
 
 // std::fill for pixels, eight at a time (runs of full coverage are most of
@@ -422,11 +441,11 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
         void Cell(int y, int x, double c) {
             std::uint32_t& p = out[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
             const int k = static_cast<int>(c * 65536.0 + 0.5);
-            const auto less = [k](int v, int d) {
-                const int rest = v - ((k * d + 49152) >> 16);
-                return static_cast<std::uint32_t>(rest > 0 ? rest : 0);
-            };
-            p = 0xFF000000u | (less(Red(p), dr) << 16) | (less(Green(p), dg) << 8) | less(Blue(p), db);
+            // The white taken per channel (0..255), then taken from each
+            // channel, stopping at 0.
+            const auto taken = [k](int d) { return static_cast<std::uint32_t>((k * d + 49152) >> 16); };
+            const std::uint32_t take = (taken(dr) << 16) | (taken(dg) << 8) | taken(db);
+            p = SubtractChannels(p, take);
         }
     };
     for (const std::uint32_t k : mine) {
