@@ -21,7 +21,10 @@ namespace {
 // A strip's pixels should stay in the cache between the two layers: about
 // this many of them.
 constexpr int kStripPixels = 96 * 1024;
-int StripRowsFor(int width) { return std::clamp(kStripPixels / std::max(width, 1) / 8 * 8, 8, 64); }
+// And enough strips (about 24) that two threads end at about the same time.
+int StripRowsFor(int width, int rows) {
+    return std::clamp(std::min(kStripPixels / std::max(width, 1), rows / 24) / 8 * 8, 8, 64);
+}
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
 // Pens up to this width take the direct path for thin bands.
 constexpr double kThinPen = 1.5;
@@ -482,7 +485,7 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
 void AaCanvas::Paint() {
     const int rows = rowHi_ - rowLo_;
     if (rows <= 0 || width_ <= 0) return;
-    stripRows_ = StripRowsFor(width_);
+    stripRows_ = StripRowsFor(width_, rows);
     const int strips = (rows + stripRows_ - 1) / stripRows_;
     const bool two = parallel_ && strips > 1 &&
                      static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows) >= 200000 &&
