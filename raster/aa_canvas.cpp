@@ -264,17 +264,20 @@ std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
 }  // namespace
 
 // A thin pen: the band is the union of one capsule per segment (round joins
-// and, on a closed outline, no ends), and a pixel is covered as far as its
-// centre lies within half the pen width plus half a pixel of the outline,
-// ramping over one pixel. That is the exact share for bands along the axes
-// and close to it at any slope; a pixel that several segments reach takes
-// the largest of their shares, so joins come out no darker than the line.
-// Open polylines end square at their first and last point.
+// and, on a closed outline, no ends). A pixel's share of a segment's band
+// comes from the distance d of its centre from the segment: seen across the
+// segment, the pixel square is spread over a trapezoid of width
+// |cos| + |sin| of the segment's slope, and the share is the part of that
+// trapezoid within the band, which is the exact area for a straight band at
+// any slope. A pixel that several segments reach takes the largest of their
+// shares, so joins come out no darker than the line. Open polylines end
+// square at their first and last point.
 void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) {
     const Point* p = points_.data() + it.first;
     const int n = it.count;
     const bool closed = it.kind == Item::Stroke;
-    const double reach = 0.5 * it.width + 0.5, peak = std::min(it.width, 1.0);
+    const double half = 0.5 * it.width;
+    const double reachMost = half + 0.7072;  // half the pen and half a pixel's diagonal
     // The pen's coverage in the item's own columns, so that it stays in the
     // cache; between items every cell is 0 again.
     const int penLo = std::max(it.colLo, 0), stride = std::min(it.colHi, width_) - penLo;
@@ -297,7 +300,7 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
     const double colLo = penLo, colHi = penLo + stride - 1.0;
     for (int k = 0; k < segments; ++k) {
         const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
-        const double top = std::min(a.y, b.y) - reach - 0.5, bottom = std::max(a.y, b.y) + reach + 0.5;
+        const double top = std::min(a.y, b.y) - reachMost - 0.5, bottom = std::max(a.y, b.y) + reachMost + 0.5;
         if (!(top < y1 && bottom > y0)) continue;
         const double dx = b.x - a.x, dy = b.y - a.y;
         if (it.shared) {
@@ -310,6 +313,23 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         const double len = std::sqrt(dx * dx + dy * dy);
         if (!(len > 0.0) || !std::isfinite(len)) continue;
         const double ux = dx / len, uy = dy / len;
+        // The pixel seen across (and along) the segment: a trapezoid from
+        // -spread to spread, rising over the first `ramp` and falling over
+        // the last, 1 / top high in between.
+        const double ramp = std::min(std::fabs(ux), std::fabs(uy)), topWidth = std::max(std::fabs(ux), std::fabs(uy));
+        const double spread = 0.5 * (ramp + topWidth), reach = half + spread;
+        const double rampEnd = ramp - spread, rampArea = 2.0 * ramp * topWidth;
+        // The part of the trapezoid below v.
+        const auto below = [&](double v) {
+            if (v <= -spread) return 0.0;
+            if (v >= spread) return 1.0;
+            if (ramp < 1e-9) return v + 0.5;
+            if (v < rampEnd) return (v + spread) * (v + spread) / rampArea;
+            if (v > -rampEnd) return 1.0 - (spread - v) * (spread - v) / rampArea;
+            return 0.5 + v / topWidth;
+        };
+        // The share of a pixel whose centre is d from the middle of the band.
+        const auto across = [&](double d) { return below(half - d) - below(-half - d); };
         const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
         // A round end where the outline turns; where it runs on straight
         // (within a few hundredths of a pixel over the pen's reach), the
@@ -369,25 +389,25 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
             for (int i = i0; i <= i1; ++i, px += 1.0, t += ux, q -= uy) {
                 double c;
                 if (t >= 0.0 && t <= len) {
-                    c = std::min(peak, reach - std::fabs(q));
+                    c = across(q);
                 } else if (t < 0.0) {
                     if (capStart) {
-                        c = std::min(peak, reach - std::sqrt(px * px + e * e));
+                        c = across(std::sqrt(px * px + e * e));
                     } else if (buttStart) {
-                        c = std::min(peak, reach - std::fabs(q)) * std::min(0.5 + t, 1.0);
+                        c = across(q) * below(t);
                     } else {
                         if (t < -0.5) continue;
-                        c = std::min(peak, reach - std::fabs(q));
+                        c = across(q);
                     }
                 } else {
                     if (capEnd) {
                         const double qx = px - dx, qy = e - dy;
-                        c = std::min(peak, reach - std::sqrt(qx * qx + qy * qy));
+                        c = across(std::sqrt(qx * qx + qy * qy));
                     } else if (buttEnd) {
-                        c = std::min(peak, reach - std::fabs(q)) * std::min(0.5 + len - t, 1.0);
+                        c = across(q) * below(len - t);
                     } else {
                         if (t > len + 0.5) continue;
-                        c = std::min(peak, reach - std::fabs(q));
+                        c = across(q);
                     }
                 }
                 if (!(c > 0.0)) continue;
