@@ -3,7 +3,9 @@
 //   tilora_output_bench --benchmark_filter=Frame     frames of every type at
 //       display size 3, 826 x 653 and 3840 x 2160: aliased and anti-aliased
 //       (through the renderer's real points), each with straight and smooth
-//       edges, run back to back so that they see the same load
+//       edges, run back to back so that they see the same load; for types
+//       1, 14 and 25 also anti-aliased on one thread (threads:1), to show
+//       what the anti-aliased canvas's second thread gives
 //   tilora_output_bench --benchmark_filter=Poster    an A1 page at 600 dpi
 //       (14031 x 19866 pixels), anti-aliased with smooth edges, painted in
 //       bands and written as PNG; the counter peak_rss_mb is the process's
@@ -44,15 +46,17 @@ TileDesign Design(int type) {
     return st;
 }
 
-// canvas 0: aliased, 1: anti-aliased; smooth 0/1.
+// canvas 0: aliased, 1: anti-aliased; smooth 0/1; threads 1 or 2 (as many
+// as the canvas likes).
 void BM_Frame(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
-    const bool aa = state.range(3) != 0, smooth = state.range(4) != 0;
+    const bool aa = state.range(3) != 0, smooth = state.range(4) != 0, oneThread = state.range(5) == 1;
     const TileDesign st = Design(type);
     const ViewSettings v = Settings(w, h, smooth);
     if (!aa) {
         RasterCanvas canvas;
+        canvas.SetParallel(!oneThread);
         for (auto _ : state) {
             canvas.Reset(w, h);
             PaintFrame(st, v, canvas);
@@ -61,6 +65,7 @@ void BM_Frame(benchmark::State& state) {
         return;
     }
     AaCanvas canvas;
+    canvas.SetParallel(!oneThread);
     for (auto _ : state) {
         canvas.Reset(w, h);
         PaintAntialiasedFrame(st, v, canvas);
@@ -69,11 +74,13 @@ void BM_Frame(benchmark::State& state) {
 }
 
 void FrameArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"type", "w", "h", "aa", "smooth"});
+    b->ArgNames({"type", "w", "h", "aa", "smooth", "threads"});
     for (auto [w, h] : {std::pair{826, 653}, std::pair{3840, 2160}})
-        for (int t = 1; t <= kTypeCount; ++t)
+        for (int t = 1; t <= kTypeCount; ++t) {
             for (int aa : {0, 1})
-                for (int smooth : {0, 1}) b->Args({t, w, h, aa, smooth});
+                for (int smooth : {0, 1}) b->Args({t, w, h, aa, smooth, 2});
+            if (t == 1 || t == 14 || t == 25) b->Args({t, w, h, 1, 0, 1});
+        }
 }
 BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -6,17 +6,28 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/aa_stroke.hpp"
 
 namespace tilora {
 
 namespace {
 
-// Rows painted together, so that their pixels stay in the cache; the tile
-// layer goes through them in smaller steps (it also needs its sums there).
-constexpr int kStripRows = 32;
-constexpr int kTileRows = 8;
+// Rows painted together: every item that reaches them is taken up again
+// for each strip, so that the tile layer is complete before the overlays.
+// A strip's pixels should stay in the cache between the two layers: about
+// this many of them.
+constexpr int kStripPixels = 96 * 1024;
+// And enough strips (about 24) that two threads end at about the same time.
+int StripRowsFor(int width, int rows) {
+    return std::clamp(std::min(kStripPixels / std::max(width, 1), rows / 24) / 8 * 8, 8, 64);
+}
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
+// Pens up to this width take the direct path for thin bands.
+constexpr double kThinPen = 1.5;
 
 // 0x00BBGGRR -> 0xFFRRGGBB and back
 std::uint32_t ToPixelValue(Color c) {
@@ -38,6 +49,21 @@ std::uint32_t PackPixel(double r, double g, double b) {
     return 0xFF000000u | (Channel(r) << 16) | (Channel(g) << 8) | Channel(b);
 }
 
+// Each byte of take taken from the same byte of p, stopping at 0.
+std::uint32_t SubtractChannels(std::uint32_t p, std::uint32_t take) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_cvtsi32_si128(static_cast<int>(p)), t = _mm_cvtsi32_si128(static_cast<int>(take));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_subs_epu8(v, t)));
+#else
+    std::uint32_t r = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t a = (p >> shift) & 0xFFu, b = (take >> shift) & 0xFFu;
+        r |= (a > b ? a - b : 0u) << shift;
+    }
+    return r;
+#endif
+}
+
 // std::fill for pixels, eight at a time (runs of full coverage are most of
 // the picture).
 void FillPixels(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
@@ -49,16 +75,11 @@ void FillPixels(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
 }  // namespace
 
 struct AaCanvas::Strip {
-    raster::CoverageScanner tileScanner;  // kTileRows rows
-    raster::CoverageScanner scanner;      // kStripRows rows
-    // Tile layer: colour times coverage, and coverage, summed per pixel of
-    // the strip; all zero between strips. partial lists the pixels in use.
-    struct Sum {
-        float r, g, b, cov;
-    };
-    std::vector<Sum> sums;
-    std::vector<std::uint32_t> partial;
-    std::vector<std::uint32_t> tiles;  // the strip's tile fills, left to right
+    raster::CoverageScanner scanner;
+    // Thin pens: the coverage of the pen's band per pixel of the strip (the
+    // largest that any segment gives), and the pixels in use.
+    std::vector<float> pen;
+    std::vector<std::uint32_t> penUsed;
 };
 
 AaCanvas::AaCanvas() = default;
@@ -71,15 +92,17 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     pageHeight_ = std::max(pageHeight, 0);
     rowLo_ = std::clamp(rowLo, 0, pageHeight_);
     rowHi_ = std::clamp(rowHi, rowLo_, pageHeight_);
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rowHi_ - rowLo_), kWhitePixel);
+    // Painting whitens every strip first: the pixels need not be set here.
+    pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rowHi_ - rowLo_));
     items_.clear();
     points_.clear();
-    painted_ = true;  // all white
+    painted_ = false;
     pen_ = kBlack;
     penWidth_ = 1.0;
     brush_ = kWhite;
     brushSolid_ = true;
     mode_ = FillMode::Overlay;
+    sharedBorders_ = false;
     rule_ = raster::FillRule::EvenOdd;
 }
 
@@ -110,10 +133,40 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
     // NaN bounds are kept (the scanner drops such a path); anything that
     // cannot reach the band's rows is not kept at all.
     if (bottom <= rowLo_ || top >= rowHi_) return;
+    bool finite = true;
+    for (int i = 0; i < count && finite; ++i) finite = std::isfinite(points[i].x) && std::isfinite(points[i].y);
+    // A shared border needs the outline's sense of rotation.
+    bool shared = false, clockwise = false;
+    if (kind == Item::Stroke && sharedBorders_ && mode_ == FillMode::Tiles && brushSolid_ && finite && count >= 3) {
+        double area2 = 0.0;
+        for (int i = 1; i + 1 < count; ++i)
+            area2 += (points[i].x - points[0].x) * (points[i + 1].y - points[0].y) -
+                     (points[i + 1].x - points[0].x) * (points[i].y - points[0].y);
+        shared = area2 != 0.0;
+        clockwise = area2 < 0.0;
+    }
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
+              finite, shared, clockwise,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
               penWidth_, top, bottom, colLo, colHi, points_.size(), count};
-    points_.insert(points_.end(), points, points + count);
+    if (finite && count >= 3) {
+        // A path (and a pen's band) is the same without the points that lie
+        // on the line through their neighbours, to within the rounding of
+        // their coordinates: outlines whose edges run straight through
+        // several points take far fewer edges.
+        points_.push_back(points[0]);
+        for (int i = 1; i + 1 < count; ++i) {
+            const Point& last = points_.back();
+            const double ax = points[i].x - last.x, ay = points[i].y - last.y;
+            const double bx = points[i + 1].x - points[i].x, by = points[i + 1].y - points[i].y;
+            const double dot = ax * bx + ay * by;
+            if (!(dot > 0.0 && std::fabs(ax * by - ay * bx) <= 1e-9 * dot)) points_.push_back(points[i]);
+        }
+        points_.push_back(points[count - 1]);
+        item.count = static_cast<int>(points_.size() - item.first);
+    } else {
+        points_.insert(points_.end(), points, points + count);
+    }
     items_.push_back(item);
     painted_ = false;
 }
@@ -198,6 +251,183 @@ struct OverLayer {
 
 }  // namespace
 
+namespace {
+
+// under blended towards over by a / 65536 (0 < a <= 65536), each channel
+// rounded to nearest.
+std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
+    const auto mix = [a](int u, int o) { return static_cast<std::uint32_t>(u + (((o - u) * a + 32768) >> 16)); };
+    return 0xFF000000u | (mix(Red(under), Red(over)) << 16) | (mix(Green(under), Green(over)) << 8) |
+           mix(Blue(under), Blue(over));
+}
+
+}  // namespace
+
+// A thin pen: the band is the union of one capsule per segment (round joins
+// and, on a closed outline, no ends). A pixel's share of a segment's band
+// comes from the distance d of its centre from the segment: seen across the
+// segment, the pixel square is spread over a trapezoid of width
+// |cos| + |sin| of the segment's slope, and the share is the part of that
+// trapezoid within the band, which is the exact area for a straight band at
+// any slope. A pixel that several segments reach takes the largest of their
+// shares, so joins come out no darker than the line. Open polylines end
+// square at their first and last point.
+void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) {
+    const Point* p = points_.data() + it.first;
+    const int n = it.count;
+    const bool closed = it.kind == Item::Stroke;
+    const double half = 0.5 * it.width;
+    const double reachMost = half + 0.7072;  // half the pen and half a pixel's diagonal
+    // The pen's coverage in the item's own columns, so that it stays in the
+    // cache; between items every cell is 0 again.
+    const int penLo = std::max(it.colLo, 0), stride = std::min(it.colHi, width_) - penLo;
+    if (stride <= 0) return;
+    const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(y1 - y0);
+    if (strip.pen.size() < cells) {
+        strip.pen.resize(cells, 0.0f);
+        strip.penUsed.resize(cells);
+    }
+    float* pen = strip.pen.data();
+    std::uint32_t* used = strip.penUsed.data();
+    std::size_t usedCount = 0;
+    const int segments = closed ? n : n - 1;
+    // The first and last segments of some length carry the square ends.
+    int firstSeg = 0, lastSeg = segments - 1;
+    if (!closed) {
+        while (firstSeg < segments && p[firstSeg] == p[firstSeg + 1]) ++firstSeg;
+        while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
+    }
+    const double colLo = penLo, colHi = penLo + stride - 1.0;
+    for (int k = 0; k < segments; ++k) {
+        const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
+        const double top = std::min(a.y, b.y) - reachMost - 0.5, bottom = std::max(a.y, b.y) + reachMost + 0.5;
+        if (!(top < y1 && bottom > y0)) continue;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        if (it.shared) {
+            // Downwards, or rightwards where level to within rounding (the
+            // neighbour's copy of the stretch comes from other arithmetic).
+            const double level = 1e-9 * (std::fabs(dx) + std::fabs(dy));
+            const bool down = dy > level || (dy >= -level && dx > 0.0);
+            if (down == it.clockwise) continue;
+        }
+        const double len = std::sqrt(dx * dx + dy * dy);
+        if (!(len > 0.0) || !std::isfinite(len)) continue;
+        const double ux = dx / len, uy = dy / len;
+        // The pixel seen across (and along) the segment: a trapezoid from
+        // -spread to spread, rising over the first `ramp` and falling over
+        // the last, 1 / top high in between.
+        const double ramp = std::min(std::fabs(ux), std::fabs(uy)), topWidth = std::max(std::fabs(ux), std::fabs(uy));
+        const double spread = 0.5 * (ramp + topWidth), reach = half + spread;
+        const double rampEnd = ramp - spread, rampArea = 2.0 * ramp * topWidth;
+        // The part of the trapezoid below v.
+        const auto below = [&](double v) {
+            if (v <= -spread) return 0.0;
+            if (v >= spread) return 1.0;
+            if (ramp < 1e-9) return v + 0.5;
+            if (v < rampEnd) return (v + spread) * (v + spread) / rampArea;
+            if (v > -rampEnd) return 1.0 - (spread - v) * (spread - v) / rampArea;
+            return 0.5 + v / topWidth;
+        };
+        // The share of a pixel whose centre is d from the middle of the band.
+        const auto across = [&](double d) { return below(half - d) - below(-half - d); };
+        const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
+        // A round end where the outline turns; where it runs on straight
+        // (within a few hundredths of a pixel over the pen's reach), the
+        // band just runs on for half a pixel into the next segment's (the
+        // larger share counts where they overlap).
+        const auto straightOn = [&](const Point& from, const Point& to, double ddx, double ddy) {
+            const double fx = to.x - from.x, fy = to.y - from.y;
+            const double dot = fx * ddx + fy * ddy;
+            return dot > 0.0 && dot * dot > 0.9995 * (fx * fx + fy * fy) * (ddx * ddx + ddy * ddy);
+        };
+        const bool hasPrev = closed || k > 0, hasNext = closed || k + 1 < segments;
+        const bool capStart = !buttStart && !(hasPrev && straightOn(p[k > 0 ? k - 1 : n - 1], a, dx, dy));
+        const bool capEnd = !buttEnd && !(hasNext && straightOn(b, p[k + 2 < n ? k + 2 : k + 2 - n], dx, dy));
+        // The segment with half a pixel more at its square ends and where
+        // the band runs on, for the rows and columns it can reach.
+        const double sx = capStart ? a.x : a.x - 0.5 * ux, sy = capStart ? a.y : a.y - 0.5 * uy;
+        const double ex = capEnd ? b.x : b.x + 0.5 * ux, ey = capEnd ? b.y : b.y + 0.5 * uy;
+        const double yLo = std::min(sy, ey), yHi = std::max(sy, ey);
+        const double xPerY = ey != sy ? (ex - sx) / (ey - sy) : 0.0;
+        // Rows whose centres lie within reach of a round end, or of the
+        // corners of the band's square ends.
+        const double besideS = capStart ? reach : reach * std::fabs(ux);
+        const double besideE = capEnd ? reach : reach * std::fabs(ux);
+        const double rowLo = std::min(sy - besideS, ey - besideE) - 0.5, rowHi = std::max(sy + besideS, ey + besideE) - 0.5;
+        if (!(rowHi >= y0 && rowLo < y1)) continue;
+        // From floor(rowLo) + 1 to ceil(rowHi) - 1 (or one more), within
+        // the strip (not negative, so truncation is floor).
+        const int j0 = rowLo >= y0 ? static_cast<int>(rowLo) + 1 : y0;
+        const int j1 = rowHi < y1 - 1 ? static_cast<int>(rowHi) : y1 - 1;
+        for (int j = j0; j <= j1; ++j) {
+            const double yc = j + 0.5;
+            // The columns within reach: those of the part of the segment
+            // within reach of the row's line, widened by the reach.
+            double lo, hi;
+            if (ey == sy) {
+                lo = std::min(sx, ex);
+                hi = std::max(sx, ex);
+            } else {
+                const double ya = std::clamp(yc - reach, yLo, yHi), yb = std::clamp(yc + reach, yLo, yHi);
+                const double xa = sx + (ya - sy) * xPerY, xb = sx + (yb - sy) * xPerY;
+                lo = std::min(xa, xb);
+                hi = std::max(xa, xb);
+            }
+            // Centres strictly between lo - reach and hi + reach: from
+            // floor(v0) + 1 to ceil(v1) - 1 (or one more), within the item's
+            // columns (not negative, so truncation is floor).
+            const double v0 = lo - reach - 0.5, v1 = hi + reach - 0.5;
+            if (!(v1 >= colLo && v0 < colHi)) continue;
+            const int i0 = v0 >= colLo ? static_cast<int>(v0) + 1 : static_cast<int>(colLo);
+            const int i1 = v1 < colHi ? static_cast<int>(v1) : static_cast<int>(colHi);
+            const double e = yc - a.y;
+            float* row = pen + static_cast<std::size_t>(j - y0) * static_cast<std::size_t>(stride);
+            const std::uint32_t rowStart = static_cast<std::uint32_t>((j - y0) * stride);
+            // Along the row: t along the segment from a, q across it.
+            double px = i0 + 0.5 - a.x;
+            double t = ux * px + uy * e, q = ux * e - uy * px;
+            for (int i = i0; i <= i1; ++i, px += 1.0, t += ux, q -= uy) {
+                double c;
+                if (t >= 0.0 && t <= len) {
+                    c = across(q);
+                } else if (t < 0.0) {
+                    if (capStart) {
+                        c = across(std::sqrt(px * px + e * e));
+                    } else if (buttStart) {
+                        c = across(q) * below(t);
+                    } else {
+                        if (t < -0.5) continue;
+                        c = across(q);
+                    }
+                } else {
+                    if (capEnd) {
+                        const double qx = px - dx, qy = e - dy;
+                        c = across(std::sqrt(qx * qx + qy * qy));
+                    } else if (buttEnd) {
+                        c = across(q) * below(len - t);
+                    } else {
+                        if (t > len + 0.5) continue;
+                        c = across(q);
+                    }
+                }
+                if (!(c > 0.0)) continue;
+                float& cell = row[i - penLo];
+                if (cell == 0.0f) used[usedCount++] = rowStart + static_cast<std::uint32_t>(i - penLo);
+                cell = std::max(cell, static_cast<float>(c));
+            }
+        }
+    }
+    for (std::size_t u = 0; u < usedCount; ++u) {
+        const std::uint32_t i = used[u];
+        const float f = it.shared ? pen[i] * (2.0f - pen[i]) : pen[i];
+        pen[i] = 0.0f;
+        const int a = static_cast<int>(f * 65536.0f + 0.5f);
+        const std::uint32_t rowOf = i / static_cast<std::uint32_t>(stride), colOf = i - rowOf * static_cast<std::uint32_t>(stride);
+        std::uint32_t& px = out[static_cast<std::size_t>(rowOf) * static_cast<std::size_t>(width_) + penLo + colOf];
+        px = a >= 65536 ? it.colour : BlendPixel(px, it.colour, a);
+    }
+}
+
 // The scanner's window for an item in the rows [y0, y1): only the columns
 // and rows it can reach, so that the buffers stay small.
 void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1) {
@@ -211,71 +441,43 @@ void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, i
 void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
     std::fill(out, out + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width_), kWhitePixel);
-    const std::size_t cells = static_cast<std::size_t>(width_) * kTileRows;
-    if (strip.sums.size() != cells) strip.sums.assign(cells, Strip::Sum{0, 0, 0, 0});
-    const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / kStripRows)];
-    // The tile layer does not depend on the order of the tiles: taken from
-    // left to right, their partly covered pixels stay in the cache.
-    std::vector<std::uint32_t>& tiles = strip.tiles;
-    tiles.clear();
-    for (const std::uint32_t k : mine)
-        if (items_[k].kind == Item::TileFill) tiles.push_back(k);
-    std::sort(tiles.begin(), tiles.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const int ca = items_[a].colLo, cb = items_[b].colLo;
-        return ca != cb ? ca < cb : a < b;
-    });
+    const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / stripRows_)];
 
-    // The tile layer: full pixels take the tile's colour at once, partly
-    // covered ones sum colour x coverage until all tiles are in.
+    // The tile layer, straight into the white pixels: a full pixel takes the
+    // tile's colour, a partly covered one loses coverage x (white - colour)
+    // of its white. Along a shared edge the coverages add up to 1, so all
+    // the white goes and the pixel is the mix of the tiles' colours, whatever
+    // their order. The white taken is rounded up from a quarter step (so a
+    // pixel comes out at most a quarter step lighter per tile than exact):
+    // rounding cannot let white show through where up to four tiles meet in
+    // one pixel. Where tiles overlap (an outline
+    // crossing itself) the last full one shows, darkened at its edges.
     struct TileSink {
         std::uint32_t* out;
         int width, y0;
         std::uint32_t colour;
-        float r, g, b;
-        Strip* strip;
+        int dr, dg, db;  // white - colour, per channel
         void Span(int y, int x0, int x1) {
             std::uint32_t* row = out + static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width);
             FillPixels(row + x0, row + x1, colour);
         }
         void Cell(int y, int x, double c) {
-            const std::size_t i = static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-            Strip::Sum& s = strip->sums[i];
-            if (s.cov == 0.0f) strip->partial.push_back(static_cast<std::uint32_t>(i));
-            const float cf = static_cast<float>(c);
-            s.r += cf * r;
-            s.g += cf * g;
-            s.b += cf * b;
-            s.cov += cf;
+            std::uint32_t& p = out[static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+            const int k = static_cast<int>(c * 65536.0 + 0.5);
+            // The white taken per channel (0..255), then taken from each
+            // channel, stopping at 0.
+            const auto taken = [k](int d) { return static_cast<std::uint32_t>((k * d + 49152) >> 16); };
+            const std::uint32_t take = (taken(dr) << 16) | (taken(dg) << 8) | taken(db);
+            p = SubtractChannels(p, take);
         }
     };
-    for (int t0 = y0; t0 < y1; t0 += kTileRows) {
-        const int t1 = std::min(t0 + kTileRows, y1);
-        std::uint32_t* tileOut = out + static_cast<std::size_t>(t0 - y0) * static_cast<std::size_t>(width_);
-        for (const std::uint32_t k : tiles) {
-            const Item& it = items_[k];
-            if (it.bottom <= t0 || it.top >= t1) continue;
-            TileSink sink{tileOut, width_, t0, it.colour, static_cast<float>(Red(it.colour)),
-                          static_cast<float>(Green(it.colour)), static_cast<float>(Blue(it.colour)), &strip};
-            SetItemWindow(strip.tileScanner, it, t0, t1);
-            strip.tileScanner.AddPolygon(points_.data() + it.first, it.count);
-            strip.tileScanner.Sweep(it.rule, sink);
-        }
-        // What the tiles leave uncovered shows what lies beneath (the white
-        // background; a full tile pixel where tiles overlap). More than full
-        // coverage (overlapping tiles) gives the mean of their colours.
-        for (const std::uint32_t i : strip.partial) {
-            Strip::Sum& s = strip.sums[i];
-            const std::uint32_t under = tileOut[i];
-            const double cov = s.cov;
-            if (cov >= 1.0) {
-                tileOut[i] = PackPixel(s.r / cov, s.g / cov, s.b / cov);
-            } else {
-                const double rest = 1.0 - cov;
-                tileOut[i] = PackPixel(s.r + rest * Red(under), s.g + rest * Green(under), s.b + rest * Blue(under));
-            }
-            s = Strip::Sum{0, 0, 0, 0};
-        }
-        strip.partial.clear();
+    for (const std::uint32_t k : mine) {
+        const Item& it = items_[k];
+        if (it.kind != Item::TileFill) continue;
+        TileSink sink{out, width_, y0, it.colour, 255 - Red(it.colour), 255 - Green(it.colour), 255 - Blue(it.colour)};
+        SetItemWindow(strip.scanner, it, y0, y1);
+        strip.scanner.AddPolygon(points_.data() + it.first, it.count);
+        strip.scanner.Sweep(it.rule, sink);
     }
 
     // Overlays in call order.
@@ -284,6 +486,10 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
         if (it.kind == Item::TileFill) continue;
         OverLayer sink{out, width_, y0, it.colour, static_cast<double>(Red(it.colour)),
                        static_cast<double>(Green(it.colour)), static_cast<double>(Blue(it.colour))};
+        if (it.kind != Item::OverlayFill && it.width <= kThinPen) {
+            if (it.finite) PaintThinStroke(strip, it, y0, y1, out);
+            continue;
+        }
         SetItemWindow(strip.scanner, it, y0, y1);
         if (it.kind == Item::OverlayFill) {
             strip.scanner.AddPolygon(points_.data() + it.first, it.count);
@@ -299,7 +505,8 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
 void AaCanvas::Paint() {
     const int rows = rowHi_ - rowLo_;
     if (rows <= 0 || width_ <= 0) return;
-    const int strips = (rows + kStripRows - 1) / kStripRows;
+    stripRows_ = StripRowsFor(width_, rows);
+    const int strips = (rows + stripRows_ - 1) / stripRows_;
     const bool two = parallel_ && strips > 1 &&
                      static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows) >= 200000 &&
                      std::thread::hardware_concurrency() > 1;
@@ -308,7 +515,7 @@ void AaCanvas::Paint() {
     for (auto& list : stripItems_) list.clear();
     for (std::size_t k = 0; k < items_.size(); ++k) {
         const Item& it = items_[k];
-        const double first = std::floor((it.top - rowLo_) / kStripRows), last = std::floor((it.bottom - rowLo_) / kStripRows);
+        const double first = std::floor((it.top - rowLo_) / stripRows_), last = std::floor((it.bottom - rowLo_) / stripRows_);
         if (!(first <= last)) continue;  // NaN: nothing to paint
         const int s0 = static_cast<int>(std::max(first, 0.0));
         const int s1 = static_cast<int>(std::min(last, static_cast<double>(strips - 1)));
@@ -317,8 +524,8 @@ void AaCanvas::Paint() {
     std::atomic<int> next{0};
     const auto work = [&](Strip& s) {
         for (int i = next.fetch_add(1); i < strips; i = next.fetch_add(1)) {
-            const int y0 = rowLo_ + i * kStripRows;
-            PaintStrip(s, y0, std::min(y0 + kStripRows, rowHi_));
+            const int y0 = rowLo_ + i * stripRows_;
+            PaintStrip(s, y0, std::min(y0 + stripRows_, rowHi_));
         }
     };
     if (!strips_[0]) strips_[0] = std::make_unique<Strip>();

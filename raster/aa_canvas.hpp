@@ -12,15 +12,20 @@
 //    coverage into the pixel; the tiles partition the plane, so along a
 //    shared edge the coverages add up to 1 and the white background only
 //    fills what no tile covers (1 - sum). Pixels inside a tile just take its
-//    colour. The order of the tiles does not matter.
+//    colour. The order of the tiles does not matter. (Painted straight into
+//    the white pixels: each tile takes coverage x (white - colour) away.)
 //  - overlays (FillMode::Overlay, and every stroke): painted over the tile
 //    layer in call order, each pixel blended by its coverage.
 // So a picture is: white, all tile fills, then strokes and overlay fills in
 // the order they came. Strokes are bands of the pen width (a real number)
 // centred on the outline, with round joins. A pen width of 0 draws no stroke.
+// Wide pens are filled as exact areas; thin pens (up to 1.5 pixels, the
+// borders of a frame) take a direct path from the distance of each pixel
+// centre to the outline, exact for bands along the axes and close to it
+// elsewhere.
 //
 // The canvas records the calls and paints when the pixels are asked for, in
-// strips of rows. It can also stand for only some rows [rowLo, rowHi) of a
+// strips of rows (on two threads for large pictures). It can also stand for only some rows [rowLo, rowHi) of a
 // taller page (ResetBand): the same calls then paint just those rows, and
 // calls that cannot reach them are not even kept, so a large poster can be
 // painted band by band with bounded memory. A band's pixels are exactly the
@@ -69,6 +74,13 @@ public:
     FillMode GetFillMode() const { return mode_; }
     void SetFillRule(raster::FillRule rule) { rule_ = rule; }
     void SetPenWidthF(double width) { penWidth_ = width; }
+    // Whether the tiles drawn from now on share their borders: every stretch
+    // of a tile's outline is also a stretch of a neighbour's outline, run the
+    // other way round (or the same way, for a mirrored neighbour). A thin pen
+    // then strokes each stretch for only one of the two tiles, with the
+    // coverage of both strokes together (1 - (1 - c)^2): the same picture
+    // for half the work. Off after Reset.
+    void SetSharedBorders(bool on) { sharedBorders_ = on; }
     // Closed polygon in continuous coordinates: brush fill (to the layer of
     // the fill mode), then the pen's stroke.
     void PolygonF(const Point* points, int count);
@@ -97,6 +109,11 @@ private:
     struct Item {
         enum Kind : std::uint8_t { TileFill, OverlayFill, Stroke, OpenStroke } kind;
         raster::FillRule rule;
+        bool finite;           // no NaN or infinite point
+        // A tile's border shared with its neighbours (SetSharedBorders):
+        // stroked only where it runs downwards (or rightwards, level), the
+        // other way round for a clockwise outline.
+        bool shared, clockwise;
         std::uint32_t colour;  // pixel value
         double width;          // strokes
         double top, bottom;    // rows reached
@@ -108,9 +125,11 @@ private:
     void Record(Item::Kind kind, const Point* points, int count);
     void Paint();
     void PaintStrip(Strip& strip, int y0, int y1);
+    void PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out);
     static void SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1);
 
     int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
+    int stripRows_ = 8;
     std::vector<std::uint32_t> pixels_;
     std::vector<Item> items_;
     std::vector<std::vector<std::uint32_t>> stripItems_;  // items reaching each strip
@@ -123,6 +142,7 @@ private:
     Color brush_ = kWhite;
     bool brushSolid_ = true;
     FillMode mode_ = FillMode::Overlay;
+    bool sharedBorders_ = false;
     raster::FillRule rule_ = raster::FillRule::EvenOdd;
     std::vector<Point> scratch_;
     std::unique_ptr<Strip> strips_[2];

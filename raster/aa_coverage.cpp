@@ -80,7 +80,7 @@ void CoverageScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) 
     }
 }
 
-void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
+inline void CoverageScanner::AddRowPiece(int row, double xa, double xb, double dy) {
     const std::size_t r = static_cast<std::size_t>(row - rowLo_);
     double* acc = acc_.data() + r * static_cast<std::size_t>(width_ + 2);
     std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);

@@ -62,7 +62,7 @@ public:
 
 private:
     void AddEdgeInRows(double x0, double y0, double x1, double y1);
-    void AddRowPiece(int row, double xa, double xb, double dy);
+    [[gnu::always_inline]] inline void AddRowPiece(int row, double xa, double xb, double dy);
     static constexpr int kNoWord = 1 << 30;  // a row's first word in use when it has none
 
     int colLo_ = 0;

@@ -14,7 +14,11 @@ void AntialiasedFrameCanvas::Draw(int count) {
 void AntialiasedFrameCanvas::RealPolygon(const Point* points, int count, const IntPoint*, int) {
     shifted_.resize(static_cast<std::size_t>(count > 0 ? count : 0));
     for (int k = 0; k < count; ++k) shifted_[static_cast<std::size_t>(k)] = Point{points[k].x + 0.5, points[k].y + 0.5};
+    // The copies of the tile cover the plane edge to edge: each border is
+    // shared with a neighbour.
+    aa_.SetSharedBorders(solid_ && !decorating_);
     Draw(count);
+    aa_.SetSharedBorders(false);
 }
 
 void AntialiasedFrameCanvas::Polygon(const IntPoint* points, int count) {

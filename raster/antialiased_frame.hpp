@@ -34,6 +34,8 @@ public:
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
     bool WantsRealPoints() const override { return true; }
+    // The target canvas is the frame's area.
+    bool ShowsOnlyTheArea() const override { return true; }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override;
     void Polyline(const IntPoint* points, int count) override;
     void RealPolyline(const Point* points, int count) override;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "model/outline_check.hpp"
+#include "model/plane_geometry.hpp"
 #include "model/type_rules.hpp"
 #include "render/decorations.hpp"
 #include "render/projection.hpp"
@@ -139,6 +140,25 @@ void DrawRealPolygon(FrameContext& f) {
         }
     }
     f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
+}
+
+// How far the smooth outline strays from the straight one, in model units:
+// the largest distance of a curve point from the stretch between the two
+// outline points it lies between. Turned or mirrored, a copy's curve lies
+// within that distance of the box of the copy's points.
+double SmoothBulge(const TileDesign& d, const std::vector<Point>& dense) {
+    const int n = OutlinePointCount(d);
+    if (n < 1 || dense.size() % static_cast<std::size_t>(n) != 0) return HUGE_VAL;
+    const std::size_t per = dense.size() / static_cast<std::size_t>(n);
+    double bulge = 0;
+    for (int k = 0; k < n; ++k) {
+        const Point a = d.Outline[static_cast<std::size_t>(k)], b = d.Outline[static_cast<std::size_t>((k + 1) % n)];
+        for (std::size_t j = 0; j < per; ++j) {
+            const double away = DistanceToSegment(dense[static_cast<std::size_t>(k) * per + j], a, b);
+            if (!(away <= bulge)) bulge = std::isnan(away) ? HUGE_VAL : away;
+        }
+    }
+    return bulge;
 }
 
 // Smooth edges need whole edges and three outline points that are not on
@@ -372,11 +392,18 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     canvas.SetPenColor(settings.BorderColour);
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
     // Copies outside the area are passed over only where that cannot show:
-    // a canvas that keeps to the area, pixel points, a pen of sane width.
-    if (canvas.ShowsOnlyTheArea() && f.Real == nullptr && settings.DisplayScale > 0 &&
+    // a canvas that keeps to the area, a pen of sane width. Real points lie
+    // within half a pixel of the copy's pixels, well inside the margin.
+    if (canvas.ShowsOnlyTheArea() && settings.DisplayScale > 0 &&
         std::isfinite(settings.DisplayScale) && settings.BorderWidth >= 0 && settings.BorderWidth <= 1.0e4) {
         f.SkipHidden = true;
         f.HiddenMargin = 2 * static_cast<std::int32_t>(std::ceil(settings.BorderWidth)) + 4;
+        // Smooth edges may bulge beyond the box of the copy's points.
+        if (real.Smooth) {
+            const double bulge = SmoothBulge(design, dense) * settings.DisplayScale;
+            if (!(bulge < 1.0e6)) f.SkipHidden = false;
+            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulge)) + 1;
+        }
         // A fin may reach beyond the outline: a copy whose decorations reach
         // into the area is drawn, so that they are.
         if (decorate) {

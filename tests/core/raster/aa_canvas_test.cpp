@@ -76,6 +76,69 @@ TEST(AaCanvas, StrokesOfRealWidth) {
     }
 }
 
+// A thin pen leaves as much ink as its band holds, at any slope: the grey
+// summed over the picture is the band's area (width x length, square ends).
+TEST(AaCanvas, ThinPensLeaveTheInkOfTheirBand) {
+    constexpr double kLength = 60;
+    for (const double width : {0.5, 1.0, 1.5})
+        for (const double degrees : {0.0, 7.0, 30.0, 45.0, 60.0, 90.0, 133.0, 200.0}) {
+            AaCanvas c;
+            c.Reset(100, 100);
+            c.SetPenColor(kBlack);
+            c.SetPenWidthF(width);
+            const double a = degrees * 3.14159265358979 / 180, dx = std::cos(a) * kLength / 2, dy = std::sin(a) * kLength / 2;
+            // through several points, as the outlines of tiles run
+            std::vector<Point> line;
+            for (int k = 0; k <= 6; ++k) line.push_back(Point{50.3 - dx + k * dx / 3, 49.8 - dy + k * dy / 3});
+            c.PolylineF(line.data(), static_cast<int>(line.size()));
+            double ink = 0;
+            for (int y = 0; y < 100; ++y)
+                for (int x = 0; x < 100; ++x) ink += (255 - R(c.PixelAt(x, y))) / 255.0;
+            EXPECT_NEAR(ink, width * kLength, 0.01 * width * kLength) << "width " << width << ", " << degrees << " degrees";
+        }
+}
+
+// Tiles that share every border (a grid of squares reaching beyond the
+// canvas, every other one running the other way round, as mirrored copies
+// do): each border stroked once as dark as two strokes give the same picture
+// as each tile stroking its whole outline, away from the corners where four
+// borders meet.
+TEST(AaCanvas, SharedBordersLookAsIfBothTilesStrokedThem) {
+    for (const double width : {0.7, 1.0, 1.5})
+        for (const double cell : {9.0, 12.5, 17.3}) {
+            SCOPED_TRACE("width " + std::to_string(width) + ", cell " + std::to_string(cell));
+            AaCanvas once, twice;
+            for (AaCanvas* c : {&once, &twice}) {
+                c->Reset(80, 60);
+                c->SetFillMode(AaCanvas::FillMode::Tiles);
+                c->SetPenColor(kBlack);
+                c->SetPenWidthF(width);
+                c->SetSharedBorders(c == &once);
+                for (int j = -1; j * cell < 60 + cell; ++j)
+                    for (int i = -1; i * cell < 80 + cell; ++i) {
+                        const double x = 0.3 + i * cell, y = 0.6 + j * cell;
+                        std::vector<Point> square = {{x, y}, {x + cell, y}, {x + cell, y + cell}, {x, y + cell}};
+                        if ((i + j) & 1) std::reverse(square.begin(), square.end());
+                        c->SetBrushColor((i + j) & 1 ? Rgb(250, 220, 120) : Rgb(120, 200, 240));
+                        c->PolygonF(square.data(), 4);
+                    }
+            }
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 80; ++x) {
+                    // distance from the pixel centre to the nearest corner of the grid
+                    const auto off = [cell](double v, double origin) {
+                        const double t = std::fmod(v - origin, cell);
+                        return std::min(std::fabs(t), cell - std::fabs(t));
+                    };
+                    if (std::hypot(off(x + 0.5, 0.3), off(y + 0.5, 0.6)) < 2.5) continue;
+                    const Color a = once.PixelAt(x, y), b = twice.PixelAt(x, y);
+                    ASSERT_LE(std::abs(R(a) - R(b)) + std::abs(G(a) - G(b)) + std::abs(B(a) - B(b)), 6)
+                        << "at " << x << "," << y << ": " << R(a) << " " << G(a) << " " << B(a) << " against " << R(b)
+                        << " " << G(b) << " " << B(b);
+                }
+        }
+}
+
 // Tiles that partition the canvas: a grid whose corners are jittered (little
 // enough to keep every cell convex), each cell a quad or two triangles, in two alternating colours. drawn gets
 // the polygons.

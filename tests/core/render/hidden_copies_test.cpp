@@ -12,7 +12,11 @@
 #include <string>
 
 #include "model/catalogue.hpp"
+#include "raster/aa_canvas.hpp"
+#include "raster/antialiased_frame.hpp"
 #include "render/frame.hpp"
+#include "storage/apply_tile.hpp"
+#include "storage/examples.hpp"
 #include "support/coverage.hpp"
 #include "support/recording_canvas.hpp"
 
@@ -91,6 +95,18 @@ std::vector<Case> Cases() {
         cases.push_back({t + " wide and flat", type, Spread(type, 3000, 20), test::MakeView(3, 200, 150), false});
         cases.push_back({t + " no height", type, InitialDesign(type, 9), test::MakeView(5, 826, 0), false});
     }
+    // Smooth edges bulge beyond the box of a copy's points: the curves of
+    // the examples, at a large and a small scale.
+    for (int k = 1; k <= kExampleCount; ++k) {
+        TileDesign st = InitialDesign(1, 9);
+        ApplyTileData(st, Example(k));
+        for (const int size : {3, 12}) {
+            ViewSettings smooth = test::MakeView(size, 331, 217);
+            smooth.SmoothEdges = true;
+            cases.push_back({"example " + std::to_string(k) + " smooth, size " + std::to_string(size), st.TileType, st,
+                             smooth, size == 3});
+        }
+    }
     return cases;
 }
 
@@ -120,6 +136,50 @@ TEST(HiddenCopies, AreLeftOutAndNothingElseChanges) {
         ASSERT_EQ(all.ellipses.size(), area.rec.ellipses.size());
         if (c.someOutside) {
             EXPECT_GT(left, 0);
+        }
+    }
+}
+
+// The anti-aliased frame passes over the same copies: its pixels are those
+// of the frame that hands every copy to the canvas.
+class KeepEverything final : public Canvas {
+public:
+    explicit KeepEverything(Canvas& target) : target_(target) {}
+    void SetPenColor(Color c) override { target_.SetPenColor(c); }
+    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
+    void SetPenWidthReal(double w) override { target_.SetPenWidthReal(w); }
+    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
+    void SetBrushClear() override { target_.SetBrushClear(); }
+    void Polygon(const IntPoint* p, int n) override { target_.Polygon(p, n); }
+    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
+    void Polyline(const IntPoint* p, int n) override { target_.Polyline(p, n); }
+    bool WantsRealPoints() const override { return target_.WantsRealPoints(); }
+    void RealPolygon(const Point* p, int n, const IntPoint* px, int pn) override { target_.RealPolygon(p, n, px, pn); }
+    void RealPolyline(const Point* p, int n) override { target_.RealPolyline(p, n); }
+    void SetDrawingDecorations(bool on) override { target_.SetDrawingDecorations(on); }
+    bool ShowsOnlyTheArea() const override { return false; }
+
+private:
+    Canvas& target_;
+};
+
+TEST(HiddenCopies, AntialiasedFramesKeepTheirPixels) {
+    for (const Case& c : Cases()) {
+        if (c.view.Height == 0 || c.name.find("cut") != std::string::npos || c.name.find("flat") != std::string::npos)
+            continue;  // nothing to see, or the same cut either way (above)
+        SCOPED_TRACE(c.name);
+        for (const bool smooth : {false, true}) {
+            ViewSettings view = c.view;
+            view.SmoothEdges = view.SmoothEdges || smooth;
+            AaCanvas skipping, whole;
+            skipping.Reset(view.Width, view.Height);
+            whole.Reset(view.Width, view.Height);
+            PaintAntialiasedFrame(c.design, view, skipping);
+            AntialiasedFrameCanvas adapter(whole);
+            KeepEverything everything(adapter);
+            PaintFrame(c.design, view, everything);
+            const std::size_t n = static_cast<std::size_t>(view.Width) * static_cast<std::size_t>(view.Height);
+            ASSERT_TRUE(std::equal(skipping.Pixels(), skipping.Pixels() + n, whole.Pixels())) << "smooth " << smooth;
         }
     }
 }
