@@ -604,14 +604,37 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
     const int pen = static_cast<int>(std::lround(2 * u));
     thread_local std::vector<IntPoint> places;
-    // Axes: dashes of 12 pixels with gaps of 7 (one pixel wide: the many
-    // short strokes of a wide pen would cost more than the tiling), each
-    // axis one call, and a half-arrow for the glide.
-    canvas.SetPenWidth(static_cast<int>(std::lround(u)));
+    // Axes: dashes of 12 pixels with gaps of 7, one device pixel per
+    // device-independent one across (a wider pen's dashes are runs of its
+    // width), and a half-arrow for the glide. The parallel axes have one
+    // dash pattern and one arrow, so all their dashes are one call and
+    // every part of their arrows one stamp at all their middles.
+    struct ArrowFigure {
+        IntPoint tip;            // from the middle of the axis
+        std::array<IntPoint, 3> head;  // the half head, from the middle
+        IntPoint across;         // the shaft's next line
+    };
+    struct AxisFamily {
+        int dash = 0, gap = 0;
+        ArrowFigure arrow{};
+        std::size_t firstEnd = 0, firstMiddle = 0;  // where its lines and middles start
+        int lines = 0;
+    };
+    thread_local std::vector<AxisFamily> families;
+    thread_local std::vector<int> familyOf;  // per axis
+    thread_local std::vector<IntPoint> ends, middles;
+    families.clear();
+    familyOf.clear();
+    ends.clear();
+    middles.clear();
+    const int axisPen = static_cast<int>(std::lround(u));
+    const int headSize = static_cast<int>(std::lround(5 * u)) + (pen >= 2 ? 1 : 0);
+    canvas.SetPenWidth(axisPen);
     canvas.SetPenColor(kAxisBlue);
     // a two-point polygon has nothing to fill: no brush saves the scan
     canvas.SetBrushClear();
     for (const SymmetryAxis& a : e.axes) {
+        familyOf.push_back(-1);
         const double dx = (a.to.x - a.from.x) * s, dy = (a.to.y - a.from.y) * s;
         const double length = std::hypot(dx, dy);
         if (length < 1) continue;
@@ -625,36 +648,75 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         }
         // dash and gap measured along the longer axis, as the canvas counts
         const double along = std::max(std::fabs(ux), std::fabs(uy));
-        canvas.DashedLine(start, ToPixel(view, a.to), std::max(1, static_cast<int>(std::lround(12 * u * along))),
-                          std::max(1, static_cast<int>(std::lround(7 * u * along))));
-        // The glide from the middle of the visible part, drawn solid.
-        const Point mid{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2};
+        const int dash = std::max(1, static_cast<int>(std::lround(12 * u * along)));
+        const int gap = std::max(1, static_cast<int>(std::lround(7 * u * along)));
+        // The glide from the middle of the visible part, drawn solid: a
+        // shaft as wide as the pen, of 1-pixel lines side by side, and a
+        // head outlined one pixel wide (a wide pen's bands and mitres are cut
+        // row by row in floating point, at many times the cost).
         const double gl = std::hypot(a.glide.x, a.glide.y) * s;
         const double gx = a.glide.x * s / gl, gy = a.glide.y * s / gl;
-        const IntPoint p = ToPixel(view, mid);
         const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
-        const IntPoint tip{static_cast<std::int32_t>(std::lround(p.x + shown * gx)),
-                           static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
-        if (pen == 2) {
-            // Two one-pixel lines side by side and a head outlined one pixel
-            // wide look like the 2-pixel pen at a fraction of its cost (a wide
-            // pen's bands and mitres are cut row by row in floating point).
-            const IntPoint across = std::fabs(gx) >= std::fabs(gy) ? IntPoint{0, 1} : IntPoint{1, 0};
-            const IntPoint shaft[2] = {p, tip}, beside[2] = {IntPoint{p.x + across.x, p.y + across.y},
-                                                             IntPoint{tip.x + across.x, tip.y + across.y}};
-            canvas.Polyline(shaft, 2);
-            canvas.Polyline(beside, 2);
-            canvas.SetBrushColor(kAxisBlue);
-            ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)) + 1, true);
-            canvas.SetBrushClear();
-            continue;
+        ArrowFigure arrow;
+        arrow.tip = IntPoint{static_cast<std::int32_t>(std::lround(shown * gx)),
+                             static_cast<std::int32_t>(std::lround(shown * gy))};
+        arrow.across = std::fabs(gx) >= std::fabs(gy) ? IntPoint{0, 1} : IntPoint{1, 0};
+        const auto head = [&](double back, double side) {
+            return IntPoint{arrow.tip.x + static_cast<std::int32_t>(std::lround(-back * gx - side * gy)),
+                            arrow.tip.y + static_cast<std::int32_t>(std::lround(-back * gy + side * gx))};
+        };
+        arrow.head = {arrow.tip, head(headSize * 1.6, headSize), head(headSize * 1.6, 0)};
+        int f = 0;
+        const int familyCount = static_cast<int>(families.size());
+        while (f < familyCount &&
+               !(families[static_cast<std::size_t>(f)].dash == dash && families[static_cast<std::size_t>(f)].gap == gap &&
+                 families[static_cast<std::size_t>(f)].arrow.tip == arrow.tip &&
+                 families[static_cast<std::size_t>(f)].arrow.head == arrow.head))
+            ++f;
+        if (f == familyCount) {
+            AxisFamily family;
+            family.dash = dash;
+            family.gap = gap;
+            family.arrow = arrow;
+            families.push_back(family);
         }
-        canvas.SetPenWidth(pen);
-        Segment(canvas, p, tip);
+        ++families[static_cast<std::size_t>(f)].lines;
+        familyOf.back() = f;
+    }
+    // the lines and middles of a family next to each other, in the order of
+    // the axes
+    std::size_t listed = 0;
+    for (AxisFamily& family : families) {
+        family.firstEnd = 2 * listed;
+        family.firstMiddle = listed;
+        listed += static_cast<std::size_t>(family.lines);
+        family.lines = 0;
+    }
+    ends.resize(2 * listed);
+    middles.resize(listed);
+    for (std::size_t k = 0; k < e.axes.size(); ++k) {
+        if (familyOf[k] < 0) continue;
+        AxisFamily& family = families[static_cast<std::size_t>(familyOf[k])];
+        const SymmetryAxis& a = e.axes[k];
+        const std::size_t n = static_cast<std::size_t>(family.lines++);
+        ends[family.firstEnd + 2 * n] = ToPixel(view, a.from);
+        ends[family.firstEnd + 2 * n + 1] = ToPixel(view, a.to);
+        middles[family.firstMiddle + n] = ToPixel(view, Point{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2});
+    }
+    for (const AxisFamily& family : families)
+        canvas.DashedLines(ends.data() + family.firstEnd, family.lines, family.dash, family.gap);
+    canvas.SetPenWidth(1);
+    for (const AxisFamily& family : families) {
+        const IntPoint* at = middles.data() + family.firstMiddle;
+        const ArrowFigure& arrow = family.arrow;
+        for (int k = -(std::max(pen, 1) - 1) / 2; k <= std::max(pen, 1) / 2; ++k) {
+            const IntPoint shift{k * arrow.across.x, k * arrow.across.y};
+            const IntPoint shaft[2] = {shift, IntPoint{arrow.tip.x + shift.x, arrow.tip.y + shift.y}};
+            canvas.PolygonAt(shaft, 2, at, family.lines);
+        }
         canvas.SetBrushColor(kAxisBlue);
-        ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)), true);
+        canvas.PolygonAt(arrow.head.data(), 3, at, family.lines);
         canvas.SetBrushClear();
-        canvas.SetPenWidth(static_cast<int>(std::lround(u)));
     }
     // Translations from the base tile.
     if (e.lattice) {
