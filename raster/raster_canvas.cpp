@@ -125,9 +125,9 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
         const std::int64_t y0 = std::max(y - run.before, rowFirst), y1 = std::min(y + run.after, rowLast);
         const std::int64_t xs = std::max<std::int64_t>(std::min(a.x, b.x), 0);
         const std::int64_t xe = std::min<std::int64_t>(std::max(a.x, b.x), colLast);
-        if (y0 > y1) return;
+        if (y0 > y1 || xs > xe) return;
+        std::int64_t step = (up ? xs - a.x : a.x - xs) % period;  // of x, modulo the period
         for (std::int64_t x = xs; x <= xe;) {
-            const std::int64_t step = (up ? x - a.x : a.x - x) % period;
             // the pixels from x on that share the state of x (dash or gap)
             std::int64_t same;
             if (up) same = step < dash ? dash - step : period - step;
@@ -137,6 +137,10 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
                 for (std::int64_t r = y0; r <= y1; ++r)
                     std::fill(pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x),
                               pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(last) + 1, colour);
+            // at most one period on
+            step += up ? same : -same;
+            if (step >= period) step -= period;
+            if (step < 0) step += period;
             x = last + 1;
         }
         return;
@@ -239,7 +243,10 @@ void PaintUprightDashes(const Band& band, const DrawState& ds, IntPoint a, IntPo
             moveTo(k + same);
         }
         k += same;
-        phase = stepUp ? (phase + same) % period : ((phase - same) % period + period) % period;
+        // at most one period on
+        phase += stepUp ? same : -same;
+        if (phase >= period) phase -= period;
+        if (phase < 0) phase += period;
     }
 }
 
@@ -252,6 +259,23 @@ void PaintDashedLines(const Band& band, const DrawState& ds, const IntPoint* end
             PaintUprightDashes(band, ds, a, b, dash, gap);
         else
             PaintDashedLine(band, ds, a, b, dash, gap);
+    }
+}
+
+// Copies the n >= 1 pixels of a stamp's run. The rows of a mark are a few
+// pixels: a few wide stores (overlapping where n is not a multiple of their
+// width; they copy the same pixels again) instead of one per pixel, so that
+// more rows can wait for their cache lines at once.
+inline void CopyRun(std::uint32_t* to, const std::uint32_t* from, std::int32_t n) {
+    if (n >= 4) {
+        std::int32_t k = 0;
+        for (; k + 4 < n; k += 4) std::memcpy(to + k, from + k, 16);
+        std::memcpy(to + n - 4, from + n - 4, 16);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 2, from + n - 2, 8);
+    } else {
+        *to = *from;
     }
 }
 
@@ -270,10 +294,8 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std:
             std::uint32_t* at = band.pixels + static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px);
             for (int k = 0; k < runCount; ++k) {
                 const StampRun& r = runs[k];
-                std::uint32_t* q = at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0;
-                // the rows of a mark are a few pixels: a plain loop beats a library call
-                const std::uint32_t* c = colours + r.first;
-                for (std::int32_t n = r.x1 - r.x0; n >= 0; --n) *q++ = *c++;
+                CopyRun(at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0,
+                        colours + r.first, r.x1 - r.x0 + 1);
             }
             continue;
         }
