@@ -765,7 +765,8 @@ void RasterCanvas::PolygonAt(const IntPoint* shape, int count, const IntPoint* p
     const std::int64_t reach = raster::PenReach(state_.penWidth);
     const bool made = MakeStamp(std::int64_t{box.x0} - reach, std::int64_t{box.y0} - reach, std::int64_t{box.x1} + reach,
                                 std::int64_t{box.y1} + reach, [&](const Band& band, std::int32_t dx, std::int32_t dy) {
-                                    std::vector<IntPoint> moved(shape, shape + count);
+                                    thread_local std::vector<IntPoint> moved;
+                                    moved.assign(shape, shape + count);
                                     for (IntPoint& m : moved) m = IntPoint{m.x + dx, m.y + dy};
                                     painter_.Polygon(band, state_, moved.data(), count, raster::BoxOf(moved.data(), count));
                                 });

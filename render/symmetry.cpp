@@ -544,12 +544,6 @@ IntPoint ToPixel(const ViewSettings& view, const Point& p) {
     return IntPoint{RoundToPixel(s * p.x + OriginX(view)), RoundToPixel(s * p.y + OriginY(view))};
 }
 
-// A closed 2-point polygon: the segment p-q with the pen.
-void Segment(Canvas& canvas, IntPoint p, IntPoint q) {
-    const IntPoint line[2] = {p, q};
-    canvas.Polygon(line, 2);
-}
-
 // A filled arrow head at tip pointing along (ux, uy); one-sided when half.
 void ArrowHead(Canvas& canvas, IntPoint tip, double ux, double uy, int size, bool half) {
     const double nx = -uy, ny = ux;
@@ -603,7 +597,6 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     // marks in device-independent pixels
     const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
     const int pen = static_cast<int>(std::lround(2 * u));
-    thread_local std::vector<IntPoint> places;
     // Axes: dashes of 12 pixels with gaps of 7, one device pixel per
     // device-independent one across (a wider pen's dashes are runs of its
     // width), and a half-arrow for the glide. The parallel axes have one
@@ -709,27 +702,44 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     for (const AxisFamily& family : families) {
         const IntPoint* at = middles.data() + family.firstMiddle;
         const ArrowFigure& arrow = family.arrow;
-        for (int k = -(std::max(pen, 1) - 1) / 2; k <= std::max(pen, 1) / 2; ++k) {
-            const IntPoint shift{k * arrow.across.x, k * arrow.across.y};
-            const IntPoint shaft[2] = {shift, IntPoint{arrow.tip.x + shift.x, arrow.tip.y + shift.y}};
-            canvas.PolygonAt(shaft, 2, at, family.lines);
-        }
+        // The shaft's lines side by side as one figure: the outline of the
+        // band from the first line to the last (its two ends one pixel
+        // long), filled where it is wider than two lines.
+        const int first = -(std::max(pen, 1) - 1) / 2, last = std::max(pen, 1) / 2;
+        const IntPoint from{first * arrow.across.x, first * arrow.across.y}, to{last * arrow.across.x, last * arrow.across.y};
+        const IntPoint shaft[4] = {from, IntPoint{arrow.tip.x + from.x, arrow.tip.y + from.y},
+                                   IntPoint{arrow.tip.x + to.x, arrow.tip.y + to.y}, to};
+        if (last - first >= 2) canvas.SetBrushColor(kAxisBlue);
+        canvas.PolygonAt(shaft, last > first ? 4 : 2, at, family.lines);
         canvas.SetBrushColor(kAxisBlue);
         canvas.PolygonAt(arrow.head.data(), 3, at, family.lines);
         canvas.SetBrushClear();
     }
-    // Translations from the base tile.
+    // Translations from the base tile: as the glides, shafts of 1-pixel
+    // lines side by side as wide as the pen and a head outlined one pixel
+    // wide.
     if (e.lattice) {
-        canvas.SetPenWidth(pen);
+        canvas.SetPenWidth(1);
         canvas.SetPenColor(kLatticePurple);
-        canvas.SetBrushColor(kLatticePurple);
+        canvas.SetBrushClear();
         const IntPoint o = ToPixel(view, e.origin);
         for (const Point& t : {e.first, e.second}) {
             const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
             const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
             if (len < 4) continue;
-            Segment(canvas, o, tip);
-            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)), false);
+            const IntPoint across = std::abs(tip.x - o.x) >= std::abs(tip.y - o.y) ? IntPoint{0, 1} : IntPoint{1, 0};
+            for (int k = -(std::max(pen, 1) - 1) / 2; k <= std::max(pen, 1) / 2; ++k) {
+                const IntPoint shaft[2] = {IntPoint{o.x + k * across.x, o.y + k * across.y},
+                                           IntPoint{tip.x + k * across.x, tip.y + k * across.y}};
+                canvas.Polyline(shaft, 2);
+            }
+        }
+        canvas.SetBrushColor(kLatticePurple);
+        for (const Point& t : {e.first, e.second}) {
+            const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
+            const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
+            if (len < 4) continue;
+            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)) + 1, false);
         }
     }
     // Centres on top, every kind one figure drawn at all its places. Where
@@ -748,15 +758,19 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     const MarkerShape square = RegularShape(4, radius, kPiDouble / 4);
     const MarkerShape hexagon = RegularShape(6, radius, 0);
     const int a = std::max(1, static_cast<int>(std::lround(4 * u * fit))), b = std::max(1, static_cast<int>(std::lround(7 * u * fit)));
-    for (const int order : {2, 3, 4, 6}) {
-        places.clear();
-        for (const RotationCentre& c : e.centres) {
-            if (c.order != order && !(order == 6 && c.order > 4)) continue;
-            const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
-            if (px < left || px > right || py < top || py > bottom) continue;
-            places.push_back(ToPixel(view, c.at));
-        }
+    // the places of each kind, in one pass: 2-, 3-, 4- and 6-fold
+    thread_local std::array<std::vector<IntPoint>, 4> placesOf;
+    for (std::vector<IntPoint>& p : placesOf) p.clear();
+    for (const RotationCentre& c : e.centres) {
+        if (c.order < 2) continue;
+        const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
+        if (px < left || px > right || py < top || py > bottom) continue;
+        placesOf[static_cast<std::size_t>(c.order > 4 ? 3 : c.order - 2)].push_back(ToPixel(view, c.at));
+    }
+    for (std::size_t kind = 0; kind < placesOf.size(); ++kind) {
+        const std::vector<IntPoint>& places = placesOf[kind];
         if (places.empty()) continue;
+        const int order = kind == 3 ? 6 : static_cast<int>(kind) + 2;
         canvas.SetBrushColor(MarkerFill(order));
         const int n = static_cast<int>(places.size());
         switch (order) {
