@@ -250,16 +250,76 @@ void PaintUprightDashes(const Band& band, const DrawState& ds, IntPoint a, IntPo
     }
 }
 
-// Dashed lines with the pen, each as PaintDashedLine paints it (the upright
-// ones dash by dash).
+// Upright lines from row y0 to row y1 (the steps counted from y0) at the
+// columns xs, as PaintUprightDashes paints each: row by row, a dash's row
+// at every column before the next row, so that the writes run through the
+// memory in order.
+void PaintUprightDashFamily(const Band& band, const DrawState& ds, std::int64_t y0, std::int64_t y1,
+                            const std::vector<std::int32_t>& xs, int dash, int gap) {
+    const std::int64_t period = std::int64_t{dash} + gap;
+    const PenRun run = PenRun::Of(ds);
+    const std::int64_t top = std::max<std::int64_t>(std::min(y0, y1), band.rowLo);
+    const std::int64_t bottom = std::min<std::int64_t>(std::max(y0, y1), band.rowHi - 1);
+    if (top > bottom || xs.empty()) return;
+    const std::int64_t colLast = band.width - 1;
+    const bool stepUp = y0 <= y1;
+    std::int64_t phase = std::abs(top - y0) % period;
+    const std::ptrdiff_t stride = band.width;
+    const std::uint32_t colour = ds.pen;
+    const bool thin = run.before == 0 && run.after == 0;
+    for (std::int64_t y = top; y <= bottom;) {
+        std::int64_t same;
+        if (stepUp) same = phase < dash ? dash - phase : period - phase;
+        else same = phase < dash ? phase + 1 : phase - dash + 1;
+        same = std::min(same, bottom - y + 1);
+        if (phase < dash)
+            for (std::int64_t r = y; r < y + same; ++r) {
+                std::uint32_t* row = band.pixels + static_cast<std::ptrdiff_t>(r) * stride;
+                if (thin) {
+                    for (const std::int32_t x : xs) row[x] = colour;
+                } else {
+                    for (const std::int32_t x : xs) {
+                        const std::int64_t c1 = std::min(x + run.after, colLast);
+                        for (std::int64_t c = std::max<std::int64_t>(x - run.before, 0); c <= c1; ++c) row[c] = colour;
+                    }
+                }
+            }
+        y += same;
+        phase += stepUp ? same : -same;
+        if (phase >= period) phase -= period;
+        if (phase < 0) phase += period;
+    }
+}
+
+// Dashed lines with the pen, each as PaintDashedLine paints it: the
+// upright ones dash by dash, and exactly upright ones that follow each
+// other with the same ends' rows (the parallel axes of the overlay) row by
+// row together.
 void PaintDashedLines(const Band& band, const DrawState& ds, const IntPoint* ends, int lineCount, int dash, int gap) {
+    const PenRun run = PenRun::Of(ds);
+    const std::int64_t colLo = -run.after, colHi = std::int64_t{band.width} - 1 + run.before;
+    thread_local std::vector<std::int32_t> columns;
+    columns.clear();
+    std::int32_t familyY0 = 0, familyY1 = 0;
+    const auto flush = [&] {
+        PaintUprightDashFamily(band, ds, familyY0, familyY1, columns, dash, gap);
+        columns.clear();
+    };
     for (int k = 0; k < lineCount; ++k) {
         const IntPoint a = ends[2 * k], b = ends[2 * k + 1];
+        if (a.x == b.x && a.y != b.y) {
+            if (!columns.empty() && (a.y != familyY0 || b.y != familyY1)) flush();
+            familyY0 = a.y;
+            familyY1 = b.y;
+            if (a.x >= colLo && a.x <= colHi) columns.push_back(a.x);
+            continue;
+        }
         if (std::abs(std::int64_t{b.y} - a.y) > std::abs(std::int64_t{b.x} - a.x))
             PaintUprightDashes(band, ds, a, b, dash, gap);
         else
             PaintDashedLine(band, ds, a, b, dash, gap);
     }
+    flush();
 }
 
 // Copies the n >= 1 pixels of a stamp's run. The rows of a mark are a few

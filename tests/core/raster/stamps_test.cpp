@@ -280,6 +280,16 @@ TEST(RasterCanvasStamps, DashedLineIsTheLineWithoutItsGaps) {
 TEST(RasterCanvasStamps, DashedLinesInOneCallAreTheLinesOneByOne) {
     std::mt19937 rng(7);
     std::vector<IntPoint> ends;
+    // exactly upright lines after each other with the same rows, some at and
+    // beyond the borders of both canvases, drawn upwards and downwards
+    for (const int x : {-3, -1, 0, 5, 17, 398, 399, 400, 401, 1398, 1399, 1400, 1402}) {
+        ends.push_back(IntPoint{x, 950});
+        ends.push_back(IntPoint{x, -30});
+    }
+    for (const int x : {2, 3, 250, 399}) {
+        ends.push_back(IntPoint{x, 7});
+        ends.push_back(IntPoint{x, 700});
+    }
     for (int k = 0; k < 40; ++k) {  // upright families, flat ones and any slope
         const int x = static_cast<int>(rng() % 1500) - 50, y = static_cast<int>(rng() % 1000) - 50;
         ends.push_back(IntPoint{x, -12});
