@@ -9,6 +9,10 @@
 
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
 #include "render/sweep.hpp"
@@ -577,6 +581,18 @@ MarkerShape RegularShape(int corners, double radius, double turn) {
     return m;
 }
 
+// The pixel of a coordinate well within the 32-bit range, to nearest with
+// ties to even; in double precision (a mark may sit a pixel off where the
+// extended product would round the other way: it marks a spot, it is not
+// an edge that must meet another).
+std::int32_t NearestPixel(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return static_cast<std::int32_t>(std::lrint(v));
+#endif
+}
+
 constexpr Color kAxisBlue = ColorFromRgb(0, 40, 200);
 constexpr Color kLatticePurple = ColorFromRgb(150, 0, 170);
 
@@ -765,7 +781,8 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         if (c.order < 2) continue;
         const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
         if (px < left || px > right || py < top || py > bottom) continue;
-        placesOf[static_cast<std::size_t>(c.order > 4 ? 3 : c.order - 2)].push_back(ToPixel(view, c.at));
+        placesOf[static_cast<std::size_t>(c.order > 4 ? 3 : c.order - 2)].push_back(
+            IntPoint{NearestPixel(px), NearestPixel(py)});
     }
     for (std::size_t kind = 0; kind < placesOf.size(); ++kind) {
         const std::vector<IntPoint>& places = placesOf[kind];
