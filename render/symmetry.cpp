@@ -498,10 +498,18 @@ std::shared_ptr<const DesignElements> ElementsOf(const TileDesign& design) {
 
 }  // namespace
 
-SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
-    SymmetryElements out;
+namespace {
+
+// SymmetryInView into out, keeping its lists' storage: zoomed far out a view
+// lists thousands of centres, and storage that large taken afresh for every
+// frame costs its pages again each time.
+void ListInView(const TileDesign& design, const ViewSettings& view, SymmetryElements& out) {
+    out.centres.clear();
+    out.axes.clear();
+    out.origin = out.first = out.second = Point{};
+    out.lattice = false;
     const double s = view.DisplayScale;
-    if (!(s > 0) || !std::isfinite(s)) return out;
+    if (!(s > 0) || !std::isfinite(s)) return;
     const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
     const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
                     (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
@@ -511,7 +519,7 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
     out.first = g.e1;
     out.second = g.e2;
     out.lattice = g.lattice;
-    if (!g.lattice) return out;
+    if (!g.lattice) return;
     for (const CentreClass& c : d->centres) {
         const IndexBox box = IndexesReaching(c.at, g.e1, g.e2, area.x0, area.x1, area.y0, area.y1);
         for (std::int64_t i = box.m0; i <= box.m1; ++i)
@@ -539,6 +547,13 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
             out.axes.push_back(line);
         }
     }
+}
+
+}  // namespace
+
+SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
+    SymmetryElements out;
+    ListInView(design, view, out);
     return out;
 }
 
@@ -608,7 +623,9 @@ Color MarkerFill(int order) {
 }  // namespace
 
 void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Canvas& canvas) {
-    const SymmetryElements e = SymmetryInView(design, view);
+    thread_local SymmetryElements inView;
+    ListInView(design, view, inView);
+    const SymmetryElements& e = inView;
     const double s = view.DisplayScale;
     // marks in device-independent pixels
     const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
