@@ -112,7 +112,8 @@ public:
     // every pixel of the 1-pixel dashes to a run of its width across the
     // line's longer axis (no per-dash polygons).
     void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override;
-    // One recorded call; the upright lines are painted together row by row.
+    // One recorded call; upright lines dash by dash, and exactly upright
+    // ones that follow each other with the same rows together row by row.
     void DashedLines(const IntPoint* ends, int lineCount, int dash, int gap) override;
     bool ShowsOnlyTheArea() const override { return true; }
 
