@@ -424,15 +424,18 @@ void BM_MovedFrame(benchmark::State& state) {
 // the scale of display size 3 times zoom/100 (20 is the smallest zoom);
 // drag = 1 moves the first handle by a pixel before each pair of frames, so
 // the overlay derives the elements of a new outline every time. Painted on
-// one thread.
-void BM_OverlayCost(benchmark::State& state) {
+// one thread. ratio: device pixels per device-independent pixel of a scaled
+// screen (the area, the scale and the overlay's marks and pens grow with it).
+void OverlayCost(benchmark::State& state, double ratio) {
     const int type = static_cast<int>(state.range(0));
     const double zoom = static_cast<double>(state.range(1)) / 100.0;
-    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    const int w = static_cast<int>(std::lround(static_cast<double>(state.range(2)) * ratio));
+    const int h = static_cast<int>(std::lround(static_cast<double>(state.range(3)) * ratio));
     const bool drag = state.range(4) != 0;
     TileDesign st = InitialDesign(type, 9);
     ViewSettings plain = Settings(w, h, 3);
-    plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom);
+    plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom) * ratio;
+    plain.PixelRatio = ratio;
     ViewSettings overlay = plain;
     overlay.ShowSymmetry = true;
     const std::int32_t handle = FirstHandleIndex(type, st.PointsPerSegment);
@@ -472,6 +475,12 @@ void BM_OverlayCost(benchmark::State& state) {
     state.counters["overlay_ms"] = b;
     state.counters["added_pct"] = a > 0 ? 100.0 * (b - a) / a : 0.0;
 }
+
+void BM_OverlayCost(benchmark::State& state) { OverlayCost(state, 1.0); }
+
+// The same on a screen scaled by ratio/100: w and h are device-independent
+// pixels, the frame has ratio/100 times as many device pixels each way.
+void BM_OverlayCostScaled(benchmark::State& state) { OverlayCost(state, static_cast<double>(state.range(5)) / 100.0); }
 
 void FrameArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"type", "size", "w", "h"});
@@ -520,6 +529,12 @@ BENCHMARK(BM_OverlayCost)
     ->ArgNames({"type", "zoom", "w", "h", "drag"})
     ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {100, 20}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
     ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {100, 20}, {kLargeWidth}, {kLargeHeight}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+// types without glides and with, at twice and one and a half the pixels
+BENCHMARK(BM_OverlayCostScaled)
+    ->ArgNames({"type", "zoom", "w", "h", "drag", "ratio"})
+    ->ArgsProduct({{1, 14, 19, 25, 29, 32}, {100}, {kDesignWidth}, {kDesignHeight}, {0}, {200, 150}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 BENCHMARK(BM_GeometryOnly)->Apply(FrameArgs)->Unit(benchmark::kMillisecond);

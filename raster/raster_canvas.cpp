@@ -91,24 +91,66 @@ void PaintPolyline(BandPainter& painter, const Band& band, const DrawState& ds, 
                                  });
 }
 
+// The run a pen of ds.penWidth pixels makes of one pixel of a dashed line:
+// from the pixel `before` pixels back to `after` pixels on, across the
+// line's longer axis (rows for a flat line, columns for an upright one).
+struct PenRun {
+    std::int64_t before, after;
+    static PenRun Of(const DrawState& ds) {
+        const std::int64_t pen = std::max(ds.penWidth, 1);
+        return PenRun{(pen - 1) / 2, pen / 2};
+    }
+};
+
 // The pixels of the line a-b whose step from a along the longer axis falls
-// on a dash. The walk gives the same pixels whichever way it runs, and the
-// step is taken from the pixel's own coordinate, so a band sees the same
-// dashes as the whole picture.
+// on a dash, each widened to the pen's run. The walk gives the same pixels
+// whichever way it runs, and the step is taken from the pixel's own
+// coordinate, so a band sees the same dashes as the whole picture.
 void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint b, int dash, int gap) {
     const std::int64_t adx = std::abs(std::int64_t{b.x} - a.x), ady = std::abs(std::int64_t{b.y} - a.y);
     const bool alongX = adx >= ady;
     const std::int64_t period = std::int64_t{dash} + gap;
-    const raster::PixelClip clip{0, band.rowLo, band.width - 1, band.rowHi - 1};
+    const PenRun run = PenRun::Of(ds);
+    const std::int64_t rowFirst = band.rowLo, rowLast = band.rowHi - 1, colLast = band.width - 1;
+    // the pixels of the line whose run reaches the band
+    const raster::PixelClip clip = alongX ? raster::PixelClip{0, rowFirst - run.after, colLast, rowLast + run.before}
+                                          : raster::PixelClip{-run.after, rowFirst, colLast + run.before, rowLast};
     std::uint32_t* pixels = band.pixels;
     const std::size_t stride = static_cast<std::size_t>(band.width);
     const std::uint32_t colour = ds.pen;
+    const bool thin = run.before == 0 && run.after == 0;
     // The walk runs up the longer axis, one step per pixel: the step from a
     // goes up by one each pixel if a is the lower end, else down.
     const bool up = alongX ? a.x <= b.x : a.y <= b.y;
+    if (a.y == b.y) {
+        // flat: the dashes are runs of a row
+        const std::int64_t y = a.y;
+        const std::int64_t y0 = std::max(y - run.before, rowFirst), y1 = std::min(y + run.after, rowLast);
+        const std::int64_t xs = std::max<std::int64_t>(std::min(a.x, b.x), 0);
+        const std::int64_t xe = std::min<std::int64_t>(std::max(a.x, b.x), colLast);
+        if (y0 > y1 || xs > xe) return;
+        std::int64_t step = (up ? xs - a.x : a.x - xs) % period;  // of x, modulo the period
+        for (std::int64_t x = xs; x <= xe;) {
+            // the pixels from x on that share the state of x (dash or gap)
+            std::int64_t same;
+            if (up) same = step < dash ? dash - step : period - step;
+            else same = step < dash ? step + 1 : step - dash + 1;
+            const std::int64_t last = std::min(x + same - 1, xe);
+            if (step < dash)
+                for (std::int64_t r = y0; r <= y1; ++r)
+                    std::fill(pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x),
+                              pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(last) + 1, colour);
+            // at most one period on
+            step += up ? same : -same;
+            if (step >= period) step -= period;
+            if (step < 0) step += period;
+            x = last + 1;
+        }
+        return;
+    }
     bool first = true;
     std::int64_t phase = 0;  // the step from a modulo the period
-    raster::ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](std::int64_t x, std::int64_t y) {
+    const auto next = [&](std::int64_t x, std::int64_t y) {
         if (__builtin_expect(first, 0)) {
             phase = (alongX ? std::abs(x - a.x) : std::abs(y - a.y)) % period;
             first = false;
@@ -117,8 +159,187 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
         } else {
             phase = phase == 0 ? period - 1 : phase - 1;
         }
-        if (phase < dash) pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+        return phase < dash;
+    };
+    if (thin) {
+        raster::ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](std::int64_t x, std::int64_t y) {
+            if (next(x, y)) pixels[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)] = colour;
+        });
+        return;
+    }
+    raster::ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](std::int64_t x, std::int64_t y) {
+        if (!next(x, y)) return;
+        if (alongX) {
+            const std::int64_t y0 = std::max(y - run.before, rowFirst), y1 = std::min(y + run.after, rowLast);
+            for (std::int64_t r = y0; r <= y1; ++r)
+                pixels[static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x)] = colour;
+        } else {
+            const std::int64_t x0 = std::max<std::int64_t>(x - run.before, 0), x1 = std::min(x + run.after, colLast);
+            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
+            for (std::int64_t c = x0; c <= x1; ++c) row[c] = colour;
+        }
     });
+}
+
+// The dashes of an upright line (its longer axis is y) within the band,
+// as the line walk gives its pixels: from the upper end (x0, y0), row
+// y0 + k has the pixel x0 + floor(k dx / len). Dash by dash: the rows of a
+// dash one after another, a gap passed over in one step.
+void PaintUprightDashes(const Band& band, const DrawState& ds, IntPoint a, IntPoint b, int dash, int gap) {
+    const std::int64_t period = std::int64_t{dash} + gap;
+    const PenRun run = PenRun::Of(ds);
+    const std::int64_t rowFirst = band.rowLo, rowLast = band.rowHi - 1, colLast = band.width - 1;
+    const std::int64_t colLo = -run.after, colHi = colLast + run.before;  // columns whose run reaches the band
+    std::int64_t x0 = a.x, y0 = a.y, x1 = b.x, y1 = b.y;
+    if (y1 < y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const std::int64_t len = y1 - y0, dx = x1 - x0;  // |dx| < len
+    std::int64_t kFirst = std::max<std::int64_t>(0, rowFirst - y0);
+    std::int64_t kLast = std::min<std::int64_t>(len, rowLast - y0);
+    if (kFirst > kLast) return;
+    if (std::min(x0, x1) < colLo || std::max(x0, x1) > colHi) {
+        raster::detail::ClipMinor(x0, dx, len, colLo, colHi, kFirst, kLast);
+        if (kFirst > kLast) return;
+    }
+    // x and the remainder t = k dx - (x - x0) len in [0, len) at row y0 + k
+    std::int64_t x = x0, t = 0;
+    const auto moveTo = [&](std::int64_t k) {
+        const raster::i128 tk = static_cast<raster::i128>(k) * dx;
+        const std::int64_t q = raster::FloorDiv128(tk, len);
+        x = x0 + q;
+        t = static_cast<std::int64_t>(tk - static_cast<raster::i128>(q) * len);
+    };
+    if (kFirst != 0) moveTo(kFirst);
+    // the step from a grows down the rows if a is the upper end
+    const bool stepUp = a.y <= b.y;
+    std::int64_t phase = std::abs(y0 + kFirst - a.y) % period;
+    const std::ptrdiff_t stride = band.width;
+    const std::uint32_t colour = ds.pen;
+    const bool thin = run.before == 0 && run.after == 0;
+    for (std::int64_t k = kFirst; k <= kLast;) {
+        // the rows from k on that share the state of row k (dash or gap)
+        std::int64_t same;
+        if (stepUp) same = phase < dash ? dash - phase : period - phase;
+        else same = phase < dash ? phase + 1 : phase - dash + 1;
+        same = std::min(same, kLast - k + 1);
+        if (phase < dash) {
+            std::uint32_t* row = band.pixels + static_cast<std::ptrdiff_t>(y0 + k) * stride;
+            for (std::int64_t n = 0; n < same; ++n, row += stride) {
+                if (thin) {
+                    row[x] = colour;
+                } else {
+                    const std::int64_t c1 = std::min(x + run.after, colLast);
+                    for (std::int64_t c = std::max<std::int64_t>(x - run.before, 0); c <= c1; ++c) row[c] = colour;
+                }
+                t += dx;
+                if (t >= len) {
+                    t -= len;
+                    ++x;
+                } else if (t < 0) {
+                    t += len;
+                    --x;
+                }
+            }
+        } else if (dx != 0) {
+            moveTo(k + same);
+        }
+        k += same;
+        // at most one period on
+        phase += stepUp ? same : -same;
+        if (phase >= period) phase -= period;
+        if (phase < 0) phase += period;
+    }
+}
+
+// Upright lines from row y0 to row y1 (the steps counted from y0) at the
+// columns xs, as PaintUprightDashes paints each: row by row, a dash's row
+// at every column before the next row, so that the writes run through the
+// memory in order.
+void PaintUprightDashFamily(const Band& band, const DrawState& ds, std::int64_t y0, std::int64_t y1,
+                            const std::vector<std::int32_t>& xs, int dash, int gap) {
+    const std::int64_t period = std::int64_t{dash} + gap;
+    const PenRun run = PenRun::Of(ds);
+    const std::int64_t top = std::max<std::int64_t>(std::min(y0, y1), band.rowLo);
+    const std::int64_t bottom = std::min<std::int64_t>(std::max(y0, y1), band.rowHi - 1);
+    if (top > bottom || xs.empty()) return;
+    const std::int64_t colLast = band.width - 1;
+    const bool stepUp = y0 <= y1;
+    std::int64_t phase = std::abs(top - y0) % period;
+    const std::ptrdiff_t stride = band.width;
+    const std::uint32_t colour = ds.pen;
+    const bool thin = run.before == 0 && run.after == 0;
+    for (std::int64_t y = top; y <= bottom;) {
+        std::int64_t same;
+        if (stepUp) same = phase < dash ? dash - phase : period - phase;
+        else same = phase < dash ? phase + 1 : phase - dash + 1;
+        same = std::min(same, bottom - y + 1);
+        if (phase < dash)
+            for (std::int64_t r = y; r < y + same; ++r) {
+                std::uint32_t* row = band.pixels + static_cast<std::ptrdiff_t>(r) * stride;
+                if (thin) {
+                    for (const std::int32_t x : xs) row[x] = colour;
+                } else {
+                    for (const std::int32_t x : xs) {
+                        const std::int64_t c1 = std::min(x + run.after, colLast);
+                        for (std::int64_t c = std::max<std::int64_t>(x - run.before, 0); c <= c1; ++c) row[c] = colour;
+                    }
+                }
+            }
+        y += same;
+        phase += stepUp ? same : -same;
+        if (phase >= period) phase -= period;
+        if (phase < 0) phase += period;
+    }
+}
+
+// Dashed lines with the pen, each as PaintDashedLine paints it: the
+// upright ones dash by dash, and exactly upright ones that follow each
+// other with the same ends' rows (the parallel axes of the overlay) row by
+// row together.
+void PaintDashedLines(const Band& band, const DrawState& ds, const IntPoint* ends, int lineCount, int dash, int gap) {
+    const PenRun run = PenRun::Of(ds);
+    const std::int64_t colLo = -run.after, colHi = std::int64_t{band.width} - 1 + run.before;
+    thread_local std::vector<std::int32_t> columns;
+    columns.clear();
+    std::int32_t familyY0 = 0, familyY1 = 0;
+    const auto flush = [&] {
+        PaintUprightDashFamily(band, ds, familyY0, familyY1, columns, dash, gap);
+        columns.clear();
+    };
+    for (int k = 0; k < lineCount; ++k) {
+        const IntPoint a = ends[2 * k], b = ends[2 * k + 1];
+        if (a.x == b.x && a.y != b.y) {
+            if (!columns.empty() && (a.y != familyY0 || b.y != familyY1)) flush();
+            familyY0 = a.y;
+            familyY1 = b.y;
+            if (a.x >= colLo && a.x <= colHi) columns.push_back(a.x);
+            continue;
+        }
+        if (std::abs(std::int64_t{b.y} - a.y) > std::abs(std::int64_t{b.x} - a.x))
+            PaintUprightDashes(band, ds, a, b, dash, gap);
+        else
+            PaintDashedLine(band, ds, a, b, dash, gap);
+    }
+    flush();
+}
+
+// Copies the n >= 1 pixels of a stamp's run. The rows of a mark are a few
+// pixels: a few wide stores (overlapping where n is not a multiple of their
+// width; they copy the same pixels again) instead of one per pixel, so that
+// more rows can wait for their cache lines at once.
+inline void CopyRun(std::uint32_t* to, const std::uint32_t* from, std::int32_t n) {
+    if (n >= 4) {
+        std::int32_t k = 0;
+        for (; k + 4 < n; k += 4) std::memcpy(to + k, from + k, 16);
+        std::memcpy(to + n - 4, from + n - 4, 16);
+    } else if (n >= 2) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 2, from + n - 2, 8);
+    } else {
+        *to = *from;
+    }
 }
 
 // The runs at every place, clipped to the band, places in order; extent is
@@ -136,10 +357,8 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std:
             std::uint32_t* at = band.pixels + static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px);
             for (int k = 0; k < runCount; ++k) {
                 const StampRun& r = runs[k];
-                std::uint32_t* q = at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0;
-                // the rows of a mark are a few pixels: a plain loop beats a library call
-                const std::uint32_t* c = colours + r.first;
-                for (std::int32_t n = r.x1 - r.x0; n >= 0; --n) *q++ = *c++;
+                CopyRun(at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0,
+                        colours + r.first, r.x1 - r.x0 + 1);
             }
             continue;
         }
@@ -488,7 +707,7 @@ struct RasterCanvas::Strips {
                 case Command::kEllipse: painter.Ellipse(band, c.ds, c.box.x0, c.box.y0, c.box.x1, c.box.y1); break;
                 case Command::kPolyline: PaintPolyline(painter, band, c.ds, points.data() + c.first, c.count); break;
                 case Command::kDashedLine:
-                    PaintDashedLine(band, c.ds, points[c.first], points[c.first + 1], c.dash, c.gap);
+                    PaintDashedLines(band, c.ds, points.data() + c.first, c.count / 2, c.dash, c.gap);
                     break;
                 case Command::kStamp:
                     PaintStamp(band, stampRuns.data() + c.runFirst, c.runCount, stampColours.data(), c.box,
@@ -880,7 +1099,8 @@ void RasterCanvas::PolygonAt(const IntPoint* shape, int count, const IntPoint* p
     const std::int64_t reach = raster::PenReach(state_.penWidth);
     const bool made = MakeStamp(std::int64_t{box.x0} - reach, std::int64_t{box.y0} - reach, std::int64_t{box.x1} + reach,
                                 std::int64_t{box.y1} + reach, [&](const Band& band, std::int32_t dx, std::int32_t dy) {
-                                    std::vector<IntPoint> moved(shape, shape + count);
+                                    thread_local std::vector<IntPoint> moved;
+                                    moved.assign(shape, shape + count);
                                     for (IntPoint& m : moved) m = IntPoint{m.x + dx, m.y + dy};
                                     painter_.Polygon(band, state_, moved.data(), count, raster::BoxOf(moved.data(), count));
                                 });
@@ -909,27 +1129,30 @@ void RasterCanvas::EllipseAt(int left, int top, int right, int bottom, const Int
 namespace tilora {
 
 void RasterCanvas::DashedLine(IntPoint a, IntPoint b, int dash, int gap) {
-    if (dash <= 0 || gap < 0 || width_ <= 0 || height_ <= 0) return;
-    if (state_.penWidth >= 2) {
-        Canvas::DashedLine(a, b, dash, gap);
-        return;
-    }
     const IntPoint ends[2] = {a, b};
-    const Box box = raster::BoxOf(ends, 2);
-    if (box.x1 < 0 || box.y1 < 0 || box.x0 >= width_ || box.y0 >= height_) return;
+    DashedLines(ends, 1, dash, gap);
+}
+
+void RasterCanvas::DashedLines(const IntPoint* ends, int lineCount, int dash, int gap) {
+    if (lineCount <= 0 || dash <= 0 || gap < 0 || width_ <= 0 || height_ <= 0) return;
+    const int count = 2 * lineCount;
+    const Box box = raster::BoxOf(ends, count);
+    const PenRun run = PenRun::Of(state_);
+    const std::int64_t reach = std::max(run.before, run.after);
+    if (box.x1 + reach < 0 || box.y1 + reach < 0 || box.x0 - reach >= width_ || box.y0 - reach >= height_) return;
     Strips& s = *strips_;
     if (s.way == Strips::Way::kDirect) {
-        PaintDashedLine(Whole(), state_, a, b, dash, gap);
+        PaintDashedLines(Whole(), state_, ends, lineCount, dash, gap);
         return;
     }
     Strips::Command c;
     c.kind = Strips::Command::kDashedLine;
     c.ds = state_;
-    c.count = 2;
+    c.count = count;
     c.box = box;
     c.dash = dash;
     c.gap = gap;
-    s.Record(c, ends, box.y0, box.y1);
+    s.Record(c, ends, box.y0 - reach, box.y1 + reach);
 }
 
 }  // namespace tilora

@@ -115,8 +115,13 @@ public:
     void Polyline(const IntPoint* points, int count) override;
     void PolygonAt(const IntPoint* shape, int count, const IntPoint* places, int placeCount) override;
     void EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) override;
-    // A 1-pixel pen walks the whole line once and leaves out the gaps.
+    // The line is walked once and the gaps left out. A wider pen widens
+    // every pixel of the 1-pixel dashes to a run of its width across the
+    // line's longer axis (no per-dash polygons).
     void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override;
+    // One recorded call; upright lines dash by dash, and exactly upright
+    // ones that follow each other with the same rows together row by row.
+    void DashedLines(const IntPoint* ends, int lineCount, int dash, int gap) override;
     bool ShowsOnlyTheArea() const override { return true; }
     // Each figure is painted once into a stamp of runs of one colour slot
     // (kept while the same figure comes again, across frames too) and copied

@@ -113,6 +113,13 @@ public:
         }
     }
 
+    // Many dashed lines with one dash pattern: line k from ends[2k] to
+    // ends[2k + 1], each as DashedLine draws it. By default one DashedLine
+    // per line.
+    virtual void DashedLines(const IntPoint* ends, int lineCount, int dash, int gap) {
+        for (int k = 0; k < lineCount; ++k) DashedLine(ends[2 * k], ends[2 * k + 1], dash, gap);
+    }
+
     // The canvas shows nothing outside the frame's area (0, 0)-(width,
     // height): a frame may then leave out the copies of the tile that lie
     // wholly outside it (beyond the reach of the pen) instead of handing them

@@ -9,6 +9,10 @@
 
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
 #include "render/sweep.hpp"
@@ -494,10 +498,18 @@ std::shared_ptr<const DesignElements> ElementsOf(const TileDesign& design) {
 
 }  // namespace
 
-SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
-    SymmetryElements out;
+namespace {
+
+// SymmetryInView into out, keeping its lists' storage: zoomed far out a view
+// lists thousands of centres, and storage that large taken afresh for every
+// frame costs its pages again each time.
+void ListInView(const TileDesign& design, const ViewSettings& view, SymmetryElements& out) {
+    out.centres.clear();
+    out.axes.clear();
+    out.origin = out.first = out.second = Point{};
+    out.lattice = false;
     const double s = view.DisplayScale;
-    if (!(s > 0) || !std::isfinite(s)) return out;
+    if (!(s > 0) || !std::isfinite(s)) return;
     const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
     const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
                     (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
@@ -507,7 +519,7 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
     out.first = g.e1;
     out.second = g.e2;
     out.lattice = g.lattice;
-    if (!g.lattice) return out;
+    if (!g.lattice) return;
     for (const CentreClass& c : d->centres) {
         const IndexBox box = IndexesReaching(c.at, g.e1, g.e2, area.x0, area.x1, area.y0, area.y1);
         for (std::int64_t i = box.m0; i <= box.m1; ++i)
@@ -535,6 +547,13 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
             out.axes.push_back(line);
         }
     }
+}
+
+}  // namespace
+
+SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
+    SymmetryElements out;
+    ListInView(design, view, out);
     return out;
 }
 
@@ -542,12 +561,6 @@ namespace {
 IntPoint ToPixel(const ViewSettings& view, const Point& p) {
     const Extended s = view.DisplayScale;
     return IntPoint{RoundToPixel(s * p.x + OriginX(view)), RoundToPixel(s * p.y + OriginY(view))};
-}
-
-// A closed 2-point polygon: the segment p-q with the pen.
-void Segment(Canvas& canvas, IntPoint p, IntPoint q) {
-    const IntPoint line[2] = {p, q};
-    canvas.Polygon(line, 2);
 }
 
 // A filled arrow head at tip pointing along (ux, uy); one-sided when half.
@@ -583,6 +596,18 @@ MarkerShape RegularShape(int corners, double radius, double turn) {
     return m;
 }
 
+// The pixel of a coordinate well within the 32-bit range, to nearest with
+// ties to even; in double precision (a mark may sit a pixel off where the
+// extended product would round the other way: it marks a spot, it is not
+// an edge that must meet another).
+std::int32_t NearestPixel(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return static_cast<std::int32_t>(std::lrint(v));
+#endif
+}
+
 constexpr Color kAxisBlue = ColorFromRgb(0, 40, 200);
 constexpr Color kLatticePurple = ColorFromRgb(150, 0, 170);
 
@@ -598,20 +623,44 @@ Color MarkerFill(int order) {
 }  // namespace
 
 void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Canvas& canvas) {
-    const SymmetryElements e = SymmetryInView(design, view);
+    thread_local SymmetryElements inView;
+    ListInView(design, view, inView);
+    const SymmetryElements& e = inView;
     const double s = view.DisplayScale;
     // marks in device-independent pixels
     const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
     const int pen = static_cast<int>(std::lround(2 * u));
-    thread_local std::vector<IntPoint> places;
-    // Axes: dashes of 12 pixels with gaps of 7 (one pixel wide: the many
-    // short strokes of a wide pen would cost more than the tiling), each
-    // axis one call, and a half-arrow for the glide.
-    canvas.SetPenWidth(static_cast<int>(std::lround(u)));
+    // Axes: dashes of 12 pixels with gaps of 7, one device pixel per
+    // device-independent one across (a wider pen's dashes are runs of its
+    // width), and a half-arrow for the glide. The parallel axes have one
+    // dash pattern and one arrow, so all their dashes are one call and
+    // every part of their arrows one stamp at all their middles.
+    struct ArrowFigure {
+        IntPoint tip;            // from the middle of the axis
+        std::array<IntPoint, 3> head;  // the half head, from the middle
+        IntPoint across;         // the shaft's next line
+    };
+    struct AxisFamily {
+        int dash = 0, gap = 0;
+        ArrowFigure arrow{};
+        std::size_t firstEnd = 0, firstMiddle = 0;  // where its lines and middles start
+        int lines = 0;
+    };
+    thread_local std::vector<AxisFamily> families;
+    thread_local std::vector<int> familyOf;  // per axis
+    thread_local std::vector<IntPoint> ends, middles;
+    families.clear();
+    familyOf.clear();
+    ends.clear();
+    middles.clear();
+    const int axisPen = static_cast<int>(std::lround(u));
+    const int headSize = static_cast<int>(std::lround(5 * u)) + (pen >= 2 ? 1 : 0);
+    canvas.SetPenWidth(axisPen);
     canvas.SetPenColor(kAxisBlue);
     // a two-point polygon has nothing to fill: no brush saves the scan
     canvas.SetBrushClear();
     for (const SymmetryAxis& a : e.axes) {
+        familyOf.push_back(-1);
         const double dx = (a.to.x - a.from.x) * s, dy = (a.to.y - a.from.y) * s;
         const double length = std::hypot(dx, dy);
         if (length < 1) continue;
@@ -625,49 +674,105 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         }
         // dash and gap measured along the longer axis, as the canvas counts
         const double along = std::max(std::fabs(ux), std::fabs(uy));
-        canvas.DashedLine(start, ToPixel(view, a.to), std::max(1, static_cast<int>(std::lround(12 * u * along))),
-                          std::max(1, static_cast<int>(std::lround(7 * u * along))));
-        // The glide from the middle of the visible part, drawn solid.
-        const Point mid{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2};
+        const int dash = std::max(1, static_cast<int>(std::lround(12 * u * along)));
+        const int gap = std::max(1, static_cast<int>(std::lround(7 * u * along)));
+        // The glide from the middle of the visible part, drawn solid: a
+        // shaft as wide as the pen, of 1-pixel lines side by side, and a
+        // head outlined one pixel wide (a wide pen's bands and mitres are cut
+        // row by row in floating point, at many times the cost).
         const double gl = std::hypot(a.glide.x, a.glide.y) * s;
         const double gx = a.glide.x * s / gl, gy = a.glide.y * s / gl;
-        const IntPoint p = ToPixel(view, mid);
         const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
-        const IntPoint tip{static_cast<std::int32_t>(std::lround(p.x + shown * gx)),
-                           static_cast<std::int32_t>(std::lround(p.y + shown * gy))};
-        if (pen == 2) {
-            // Two one-pixel lines side by side and a head outlined one pixel
-            // wide look like the 2-pixel pen at a fraction of its cost (a wide
-            // pen's bands and mitres are cut row by row in floating point).
-            const IntPoint across = std::fabs(gx) >= std::fabs(gy) ? IntPoint{0, 1} : IntPoint{1, 0};
-            const IntPoint shaft[2] = {p, tip}, beside[2] = {IntPoint{p.x + across.x, p.y + across.y},
-                                                             IntPoint{tip.x + across.x, tip.y + across.y}};
-            canvas.Polyline(shaft, 2);
-            canvas.Polyline(beside, 2);
-            canvas.SetBrushColor(kAxisBlue);
-            ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)) + 1, true);
-            canvas.SetBrushClear();
-            continue;
+        ArrowFigure arrow;
+        arrow.tip = IntPoint{static_cast<std::int32_t>(std::lround(shown * gx)),
+                             static_cast<std::int32_t>(std::lround(shown * gy))};
+        arrow.across = std::fabs(gx) >= std::fabs(gy) ? IntPoint{0, 1} : IntPoint{1, 0};
+        const auto head = [&](double back, double side) {
+            return IntPoint{arrow.tip.x + static_cast<std::int32_t>(std::lround(-back * gx - side * gy)),
+                            arrow.tip.y + static_cast<std::int32_t>(std::lround(-back * gy + side * gx))};
+        };
+        arrow.head = {arrow.tip, head(headSize * 1.6, headSize), head(headSize * 1.6, 0)};
+        int f = 0;
+        const int familyCount = static_cast<int>(families.size());
+        while (f < familyCount &&
+               !(families[static_cast<std::size_t>(f)].dash == dash && families[static_cast<std::size_t>(f)].gap == gap &&
+                 families[static_cast<std::size_t>(f)].arrow.tip == arrow.tip &&
+                 families[static_cast<std::size_t>(f)].arrow.head == arrow.head))
+            ++f;
+        if (f == familyCount) {
+            AxisFamily family;
+            family.dash = dash;
+            family.gap = gap;
+            family.arrow = arrow;
+            families.push_back(family);
         }
-        canvas.SetPenWidth(pen);
-        Segment(canvas, p, tip);
-        canvas.SetBrushColor(kAxisBlue);
-        ArrowHead(canvas, tip, gx, gy, static_cast<int>(std::lround(5 * u)), true);
-        canvas.SetBrushClear();
-        canvas.SetPenWidth(static_cast<int>(std::lround(u)));
+        ++families[static_cast<std::size_t>(f)].lines;
+        familyOf.back() = f;
     }
-    // Translations from the base tile.
+    // the lines and middles of a family next to each other, in the order of
+    // the axes
+    std::size_t listed = 0;
+    for (AxisFamily& family : families) {
+        family.firstEnd = 2 * listed;
+        family.firstMiddle = listed;
+        listed += static_cast<std::size_t>(family.lines);
+        family.lines = 0;
+    }
+    ends.resize(2 * listed);
+    middles.resize(listed);
+    for (std::size_t k = 0; k < e.axes.size(); ++k) {
+        if (familyOf[k] < 0) continue;
+        AxisFamily& family = families[static_cast<std::size_t>(familyOf[k])];
+        const SymmetryAxis& a = e.axes[k];
+        const std::size_t n = static_cast<std::size_t>(family.lines++);
+        ends[family.firstEnd + 2 * n] = ToPixel(view, a.from);
+        ends[family.firstEnd + 2 * n + 1] = ToPixel(view, a.to);
+        middles[family.firstMiddle + n] = ToPixel(view, Point{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2});
+    }
+    for (const AxisFamily& family : families)
+        canvas.DashedLines(ends.data() + family.firstEnd, family.lines, family.dash, family.gap);
+    canvas.SetPenWidth(1);
+    for (const AxisFamily& family : families) {
+        const IntPoint* at = middles.data() + family.firstMiddle;
+        const ArrowFigure& arrow = family.arrow;
+        // The shaft's lines side by side as one figure: the outline of the
+        // band from the first line to the last (its two ends one pixel
+        // long), filled where it is wider than two lines.
+        const int first = -(std::max(pen, 1) - 1) / 2, last = std::max(pen, 1) / 2;
+        const IntPoint from{first * arrow.across.x, first * arrow.across.y}, to{last * arrow.across.x, last * arrow.across.y};
+        const IntPoint shaft[4] = {from, IntPoint{arrow.tip.x + from.x, arrow.tip.y + from.y},
+                                   IntPoint{arrow.tip.x + to.x, arrow.tip.y + to.y}, to};
+        if (last - first >= 2) canvas.SetBrushColor(kAxisBlue);
+        canvas.PolygonAt(shaft, last > first ? 4 : 2, at, family.lines);
+        canvas.SetBrushColor(kAxisBlue);
+        canvas.PolygonAt(arrow.head.data(), 3, at, family.lines);
+        canvas.SetBrushClear();
+    }
+    // Translations from the base tile: as the glides, shafts of 1-pixel
+    // lines side by side as wide as the pen and a head outlined one pixel
+    // wide.
     if (e.lattice) {
-        canvas.SetPenWidth(pen);
+        canvas.SetPenWidth(1);
         canvas.SetPenColor(kLatticePurple);
-        canvas.SetBrushColor(kLatticePurple);
+        canvas.SetBrushClear();
         const IntPoint o = ToPixel(view, e.origin);
         for (const Point& t : {e.first, e.second}) {
             const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
             const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
             if (len < 4) continue;
-            Segment(canvas, o, tip);
-            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)), false);
+            const IntPoint across = std::abs(tip.x - o.x) >= std::abs(tip.y - o.y) ? IntPoint{0, 1} : IntPoint{1, 0};
+            for (int k = -(std::max(pen, 1) - 1) / 2; k <= std::max(pen, 1) / 2; ++k) {
+                const IntPoint shaft[2] = {IntPoint{o.x + k * across.x, o.y + k * across.y},
+                                           IntPoint{tip.x + k * across.x, tip.y + k * across.y}};
+                canvas.Polyline(shaft, 2);
+            }
+        }
+        canvas.SetBrushColor(kLatticePurple);
+        for (const Point& t : {e.first, e.second}) {
+            const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
+            const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
+            if (len < 4) continue;
+            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)) + 1, false);
         }
     }
     // Centres on top, every kind one figure drawn at all its places. Where
@@ -686,15 +791,20 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     const MarkerShape square = RegularShape(4, radius, kPiDouble / 4);
     const MarkerShape hexagon = RegularShape(6, radius, 0);
     const int a = std::max(1, static_cast<int>(std::lround(4 * u * fit))), b = std::max(1, static_cast<int>(std::lround(7 * u * fit)));
-    for (const int order : {2, 3, 4, 6}) {
-        places.clear();
-        for (const RotationCentre& c : e.centres) {
-            if (c.order != order && !(order == 6 && c.order > 4)) continue;
-            const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
-            if (px < left || px > right || py < top || py > bottom) continue;
-            places.push_back(ToPixel(view, c.at));
-        }
+    // the places of each kind, in one pass: 2-, 3-, 4- and 6-fold
+    thread_local std::array<std::vector<IntPoint>, 4> placesOf;
+    for (std::vector<IntPoint>& p : placesOf) p.clear();
+    for (const RotationCentre& c : e.centres) {
+        if (c.order < 2) continue;
+        const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
+        if (px < left || px > right || py < top || py > bottom) continue;
+        placesOf[static_cast<std::size_t>(c.order > 4 ? 3 : c.order - 2)].push_back(
+            IntPoint{NearestPixel(px), NearestPixel(py)});
+    }
+    for (std::size_t kind = 0; kind < placesOf.size(); ++kind) {
+        const std::vector<IntPoint>& places = placesOf[kind];
         if (places.empty()) continue;
+        const int order = kind == 3 ? 6 : static_cast<int>(kind) + 2;
         canvas.SetBrushColor(MarkerFill(order));
         const int n = static_cast<int>(places.size());
         switch (order) {

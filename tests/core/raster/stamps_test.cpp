@@ -187,7 +187,9 @@ namespace {
 
 // A dashed line takes exactly the pixels of the whole line whose step from
 // its start (along the longer axis) falls on a dash, however the frame is
-// painted and wherever the line leaves the canvas.
+// painted and wherever the line leaves the canvas; a wider pen widens each
+// of those pixels to a run of its width across the longer axis (rows
+// around a flat line's pixel, columns around an upright one's).
 TEST(RasterCanvasStamps, DashedLineIsTheLineWithoutItsGaps) {
     struct Case {
         IntPoint a, b;
@@ -195,12 +197,17 @@ TEST(RasterCanvasStamps, DashedLineIsTheLineWithoutItsGaps) {
     };
     const Case cases[] = {
         {{10, 10}, {1300, 10}, 12, 7},    // flat
+        {{1300, 300}, {-20, 300}, 12, 7}, // flat, drawn to the left, out of the canvas
         {{700, 880}, {700, 5}, 12, 7},    // upright, drawn upwards
+        {{0, -50}, {0, 950}, 12, 7},      // upright on the left border, through the top and bottom
+        {{399, 3}, {380, 700}, 4, 9},     // steep, near the right border of the small canvas
         {{1390, 20}, {15, 870}, 12, 7},   // falling to the left
         {{-400, -90}, {1800, 1200}, 5, 3}, // through the canvas from outside
         {{30, 40}, {30 + 500, 40 + 500}, 1, 1},
         {{100, 100}, {100, 100}, 12, 7},  // a point
         {{50, 600}, {1200, 650}, 3, 0},   // no gaps: the whole line
+        {{-2000000000, 5}, {2000000000, 890}, 12, 7},   // far ends
+        {{120, -2000000000}, {300, 2000000000}, 12, 7},
     };
     struct Way {
         const char* name;
@@ -212,30 +219,121 @@ TEST(RasterCanvasStamps, DashedLineIsTheLineWithoutItsGaps) {
                         {"in strips on two threads", RasterCanvas::Threads::kTwo, 1400, 900}};
     for (const Way& way : ways)
         for (const Case& c : cases) {
-            RasterCanvas dashed, whole;
-            dashed.SetThreads(way.threads);
-            dashed.Reset(way.width, way.height);
+            RasterCanvas whole;
             whole.Reset(way.width, way.height);
-            dashed.DashedLine(c.a, c.b, c.dash, c.gap);
             const IntPoint line[2] = {c.a, c.b};
             whole.Polyline(line, 2);
-            const bool alongX = std::abs(c.b.x - c.a.x) >= std::abs(c.b.y - c.a.y);
-            int drawn = 0, wrong = 0;
-            for (int y = 0; y < way.height; ++y)
-                for (int x = 0; x < way.width; ++x) {
-                    const bool onLine = whole.PixelAt(x, y) == kBlack;
-                    const int k = alongX ? std::abs(x - c.a.x) : std::abs(y - c.a.y);
-                    const bool expected = onLine && k % (c.dash + c.gap) < c.dash;
-                    const bool got = dashed.PixelAt(x, y) == kBlack;
-                    wrong += expected != got;
-                    drawn += got;
+            const bool alongX = std::abs(std::int64_t{c.b.x} - c.a.x) >= std::abs(std::int64_t{c.b.y} - c.a.y);
+            // the 1-pixel dashes, with a margin of 2 pixels around the canvas
+            // for the runs of pixels just outside it
+            const int margin = 2, wm = way.width + 2 * margin, hm = way.height + 2 * margin;
+            RasterCanvas wider;
+            wider.Reset(wm, hm);
+            const IntPoint moved[2] = {IntPoint{c.a.x + margin, c.a.y + margin}, IntPoint{c.b.x + margin, c.b.y + margin}};
+            if (std::abs(std::int64_t{c.a.x}) < 1000000000 && std::abs(std::int64_t{c.b.y}) < 1000000000) wider.Polyline(moved, 2);
+            constexpr std::uint32_t black = 0xFF000000u;
+            const std::uint32_t* wholePixels = whole.Pixels();
+            const std::uint32_t* widerPixels = wider.Pixels();
+            const auto onDash = [&](int x, int y) {  // canvas coordinates
+                const bool onLine =
+                    x >= 0 && y >= 0 && x < way.width && y < way.height
+                        ? wholePixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(way.width) + static_cast<std::size_t>(x)] == black
+                        : x >= -margin && y >= -margin && x < way.width + margin && y < way.height + margin &&
+                              widerPixels[static_cast<std::size_t>(y + margin) * static_cast<std::size_t>(wm) +
+                                          static_cast<std::size_t>(x + margin)] == black;
+                const std::int64_t k = alongX ? std::abs(std::int64_t{x} - c.a.x) : std::abs(std::int64_t{y} - c.a.y);
+                return onLine && k % (c.dash + c.gap) < c.dash;
+            };
+            for (const int pen : {1, 2, 3}) {
+                // lines with far ends: the pixels just outside are not known here
+                if (pen > 1 && (std::abs(std::int64_t{c.a.x}) >= 1000000000 || std::abs(std::int64_t{c.a.y}) >= 1000000000))
+                    continue;
+                RasterCanvas dashed;
+                dashed.SetThreads(way.threads);
+                dashed.Reset(way.width, way.height);
+                dashed.SetPenWidth(pen);
+                dashed.DashedLine(c.a, c.b, c.dash, c.gap);
+                const int before = (pen - 1) / 2, after = pen / 2;
+                const std::uint32_t* got = dashed.Pixels();
+                int drawn = 0, wrong = 0;
+                for (int y = 0; y < way.height; ++y)
+                    for (int x = 0; x < way.width; ++x) {
+                        bool expected = false;
+                        for (int d = -after; d <= before && !expected; ++d)
+                            expected = alongX ? onDash(x, y + d) : onDash(x + d, y);
+                        const bool on = got[static_cast<std::size_t>(y) * static_cast<std::size_t>(way.width) + static_cast<std::size_t>(x)] == black;
+                        wrong += expected != on;
+                        drawn += on;
+                    }
+                EXPECT_EQ(wrong, 0) << way.name << ", pen " << pen << ": line from (" << c.a.x << ", " << c.a.y
+                                    << ") to (" << c.b.x << ", " << c.b.y << ")";
+                if (c.a.x >= 0 && c.a.y >= 0 && c.a.x < way.width && c.a.y < way.height) {
+                    EXPECT_GT(drawn, 0) << way.name;
                 }
-            EXPECT_EQ(wrong, 0) << way.name << ": line from (" << c.a.x << ", " << c.a.y << ") to (" << c.b.x
-                                << ", " << c.b.y << ")";
-            if (c.a.x < way.width && c.a.y < way.height) {
-                EXPECT_GT(drawn, 0) << way.name;
             }
         }
+}
+
+// Many dashed lines in one call are the lines drawn one call each, in that
+// order, with any pen; a canvas without its own DashedLines draws them
+// one by one.
+TEST(RasterCanvasStamps, DashedLinesInOneCallAreTheLinesOneByOne) {
+    std::mt19937 rng(7);
+    std::vector<IntPoint> ends;
+    // exactly upright lines after each other with the same rows, some at and
+    // beyond the borders of both canvases, drawn upwards and downwards
+    for (const int x : {-3, -1, 0, 5, 17, 398, 399, 400, 401, 1398, 1399, 1400, 1402}) {
+        ends.push_back(IntPoint{x, 950});
+        ends.push_back(IntPoint{x, -30});
+    }
+    for (const int x : {2, 3, 250, 399}) {
+        ends.push_back(IntPoint{x, 7});
+        ends.push_back(IntPoint{x, 700});
+    }
+    for (int k = 0; k < 40; ++k) {  // upright families, flat ones and any slope
+        const int x = static_cast<int>(rng() % 1500) - 50, y = static_cast<int>(rng() % 1000) - 50;
+        ends.push_back(IntPoint{x, -12});
+        ends.push_back(IntPoint{x + static_cast<int>(rng() % 9) - 4, 920});
+        ends.push_back(IntPoint{-12, y});
+        ends.push_back(IntPoint{1412, y});
+        ends.push_back(IntPoint{x, y});
+        ends.push_back(IntPoint{static_cast<int>(rng() % 1500) - 50, static_cast<int>(rng() % 1000) - 50});
+    }
+    const int lineCount = static_cast<int>(ends.size() / 2);
+    for (const RasterCanvas::Threads threads : {RasterCanvas::Threads::kOne, RasterCanvas::Threads::kTwo})
+        for (const auto& [w, h] : {std::pair{400, 300}, std::pair{1400, 900}})
+            for (const int pen : {1, 2, 4}) {
+                RasterCanvas together, apart;
+                together.SetThreads(threads);
+                together.Reset(w, h);
+                apart.Reset(w, h);
+                for (RasterCanvas* c : {&together, &apart}) {
+                    c->SetPenWidth(pen);
+                    c->SetPenColor(ColorFromRgb(0, 40, 200));
+                }
+                together.DashedLines(ends.data(), lineCount, 12, 7);
+                for (int k = 0; k < lineCount; ++k) apart.DashedLine(ends[2 * k], ends[2 * k + 1], 12, 7);
+                EXPECT_EQ(std::memcmp(together.Pixels(), apart.Pixels(), sizeof(std::uint32_t) * static_cast<std::size_t>(w) * h), 0)
+                    << w << " x " << h << ", pen " << pen;
+            }
+    // the base class: one DashedLine per line, in order
+    struct Lines final : Canvas {
+        void SetPenColor(Color) override {}
+        void SetPenWidth(int) override {}
+        void SetBrushColor(Color) override {}
+        void SetBrushClear() override {}
+        void Polygon(const IntPoint*, int) override {}
+        void Ellipse(int, int, int, int) override {}
+        void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override {
+            seen.push_back(a);
+            seen.push_back(b);
+            EXPECT_EQ(dash, 5);
+            EXPECT_EQ(gap, 2);
+        }
+        std::vector<IntPoint> seen;
+    } lines;
+    lines.DashedLines(ends.data(), lineCount, 5, 2);
+    EXPECT_EQ(lines.seen, ends);
 }
 
 }  // namespace
