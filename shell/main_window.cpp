@@ -822,6 +822,10 @@ void MainWindow::bindEvents() {
     m_tilingView->OnOverlay = [this](QPainter& painter) { paintDrawingOverlay(painter); };
     m_tilingView->OnMouseDown = [this](int x, int y) { mousePressed(x, y); };
     m_tilingView->OnMouseMove = [this](int x, int y) { mouseMoved(x, y); };
+    m_tilingView->OnMouseLeave = [this] {
+        m_hoverAt.reset();
+        if (m_editor.DragIndex == 0 && !m_tilingView->Panning()) m_tilingView->unsetCursor();
+    };
     m_tilingView->OnMouseUp = [this](int x, int y) {
         if (drawingMode()) {
             if (m_viewButton == Qt::LeftButton) drawingReleased(x, y);
@@ -1202,6 +1206,9 @@ void MainWindow::drawFrame() {
 void MainWindow::paintTiling() {
     if (m_paintSuppressed) return;
     drawFrame();
+    // The design or the view may have changed under a resting cursor (an
+    // example loaded, an undo, a zoom by key): ring what is there now.
+    if (m_hoverAt && m_editor.DragIndex == 0 && !drawingMode()) updateHover(m_hoverAt->x(), m_hoverAt->y());
     m_tilingView->repaint();
 }
 
@@ -1247,6 +1254,7 @@ void MainWindow::mouseMoved(int x, int y) {
 
 // Rings the handle a press at (x, y) would take and shows an open hand.
 void MainWindow::updateHover(int x, int y) {
+    m_hoverAt = QPoint(x, y);
     const ViewSettings view = CurrentFrameSettings();
     const std::int32_t k = m_editor.DragIndex == 0
                                ? HandleAt(m_design, view, x, y, PixelAt(x, y), NearHandlePixels * m_tilingView->PixelRatio())

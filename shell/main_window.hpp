@@ -399,6 +399,8 @@ private:
     // The button of the last press or release on the drawing area.
     Qt::MouseButton m_viewButton = Qt::NoButton;
     bool m_escapeWatched = false;
+    // Where the cursor last rested over the view (device pixels), while it is there.
+    std::optional<QPoint> m_hoverAt;
     bool m_closeConfirmed = false;
 
     // The drawing mode: its tool bar and keys, and what the mouse is doing.

@@ -244,6 +244,13 @@ void TilingView::mouseMoveEvent(QMouseEvent* event) {
     if (OnMouseMove) OnMouseMove(at.x(), at.y());
 }
 
+// A ring shows the handle a press would take: none once the cursor is gone.
+void TilingView::leaveEvent(QEvent* event) {
+    SetHoverRing(std::nullopt, 0);
+    if (OnMouseLeave) OnMouseLeave();
+    QWidget::leaveEvent(event);
+}
+
 void TilingView::mouseReleaseEvent(QMouseEvent* event) {
     if (panning_) {
         if (event->buttons() & (Qt::MiddleButton | Qt::LeftButton)) return;

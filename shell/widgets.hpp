@@ -87,6 +87,7 @@ public:
     std::function<void(int x, int y)> OnMouseDown;
     std::function<void(int x, int y)> OnMouseMove;
     std::function<void(int x, int y)> OnMouseUp;
+    std::function<void()> OnMouseLeave;  // the cursor has left the view
     // Wheel at device pixel (x, y); steps > 0 zooms in (one notch: 1).
     std::function<void(double x, double y, double steps)> OnWheelZoom;
     // A pan drag moved by (dx, dy) device pixels.
@@ -135,6 +136,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

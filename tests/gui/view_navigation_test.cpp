@@ -92,6 +92,26 @@ TEST_F(WindowTest, HoverRingsTheHandleAPressWouldTake) {
     EXPECT_EQ(view()->cursor().shape(), Qt::ArrowCursor);
 }
 
+// The ring never stays where no handle is under the cursor: not after the
+// view changed under a resting cursor, not once the cursor has left.
+TEST_F(WindowTest, HoverRingFollowsChangesAndGoesWithTheCursor) {
+    QTest::mouseMove(view(), kPoint5 + QPoint(5, 3));
+    ASSERT_TRUE(view()->HoverRing().has_value());
+    displaySizeSpin()->setValue(8);  // the handle moves away from the cursor
+    EXPECT_FALSE(view()->HoverRing().has_value());
+    EXPECT_EQ(view()->cursor().shape(), Qt::ArrowCursor);
+    displaySizeSpin()->setValue(5);  // and back under it
+    ASSERT_TRUE(view()->HoverRing().has_value());
+    EXPECT_EQ(*view()->HoverRing(), kPoint5);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view(), &leave);
+    EXPECT_FALSE(view()->HoverRing().has_value());
+    EXPECT_EQ(view()->cursor().shape(), Qt::ArrowCursor);
+    displaySizeSpin()->setValue(8);
+    displaySizeSpin()->setValue(5);  // a cursor that has left rings nothing
+    EXPECT_FALSE(view()->HoverRing().has_value());
+}
+
 TEST_F(WindowTest, HandlesAndPickingInAZoomedMovedView) {
     Wheel(view(), kPoint5 + QPoint(20, 10), 3);
     QTest::mousePress(view(), Qt::MiddleButton, {}, QPoint(300, 300));
