@@ -20,6 +20,24 @@ public:
     void Ellipse(int, int, int, int) override {}
 };
 
+// A canvas that passes the drawing state, polygons and ellipses on to
+// another and leaves every other call to the base class's defaults (one
+// Polygon or Ellipse per segment, place or dash): tests derive from it to
+// pass more on.
+class ForwardingCanvas : public Canvas {
+public:
+    explicit ForwardingCanvas(Canvas& target) : target_(target) {}
+    void SetPenColor(Color c) override { target_.SetPenColor(c); }
+    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
+    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
+    void SetBrushClear() override { target_.SetBrushClear(); }
+    void Polygon(const IntPoint* p, int n) override { target_.Polygon(p, n); }
+    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
+
+protected:
+    Canvas& target_;
+};
+
 struct RecordedPolygon {
     std::vector<IntPoint> points;
     Color pen = kBlack;

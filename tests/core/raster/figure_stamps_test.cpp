@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "raster/raster_canvas.hpp"
+#include "support/painting_ways.hpp"
 
 namespace tilora {
 namespace {
@@ -128,15 +129,8 @@ void DrawOneByOne(RasterCanvas& c, std::vector<FigureData>& figures, const std::
 }
 
 TEST(RasterCanvasFigures, FiguresAtGiveThePixelsOfEveryShapeAtEveryPlace) {
-    struct Way {
-        const char* name;
-        RasterCanvas::Threads threads;
-        int width, height;
-    };
-    // 300 x 200 is painted directly, 1400 x 900 in strips
-    const Way ways[] = {{"directly", RasterCanvas::Threads::kOne, 300, 200},
-                        {"in strips on one thread", RasterCanvas::Threads::kOne, 1400, 900},
-                        {"in strips on two threads", RasterCanvas::Threads::kTwo, 1400, 900},
+    using Way = test::PaintingWay;
+    const Way ways[] = {test::kPaintedDirectly, test::kInStripsOnOneThread, test::kInStripsOnTwoThreads,
                         {"directly again, another width", RasterCanvas::Threads::kOne, 310, 190}};
     const Color black = kBlack;
     // One canvas for every frame, so that its stamps are kept from frame to

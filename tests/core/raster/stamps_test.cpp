@@ -14,25 +14,15 @@
 #include <vector>
 
 #include "raster/raster_canvas.hpp"
+#include "support/painting_ways.hpp"
+#include "support/recording_canvas.hpp"
 
 namespace tilora {
 namespace {
 
 // Draws on a raster canvas through the base class's Polyline, PolygonAt and
 // EllipseAt: one Polygon or Ellipse per segment or place.
-class OneCallEach final : public Canvas {
-public:
-    explicit OneCallEach(RasterCanvas& target) : target_(target) {}
-    void SetPenColor(Color c) override { target_.SetPenColor(c); }
-    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
-    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
-    void SetBrushClear() override { target_.SetBrushClear(); }
-    void Polygon(const IntPoint* p, int n) override { target_.Polygon(p, n); }
-    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
-
-private:
-    RasterCanvas& target_;
-};
+using OneCallEach = test::ForwardingCanvas;
 
 using Scene = std::function<void(Canvas&, int width, int height)>;
 
@@ -140,15 +130,8 @@ std::vector<SceneCase> Scenes() {
 }
 
 TEST(RasterCanvasStamps, OneCallGivesThePixelsOfOneCallPerSegmentOrCopy) {
-    struct Way {
-        const char* name;
-        RasterCanvas::Threads threads;
-        int width, height;
-    };
-    // 300 x 200 is painted directly, 1400 x 900 in strips
-    const Way ways[] = {{"directly", RasterCanvas::Threads::kOne, 300, 200},
-                        {"in strips on one thread", RasterCanvas::Threads::kOne, 1400, 900},
-                        {"in strips on two threads", RasterCanvas::Threads::kTwo, 1400, 900},
+    using Way = test::PaintingWay;
+    const Way ways[] = {test::kPaintedDirectly, test::kInStripsOnOneThread, test::kInStripsOnTwoThreads,
                         {"small, on two threads", RasterCanvas::Threads::kTwo, 300, 200}};
     for (const Way& way : ways)
         for (const SceneCase& scene : Scenes()) {
@@ -209,14 +192,9 @@ TEST(RasterCanvasStamps, DashedLineIsTheLineWithoutItsGaps) {
         {{-2000000000, 5}, {2000000000, 890}, 12, 7},   // far ends
         {{120, -2000000000}, {300, 2000000000}, 12, 7},
     };
-    struct Way {
-        const char* name;
-        RasterCanvas::Threads threads;
-        int width, height;
-    };
-    const Way ways[] = {{"directly", RasterCanvas::Threads::kOne, 400, 300},
-                        {"in strips on one thread", RasterCanvas::Threads::kOne, 1400, 900},
-                        {"in strips on two threads", RasterCanvas::Threads::kTwo, 1400, 900}};
+    using Way = test::PaintingWay;
+    const Way ways[] = {{"directly", RasterCanvas::Threads::kOne, 400, 300}, test::kInStripsOnOneThread,
+                        test::kInStripsOnTwoThreads};
     for (const Way& way : ways)
         for (const Case& c : cases) {
             RasterCanvas whole;
@@ -317,13 +295,7 @@ TEST(RasterCanvasStamps, DashedLinesInOneCallAreTheLinesOneByOne) {
                     << w << " x " << h << ", pen " << pen;
             }
     // the base class: one DashedLine per line, in order
-    struct Lines final : Canvas {
-        void SetPenColor(Color) override {}
-        void SetPenWidth(int) override {}
-        void SetBrushColor(Color) override {}
-        void SetBrushClear() override {}
-        void Polygon(const IntPoint*, int) override {}
-        void Ellipse(int, int, int, int) override {}
+    struct Lines final : test::SilentCanvas {
         void DashedLine(IntPoint a, IntPoint b, int dash, int gap) override {
             seen.push_back(a);
             seen.push_back(b);

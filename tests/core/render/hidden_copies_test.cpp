@@ -142,25 +142,16 @@ TEST(HiddenCopies, AreLeftOutAndNothingElseChanges) {
 
 // The anti-aliased frame passes over the same copies: its pixels are those
 // of the frame that hands every copy to the canvas.
-class KeepEverything final : public Canvas {
+class KeepEverything final : public test::ForwardingCanvas {
 public:
-    explicit KeepEverything(Canvas& target) : target_(target) {}
-    void SetPenColor(Color c) override { target_.SetPenColor(c); }
-    void SetPenWidth(int w) override { target_.SetPenWidth(w); }
+    using ForwardingCanvas::ForwardingCanvas;
     void SetPenWidthReal(double w) override { target_.SetPenWidthReal(w); }
-    void SetBrushColor(Color c) override { target_.SetBrushColor(c); }
-    void SetBrushClear() override { target_.SetBrushClear(); }
-    void Polygon(const IntPoint* p, int n) override { target_.Polygon(p, n); }
-    void Ellipse(int l, int t, int r, int b) override { target_.Ellipse(l, t, r, b); }
     void Polyline(const IntPoint* p, int n) override { target_.Polyline(p, n); }
     bool WantsRealPoints() const override { return target_.WantsRealPoints(); }
     void RealPolygon(const Point* p, int n, const IntPoint* px, int pn) override { target_.RealPolygon(p, n, px, pn); }
     void RealPolyline(const Point* p, int n) override { target_.RealPolyline(p, n); }
     void SetDrawingDecorations(bool on) override { target_.SetDrawingDecorations(on); }
     bool ShowsOnlyTheArea() const override { return false; }
-
-private:
-    Canvas& target_;
 };
 
 TEST(HiddenCopies, AntialiasedFramesKeepTheirPixels) {
