@@ -100,6 +100,33 @@ struct PenRun {
         const std::int64_t pen = std::max(ds.penWidth, 1);
         return PenRun{(pen - 1) / 2, pen / 2};
     }
+    bool Thin() const { return before == 0 && after == 0; }
+    // The run across a line of rows at column x, clipped to [0, colLast].
+    void PutInRow(std::uint32_t* row, std::int64_t x, std::int64_t colLast, std::uint32_t colour) const {
+        const std::int64_t c1 = std::min(x + after, colLast);
+        for (std::int64_t c = std::max<std::int64_t>(x - before, 0); c <= c1; ++c) row[c] = colour;
+    }
+};
+
+// Where a walk along a line's longer axis stands in the dash pattern: the
+// step from the line's start modulo the period, counted up or down.
+struct DashPhase {
+    std::int64_t dash, period, phase;
+    bool stepUp;
+    bool InDash() const { return phase < dash; }
+    // The steps from here on (at most limit) that share the state of this one.
+    std::int64_t StepsAlike(std::int64_t limit) const {
+        std::int64_t same;
+        if (stepUp) same = InDash() ? dash - phase : period - phase;
+        else same = InDash() ? phase + 1 : phase - dash + 1;
+        return std::min(same, limit);
+    }
+    // On by n steps, n at most one period.
+    void Advance(std::int64_t n) {
+        phase += stepUp ? n : -n;
+        if (phase >= period) phase -= period;
+        if (phase < 0) phase += period;
+    }
 };
 
 // The pixels of the line a-b whose step from a along the longer axis falls
@@ -118,7 +145,7 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
     std::uint32_t* pixels = band.pixels;
     const std::size_t stride = static_cast<std::size_t>(band.width);
     const std::uint32_t colour = ds.pen;
-    const bool thin = run.before == 0 && run.after == 0;
+    const bool thin = run.Thin();
     // The walk runs up the longer axis, one step per pixel: the step from a
     // goes up by one each pixel if a is the lower end, else down.
     const bool up = alongX ? a.x <= b.x : a.y <= b.y;
@@ -129,21 +156,16 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
         const std::int64_t xs = std::max<std::int64_t>(std::min(a.x, b.x), 0);
         const std::int64_t xe = std::min<std::int64_t>(std::max(a.x, b.x), colLast);
         if (y0 > y1 || xs > xe) return;
-        std::int64_t step = (up ? xs - a.x : a.x - xs) % period;  // of x, modulo the period
+        DashPhase at{dash, period, (up ? xs - a.x : a.x - xs) % period, up};  // the step of x
         for (std::int64_t x = xs; x <= xe;) {
             // the pixels from x on that share the state of x (dash or gap)
-            std::int64_t same;
-            if (up) same = step < dash ? dash - step : period - step;
-            else same = step < dash ? step + 1 : step - dash + 1;
-            const std::int64_t last = std::min(x + same - 1, xe);
-            if (step < dash)
+            const std::int64_t same = at.StepsAlike(xe - x + 1);
+            const std::int64_t last = x + same - 1;
+            if (at.InDash())
                 for (std::int64_t r = y0; r <= y1; ++r)
                     std::fill(pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x),
                               pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(last) + 1, colour);
-            // at most one period on
-            step += up ? same : -same;
-            if (step >= period) step -= period;
-            if (step < 0) step += period;
+            at.Advance(same);
             x = last + 1;
         }
         return;
@@ -174,9 +196,7 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
             for (std::int64_t r = y0; r <= y1; ++r)
                 pixels[static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x)] = colour;
         } else {
-            const std::int64_t x0 = std::max<std::int64_t>(x - run.before, 0), x1 = std::min(x + run.after, colLast);
-            std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
-            for (std::int64_t c = x0; c <= x1; ++c) row[c] = colour;
+            run.PutInRow(pixels + static_cast<std::size_t>(y) * stride, x, colLast, colour);
         }
     });
 }
@@ -213,26 +233,18 @@ void PaintUprightDashes(const Band& band, const DrawState& ds, IntPoint a, IntPo
     };
     if (kFirst != 0) moveTo(kFirst);
     // the step from a grows down the rows if a is the upper end
-    const bool stepUp = a.y <= b.y;
-    std::int64_t phase = std::abs(y0 + kFirst - a.y) % period;
+    DashPhase at{dash, period, std::abs(y0 + kFirst - a.y) % period, a.y <= b.y};
     const std::ptrdiff_t stride = band.width;
     const std::uint32_t colour = ds.pen;
-    const bool thin = run.before == 0 && run.after == 0;
+    const bool thin = run.Thin();
     for (std::int64_t k = kFirst; k <= kLast;) {
         // the rows from k on that share the state of row k (dash or gap)
-        std::int64_t same;
-        if (stepUp) same = phase < dash ? dash - phase : period - phase;
-        else same = phase < dash ? phase + 1 : phase - dash + 1;
-        same = std::min(same, kLast - k + 1);
-        if (phase < dash) {
+        const std::int64_t same = at.StepsAlike(kLast - k + 1);
+        if (at.InDash()) {
             std::uint32_t* row = band.pixels + static_cast<std::ptrdiff_t>(y0 + k) * stride;
             for (std::int64_t n = 0; n < same; ++n, row += stride) {
-                if (thin) {
-                    row[x] = colour;
-                } else {
-                    const std::int64_t c1 = std::min(x + run.after, colLast);
-                    for (std::int64_t c = std::max<std::int64_t>(x - run.before, 0); c <= c1; ++c) row[c] = colour;
-                }
+                if (thin) row[x] = colour;
+                else run.PutInRow(row, x, colLast, colour);
                 t += dx;
                 if (t >= len) {
                     t -= len;
@@ -246,10 +258,7 @@ void PaintUprightDashes(const Band& band, const DrawState& ds, IntPoint a, IntPo
             moveTo(k + same);
         }
         k += same;
-        // at most one period on
-        phase += stepUp ? same : -same;
-        if (phase >= period) phase -= period;
-        if (phase < 0) phase += period;
+        at.Advance(same);
     }
 }
 
@@ -265,32 +274,23 @@ void PaintUprightDashFamily(const Band& band, const DrawState& ds, std::int64_t 
     const std::int64_t bottom = std::min<std::int64_t>(std::max(y0, y1), band.rowHi - 1);
     if (top > bottom || xs.empty()) return;
     const std::int64_t colLast = band.width - 1;
-    const bool stepUp = y0 <= y1;
-    std::int64_t phase = std::abs(top - y0) % period;
+    DashPhase at{dash, period, std::abs(top - y0) % period, y0 <= y1};
     const std::ptrdiff_t stride = band.width;
     const std::uint32_t colour = ds.pen;
-    const bool thin = run.before == 0 && run.after == 0;
+    const bool thin = run.Thin();
     for (std::int64_t y = top; y <= bottom;) {
-        std::int64_t same;
-        if (stepUp) same = phase < dash ? dash - phase : period - phase;
-        else same = phase < dash ? phase + 1 : phase - dash + 1;
-        same = std::min(same, bottom - y + 1);
-        if (phase < dash)
+        const std::int64_t same = at.StepsAlike(bottom - y + 1);
+        if (at.InDash())
             for (std::int64_t r = y; r < y + same; ++r) {
                 std::uint32_t* row = band.pixels + static_cast<std::ptrdiff_t>(r) * stride;
                 if (thin) {
                     for (const std::int32_t x : xs) row[x] = colour;
                 } else {
-                    for (const std::int32_t x : xs) {
-                        const std::int64_t c1 = std::min(x + run.after, colLast);
-                        for (std::int64_t c = std::max<std::int64_t>(x - run.before, 0); c <= c1; ++c) row[c] = colour;
-                    }
+                    for (const std::int32_t x : xs) run.PutInRow(row, x, colLast, colour);
                 }
             }
         y += same;
-        phase += stepUp ? same : -same;
-        if (phase >= period) phase -= period;
-        if (phase < 0) phase += period;
+        at.Advance(same);
     }
 }
 
