@@ -23,6 +23,8 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <cerrno>
+#include <execinfo.h>
 #include <map>
 #include <new>
 #include <random>
@@ -48,20 +50,63 @@
 #endif
 
 // Every allocation of the process is counted, so that a benchmark can show
-// how many a step makes.
+// how many a step makes: the C allocator is replaced (Qt's strings, lists and
+// arrays take their memory from malloc directly, not through operator new),
+// and operator new goes through it.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+}
 namespace {
 std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<bool> g_traceAllocations{false};
+void NoteAllocation() {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_traceAllocations.load(std::memory_order_relaxed)) {
+        g_traceAllocations.store(false);
+        void* frames[24];
+        const int n = backtrace(frames, 24);
+        std::fputs("-- allocation\n", stderr);
+        backtrace_symbols_fd(frames, n, 2);
+        g_traceAllocations.store(true);
+    }
+}
+}  // namespace
+extern "C" {
+void* malloc(std::size_t n) {
+    NoteAllocation();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) {
+    NoteAllocation();
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) {
+    NoteAllocation();
+    return __libc_realloc(p, n);
+}
+void* memalign(std::size_t alignment, std::size_t n) {
+    NoteAllocation();
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) { return memalign(alignment, n); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    void* p = memalign(alignment, n);
+    if (p == nullptr) return ENOMEM;
+    *out = p;
+    return 0;
+}
+void free(void* p) { __libc_free(p); }
 }
 void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
 void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -346,11 +391,20 @@ void BM_DragFrame(benchmark::State& state) {
 // and its partners move, a frame is asked for), then the event loop runs
 // until that frame has been drawn into the window's backing store (the
 // canvas puts each strip there as it finishes it). Also counts the
-// allocations of a step: all of them are Qt's own, per step (Qt 6.4): the
-// update request (the dirty widget and region, the posted event), the
-// repaint manager's region copies while it paints and flushes, and the
-// painter of the paint event (its private part, its state, the widget's
-// settings); our code allocates nothing once the size stays.
+// allocations of a step (malloc included, so Qt's arrays count too). Our
+// code makes none once the size stays; Qt makes 19 per step (Qt 6.4,
+// offscreen platform; set TILORA_TRACE_ALLOCATIONS to print where):
+// - the mouse event (4): the event's point data, the copy of the event that
+//   QApplication makes in the widget's coordinates, and the hover event it
+//   sends beside it; every input event costs them, whatever the program does;
+// - update() (3): the dirty region (a QRegion) and the posted update
+//   request; this is Qt's way to merge moves that arrive during a frame;
+// - the repaint manager (6): copies of the dirty region moved to the
+//   window's and the widget's coordinates while it paints;
+// - the paint event's painter (4): its private part, its state with the
+//   default brush, the widget's pen; the painter is how a paint event reaches
+//   the backing store's image in public API;
+// - the flush of the platform plugin (2): the region handed to the screen.
 void BM_WindowDragStep(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
@@ -384,6 +438,11 @@ void BM_WindowDragStep(benchmark::State& state) {
         while (window.FramesDrawn() == frames) QCoreApplication::processEvents();
     };
     for (int k = 0; k < 4; ++k) dragStep();
+    if (std::getenv("TILORA_TRACE_ALLOCATIONS") != nullptr) {
+        g_traceAllocations.store(true);
+        dragStep();
+        g_traceAllocations.store(false);
+    }
     const std::uint64_t before = g_allocations.load();
     for (auto _ : state) dragStep();
     state.counters["allocs_per_step"] =
