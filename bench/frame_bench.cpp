@@ -402,8 +402,8 @@ void BM_DragFrame(benchmark::State& state) {
 // - the repaint manager (6): copies of the dirty region moved to the
 //   window's and the widget's coordinates while it paints;
 // - the paint event's painter (4): its private part, its state with the
-//   default brush, the widget's pen; the painter is how a paint event reaches
-//   the backing store's image in public API;
+//   default brush, the widget's pen; only the painter tells which image a
+//   paint event paints into (the backing store, or the picture of a grab);
 // - the flush of the platform plugin (2): the region handed to the screen.
 void BM_WindowDragStep(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
