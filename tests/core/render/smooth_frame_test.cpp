@@ -115,13 +115,20 @@ TEST_P(SmoothCoverage, RealPointsGiveTheClassicTilesUnrounded) {
                     EXPECT_LE(std::fabs(r[static_cast<std::size_t>(k)].y - rec.classic[t][static_cast<std::size_t>(k)].y), 0.5 + 1e-9);
                 }
             } else {
-                // the curve passes through the copy's outline points
-                const int per = static_cast<int>(r.size()) / n;
-                ASSERT_EQ(static_cast<int>(r.size()), per * n);
-                for (int k = 0; k < n; ++k) {
-                    const Point& q = r[static_cast<std::size_t>(k * per)];
-                    EXPECT_LE(std::fabs(q.x - rec.classic[t][static_cast<std::size_t>(k)].x), 0.5 + 1e-6) << k;
-                    EXPECT_LE(std::fabs(q.y - rec.classic[t][static_cast<std::size_t>(k)].y), 0.5 + 1e-6) << k;
+                // the curve passes through the copy's outline points, in
+                // order, starting at point 0 (a span may take any number of
+                // chords)
+                const auto near = [&](std::size_t j, int k) {
+                    const IntPoint& c = rec.classic[t][static_cast<std::size_t>(k)];
+                    return std::fabs(r[j].x - c.x) <= 0.5 + 1e-6 && std::fabs(r[j].y - c.y) <= 0.5 + 1e-6;
+                };
+                ASSERT_FALSE(r.empty());
+                EXPECT_TRUE(near(0, 0));
+                std::size_t j = 0;
+                for (int k = 1; k < n; ++k) {
+                    ++j;
+                    while (j < r.size() && !near(j, k)) ++j;
+                    ASSERT_LT(j, r.size()) << "outline point " << k << " not on the curve";
                 }
             }
             if (HasFailure()) return;
