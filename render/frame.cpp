@@ -123,9 +123,10 @@ namespace {
 // rounding moves it by less than 2^-52 G), and none of them is a tie: all
 // round to the same pixel. The double result is used only while |v| < 2^30,
 // where the rounding below is exact and the pixel is the integer itself (NaN
-// and infinities fail that test); else unsure is set.
-inline std::int32_t MappedPixelInDouble(double a1, double a2, double t, double x, double y, double s, double o,
-                                        double c, bool& unsure) {
+// and infinities fail that test); else unsure is set. Returns v, its pixel
+// in pixel.
+inline double MappedInDouble(double a1, double a2, double t, double x, double y, double s, double o, double c,
+                             std::int32_t& pixel, bool& unsure) {
     const double q = (a1 * x + a2 * y) + t;
     const double v = s * (q + o) + c;
     const double n = (v + 0x1.8p52) - 0x1.8p52;
@@ -133,7 +134,8 @@ inline std::int32_t MappedPixelInDouble(double a1, double a2, double t, double x
     const double g = s * (std::fabs(a1 * x) + std::fabs(a2 * y) + std::fabs(t) + std::fabs(o)) + std::fabs(c) + within;
     const bool sure = (0.5 - std::fabs(v - n) > g * 0x1p-46) & (within < 0x1p30);
     unsure |= !sure;
-    return static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);
+    pixel = static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);
+    return v;
 }
 
 // The copy last projected, from real points: its own outline points, or the
@@ -164,10 +166,14 @@ void DrawRealPolygon(FrameContext& f) {
         const Extended x = p.x, y = p.y;
         return project(a.a11 * x + a.a12 * y + a.tx, a.a21 * x + a.a22 * y + a.ty);
     };
-    if (!f.canvas.WantsRealPoints() && f.Decorations == nullptr) {
+    if (!f.canvas.WantsRealPoints()) {
         // A canvas that rounds real points to pixels gets the pixels straight
         // away (what its RealPolygon would draw), mapped in double; a run of
         // points on the same pixel is one corner (the polygon is the same).
+        // The decorations, which draw the copy again later, get real points
+        // that round to the same pixels.
+        const bool keepReal = f.Decorations != nullptr;
+        if (keepReal) out.resize(dense.size());
         thread_local std::vector<IntPoint> kept;
         kept.resize(dense.size());
         IntPoint* const pixels = kept.data();
@@ -177,14 +183,17 @@ void DrawRealPolygon(FrameContext& f) {
         const double ds = f.view.DisplayScale, dox = f.LastOffsetX, doy = f.LastOffsetY;
         const double cx = f.CentreX, cy = f.CentreY;
         std::size_t count = 0;
-        for (const Point& p : dense) {
+        for (std::size_t k = 0; k < dense.size(); ++k) {
+            const Point& p = dense[k];
             bool unsure = false;
-            IntPoint q{MappedPixelInDouble(a11, a12, tx, p.x, p.y, ds, dox, cx, unsure),
-                       MappedPixelInDouble(a21, a22, ty, p.x, p.y, ds, doy, cy, unsure)};
+            IntPoint q;
+            Point real{MappedInDouble(a11, a12, tx, p.x, p.y, ds, dox, cx, q.x, unsure),
+                       MappedInDouble(a21, a22, ty, p.x, p.y, ds, doy, cy, q.y, unsure)};
             if (unsure) {
-                const Point exact = mapped(p);
-                q = IntPoint{RoundToPixel(exact.x), RoundToPixel(exact.y)};
+                real = mapped(p);
+                q = IntPoint{RoundToPixel(real.x), RoundToPixel(real.y)};
             }
+            if (keepReal) out[k] = real;
             if (count == 0 || !(q == pixels[count - 1])) pixels[count++] = q;
         }
         while (count > 1 && pixels[count - 1] == pixels[0]) --count;
