@@ -114,24 +114,24 @@ namespace {
 // gives, computed in double where that provably gives the same pixel.
 //
 // Why: every input is within u = 2^-53 of its extended value (the map's
-// coefficients are rounded to double once), and each of the five products
-// and sums in double adds a relative error of at most u. So the double
-// result v is within 5u G of the exact value, G = s (|a1 x| + |a2 y| + |t| +
-// |o|) + |c| + |v|, and the extended result L within 5 * 2^-64 G of it. A v
-// farther than 2^-46 G from the nearest half integer therefore lies on the
-// same side of it as L, as does L rounded to double (|L| <= 2G, so that
-// rounding moves it by less than 2^-52 G), and none of them is a tie: all
-// round to the same pixel. The double result is used only while |v| < 2^30,
-// where the rounding below is exact and the pixel is the integer itself (NaN
-// and infinities fail that test); else unsure is set. Returns v, its pixel
-// in pixel.
+// coefficients are rounded to double once), and each product and sum in
+// double adds a relative error of at most u. Counting them, the double
+// result v is within 6u G of the exact value, G = |s| (|a1 x| + |a2 y| + |t| +
+// |o|) + |c| + |v|, and the extended result L within 6 * 2^-64 G of it: v
+// and L are less than 2^-50 G apart. A v farther than 2^-46 G from the
+// nearest half integer therefore lies on the same side of it as L, as does
+// L rounded to double (|L| <= 2G, so that rounding moves it by at most
+// 2^-52 G), and none of them is a tie: all round to the same pixel. The
+// double result is used only while |v| < 2^30, where the rounding below is
+// exact and the pixel is the integer itself (NaN and infinities fail that
+// test); else unsure is set. Returns v, its pixel in pixel.
 inline double MappedInDouble(double a1, double a2, double t, double x, double y, double s, double o, double c,
                              std::int32_t& pixel, bool& unsure) {
     const double q = (a1 * x + a2 * y) + t;
     const double v = s * (q + o) + c;
     const double n = (v + 0x1.8p52) - 0x1.8p52;
     const double within = std::fabs(v);
-    const double g = s * (std::fabs(a1 * x) + std::fabs(a2 * y) + std::fabs(t) + std::fabs(o)) + std::fabs(c) + within;
+    const double g = std::fabs(s) * (std::fabs(a1 * x) + std::fabs(a2 * y) + std::fabs(t) + std::fabs(o)) + std::fabs(c) + within;
     const bool sure = (0.5 - std::fabs(v - n) > g * 0x1p-46) & (within < 0x1p30);
     unsure |= !sure;
     pixel = static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);

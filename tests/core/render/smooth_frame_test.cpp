@@ -136,6 +136,34 @@ TEST_P(SmoothCoverage, RealPointsGiveTheClassicTilesUnrounded) {
     }
 }
 
+// A canvas that rounds real points to pixels gets its smooth copies as
+// pixels straight away: they must be the real points a canvas that takes
+// them gets, rounded (ties to even), with runs on one pixel as one corner.
+TEST_P(SmoothCoverage, PixelCanvasGetsTheRealCurvePointsRounded) {
+    const int type = GetParam();
+    const TileDesign st = BentDesign(type, 9, 0xF1A7u + static_cast<std::uint64_t>(type));
+    for (const int d : {3, 8, 12}) {
+        ViewSettings view = test::MakeView(d);
+        view.SmoothEdges = true;
+        view.OffsetX = 13 * d + 1;  // copies at other phases of the pixel grid
+        view.OffsetY = -7;
+        test::RecordingCanvas pixels;
+        PaintFrame(st, view, pixels);
+        RealRecorder real;
+        PaintFrame(st, view, real);
+        ASSERT_EQ(pixels.polygons.size(), real.real.size()) << "display size " << d;
+        for (std::size_t t = 0; t < real.real.size(); ++t) {
+            std::vector<IntPoint> rounded;
+            for (const Point& p : real.real[t]) {
+                const IntPoint q{RoundToPixel(p.x), RoundToPixel(p.y)};
+                if (rounded.empty() || !(rounded.back() == q)) rounded.push_back(q);
+            }
+            while (rounded.size() > 1 && rounded.back() == rounded.front()) rounded.pop_back();
+            ASSERT_EQ(pixels.polygons[t].points, rounded) << "display size " << d << ", polygon " << t;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Types, SmoothCoverage, ::testing::Range(1, 33),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Type" + std::to_string(info.param);
