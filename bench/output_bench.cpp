@@ -4,8 +4,9 @@
 //       display size 3, 826 x 653 and 3840 x 2160: aliased and anti-aliased
 //       (through the renderer's real points), each with straight and smooth
 //       edges, run back to back so that they see the same load; for types
-//       1, 14 and 25 also anti-aliased on one thread (threads:1), to show
-//       what the anti-aliased canvas's second thread gives
+//       1, 14, 15 (bent) and 25 all four also on one thread (threads:1), to
+//       show what the second thread gives and to compare work on a busy
+//       machine (CPU time)
 //   tilora_output_bench --benchmark_filter=Poster    an A1 page at 600 dpi
 //       (14031 x 19866 pixels), anti-aliased with smooth edges, painted in
 //       bands and written as PNG; the counter peak_rss_mb is the process's
@@ -79,7 +80,9 @@ void FrameArgs(benchmark::internal::Benchmark* b) {
         for (int t = 1; t <= kTypeCount; ++t) {
             for (int aa : {0, 1})
                 for (int smooth : {0, 1}) b->Args({t, w, h, aa, smooth, 2});
-            if (t == 1 || t == 14 || t == 25) b->Args({t, w, h, 1, 0, 1});
+            if (t == 1 || t == 14 || t == 15 || t == 25)
+                for (int aa : {0, 1})
+                    for (int smooth : {0, 1}) b->Args({t, w, h, aa, smooth, 1});
         }
 }
 BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -108,6 +108,36 @@ void UpdateVisibility(FrameContext& f) {
 
 namespace {
 
+// The pixel of one coordinate of a smooth outline's point mapped by a copy's
+// turn or mirror (q = a1 x + a2 y + t) and projected (s (q + o) + c): the
+// pixel that rounding the extended evaluation to double and then to a pixel
+// gives, computed in double where that provably gives the same pixel.
+//
+// Why: every input is within u = 2^-53 of its extended value (the map's
+// coefficients are rounded to double once), and each product and sum in
+// double adds a relative error of at most u. Counting them, the double
+// result v is within 6u G of the exact value, G = |s| (|a1 x| + |a2 y| + |t| +
+// |o|) + |c| + |v|, and the extended result L within 6 * 2^-64 G of it: v
+// and L are less than 2^-50 G apart. A v farther than 2^-46 G from the
+// nearest half integer therefore lies on the same side of it as L, as does
+// L rounded to double (|L| <= 2G, so that rounding moves it by at most
+// 2^-52 G), and none of them is a tie: all round to the same pixel. The
+// double result is used only while |v| < 2^30, where the rounding below is
+// exact and the pixel is the integer itself (NaN and infinities fail that
+// test); else unsure is set. Returns v, its pixel in pixel.
+inline double MappedInDouble(double a1, double a2, double t, double x, double y, double s, double o, double c,
+                             std::int32_t& pixel, bool& unsure) {
+    const double q = (a1 * x + a2 * y) + t;
+    const double v = s * (q + o) + c;
+    const double n = (v + 0x1.8p52) - 0x1.8p52;
+    const double within = std::fabs(v);
+    const double g = std::fabs(s) * (std::fabs(a1 * x) + std::fabs(a2 * y) + std::fabs(t) + std::fabs(o)) + std::fabs(c) + within;
+    const bool sure = (0.5 - std::fabs(v - n) > g * 0x1p-46) & (within < 0x1p30);
+    unsure |= !sure;
+    pixel = static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);
+    return v;
+}
+
 // The copy last projected, from real points: its own outline points, or the
 // flattened smooth outline mapped by the copy's turn or mirror, found from
 // where the copy put the three reference points.
@@ -124,40 +154,69 @@ void DrawRealPolygon(FrameContext& f) {
     if (!r.Smooth) {
         out.resize(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = project(src[k].x, src[k].y);
-    } else {
-        const std::vector<Point>& dense = *r.Dense;
-        out.resize(dense.size());
-        if (src == f.design.Outline.data()) {
-            for (std::size_t k = 0; k < dense.size(); ++k) out[k] = project(dense[k].x, dense[k].y);
-        } else {
-            // The copy is p -> A p + t; A from the reference points.
-            const AffineMap a = MapOntoCopy(f.design.Outline.data(), src, r.Reference);
-            const Extended a11 = a.a11, a12 = a.a12, a21 = a.a21, a22 = a.a22, tx = a.tx, ty = a.ty;
-            for (std::size_t k = 0; k < dense.size(); ++k) {
-                const Extended x = dense[k].x, y = dense[k].y;
-                out[k] = project(a11 * x + a12 * y + tx, a21 * x + a22 * y + ty);
-            }
-        }
+        f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
+        return;
     }
+    const std::vector<Point>& dense = *r.Dense;
+    const bool base = src == f.design.Outline.data();
+    // The copy is p -> A p + t; A from the reference points.
+    const AffineMap a = base ? AffineMap{} : MapOntoCopy(f.design.Outline.data(), src, r.Reference);
+    const auto mapped = [&](const Point& p) {
+        if (base) return project(p.x, p.y);
+        const Extended x = p.x, y = p.y;
+        return project(a.a11 * x + a.a12 * y + a.tx, a.a21 * x + a.a22 * y + a.ty);
+    };
+    if (!f.canvas.WantsRealPoints()) {
+        // A canvas that rounds real points to pixels gets the pixels straight
+        // away (what its RealPolygon would draw), mapped in double; a run of
+        // points on the same pixel is one corner (the polygon is the same).
+        // The decorations, which draw the copy again later, get real points
+        // that round to the same pixels.
+        const bool keepReal = f.Decorations != nullptr;
+        if (keepReal) out.resize(dense.size());
+        thread_local std::vector<IntPoint> kept;
+        kept.resize(dense.size());
+        IntPoint* const pixels = kept.data();
+        const double a11 = static_cast<double>(a.a11), a12 = static_cast<double>(a.a12);
+        const double a21 = static_cast<double>(a.a21), a22 = static_cast<double>(a.a22);
+        const double tx = static_cast<double>(a.tx), ty = static_cast<double>(a.ty);
+        const double ds = f.view.DisplayScale, dox = f.LastOffsetX, doy = f.LastOffsetY;
+        const double cx = f.CentreX, cy = f.CentreY;
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < dense.size(); ++k) {
+            const Point& p = dense[k];
+            bool unsure = false;
+            IntPoint q;
+            Point real{MappedInDouble(a11, a12, tx, p.x, p.y, ds, dox, cx, q.x, unsure),
+                       MappedInDouble(a21, a22, ty, p.x, p.y, ds, doy, cy, q.y, unsure)};
+            if (unsure) {
+                real = mapped(p);
+                q = IntPoint{RoundToPixel(real.x), RoundToPixel(real.y)};
+            }
+            if (keepReal) out[k] = real;
+            if (count == 0 || !(q == pixels[count - 1])) pixels[count++] = q;
+        }
+        while (count > 1 && pixels[count - 1] == pixels[0]) --count;
+        f.canvas.Polygon(pixels, static_cast<int>(count));
+        return;
+    }
+    out.resize(dense.size());
+    for (std::size_t k = 0; k < dense.size(); ++k) out[k] = mapped(dense[k]);
     f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
 }
 
 // How far the smooth outline strays from the straight one, in model units:
-// the largest distance of a curve point from the stretch between the two
-// outline points it lies between. Turned or mirrored, a copy's curve lies
-// within that distance of the box of the copy's points.
-double SmoothBulge(const TileDesign& d, const std::vector<Point>& dense) {
-    const int n = OutlinePointCount(d);
-    if (n < 1 || dense.size() % static_cast<std::size_t>(n) != 0) return HUGE_VAL;
-    const std::size_t per = dense.size() / static_cast<std::size_t>(n);
+// the largest distance of a span's control point from the stretch between
+// the two outline points the span joins (the curve lies in the hull of its
+// control points). Turned or mirrored, a copy's curve lies within that
+// distance of the box of the copy's points.
+double SmoothBulge(const std::vector<CubicSpan>& spans) {
     double bulge = 0;
-    for (int k = 0; k < n; ++k) {
-        const Point a = d.Outline[static_cast<std::size_t>(k)], b = d.Outline[static_cast<std::size_t>((k + 1) % n)];
-        for (std::size_t j = 0; j < per; ++j) {
-            const double away = DistanceToSegment(dense[static_cast<std::size_t>(k) * per + j], a, b);
+    for (const CubicSpan& s : spans)
+        for (const Point& c : {s.control1, s.control2}) {
+            const double away = DistanceToSegment(c, s.start, s.end);
             if (!(away <= bulge)) bulge = std::isnan(away) ? HUGE_VAL : away;
         }
-    }
     return bulge;
 }
 
@@ -194,18 +253,6 @@ std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int3
 }
 
 }  // namespace
-
-int SmoothSamplesPerSpan(const TileDesign& d, double displayScale) {
-    const int n = OutlinePointCount(d);
-    double longest = 0;
-    for (int k = 0; k < n; ++k) {
-        const Point& a = d.Outline[static_cast<std::size_t>(k)];
-        const Point& b = d.Outline[static_cast<std::size_t>((k + 1) % n)];
-        const double len = std::hypot(b.x - a.x, b.y - a.y) * displayScale;
-        if (std::isfinite(len)) longest = std::max(longest, len);
-    }
-    return std::clamp(static_cast<int>(std::ceil(std::sqrt(longest / 2))), 2, 48);
-}
 
 std::int64_t TilingBudgetOf(const ViewSettings& view) {
     const std::int64_t pixels = static_cast<std::int64_t>(std::max<std::int32_t>(view.Width, 0)) *
@@ -376,13 +423,18 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     // Real points only when asked for: the classic frame stays on pixels.
     RealFrame real;
     thread_local std::vector<Point> dense, projected;
+    thread_local std::vector<CubicSpan> spans;
     if (settings.SmoothEdges || canvas.WantsRealPoints()) {
         real.Projected = &projected;
         if (settings.SmoothEdges && PrepareSmooth(design, real)) {
+            spans.clear();
             dense.clear();
             const int n = OutlinePointCount(design);
-            FlattenSmoothOutline(design.Outline.data(), n / design.SegmentStride, design.SegmentStride,
-                                 SmoothSamplesPerSpan(design, settings.DisplayScale), dense);
+            SmoothOutlineSpans(design.Outline.data(), n / design.SegmentStride, design.SegmentStride, spans);
+            // Each span gets as many chords as its bend needs at this scale:
+            // straight spans one.
+            FlattenSmoothSpans(spans, kSmoothTolerancePixels / settings.DisplayScale, kSmoothMostSamplesPerSpan,
+                               dense);
             real.Smooth = true;
             real.Dense = &dense;
         }
@@ -400,7 +452,7 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
         f.HiddenMargin = 2 * static_cast<std::int32_t>(std::ceil(settings.BorderWidth)) + 4;
         // Smooth edges may bulge beyond the box of the copy's points.
         if (real.Smooth) {
-            const double bulge = SmoothBulge(design, dense) * settings.DisplayScale;
+            const double bulge = SmoothBulge(spans) * settings.DisplayScale;
             if (!(bulge < 1.0e6)) f.SkipHidden = false;
             else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulge)) + 1;
         }

@@ -228,9 +228,11 @@ inline void NoteProjection(FrameContext& f, const Point* source, double ox, doub
     f.LastOffsetY = oy;
 }
 
-// The number of flattened points per span of a smooth edge at this display
-// scale: enough that the chords stay well within a tenth of a pixel.
-int SmoothSamplesPerSpan(const TileDesign& design, double displayScale);
+// How far, in pixels, the polyline that draws a smooth edge may stray from
+// its curve; and the most chords per span (a span is cut into equal steps
+// of its parameter, as few as keep it within that distance).
+inline constexpr double kSmoothTolerancePixels = 0.1;
+inline constexpr int kSmoothMostSamplesPerSpan = 48;
 
 // Draws a complete frame (tiling, base outline, handles) onto the canvas,
 // which must be at least view.Width x view.Height.

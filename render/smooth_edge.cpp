@@ -128,4 +128,51 @@ void SmoothOutlineSpans(const Point* outline, int segments, int stride, std::vec
     }
 }
 
+namespace {
+
+// The distance of p from the stretch from a to b.
+double AwayFromChord(const Point& p, const Point& a, const Point& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, px = p.x - a.x, py = p.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? (px * dx + py * dy) / len2 : 0.0;
+    t = t < 0.0 ? 0.0 : t > 1.0 ? 1.0 : t;
+    return std::hypot(px - t * dx, py - t * dy);
+}
+
+}  // namespace
+
+int SpanSamplesWithin(const CubicSpan& span, double tolerance, int maxSamples) {
+    const int most = maxSamples < 1 ? 1 : maxSamples;
+    if (!(tolerance > 0.0)) return most;
+    // The curve lies in the hull of its four points: within the tolerance of
+    // the chord when both control points are. Measured from both ends, so
+    // that the reversed span sees the same largest distance.
+    const double away = std::fmax(std::fmax(AwayFromChord(span.control1, span.start, span.end),
+                                            AwayFromChord(span.control2, span.start, span.end)),
+                                  std::fmax(AwayFromChord(span.control2, span.end, span.start),
+                                            AwayFromChord(span.control1, span.end, span.start)));
+    if (away <= tolerance * (1.0 + 0x1p-24)) return 1;
+    // Each second difference taken as (outer + outer) - 2 middle: the
+    // reversed span computes the same two values.
+    const double d1 = std::hypot((span.start.x + span.control2.x) - 2.0 * span.control1.x,
+                                 (span.start.y + span.control2.y) - 2.0 * span.control1.y);
+    const double d2 = std::hypot((span.control1.x + span.end.x) - 2.0 * span.control2.x,
+                                 (span.control1.y + span.end.y) - 2.0 * span.control2.y);
+    // The steps sit a little off the whole numbers: points on a grid (a tile
+    // dragged by whole pixels) often give a whole root, where the rounding
+    // of a moved copy of the span could tip the count either way.
+    const double n = std::ceil(std::sqrt(0.75 * std::fmax(d1, d2) / tolerance) * (1.0 - 0x1p-24));
+    if (!(n < most)) return most;  // also NaN
+    return n < 1.0 ? 1 : static_cast<int>(n);
+}
+
+void FlattenSmoothSpans(const std::vector<CubicSpan>& spans, double tolerance, int maxSamples,
+                        std::vector<Point>& out) {
+    for (const CubicSpan& span : spans) {
+        const int n = SpanSamplesWithin(span, tolerance, maxSamples);
+        out.push_back(span.start);
+        for (int j = 1; j < n; ++j) out.push_back(SpanSample(span, j, n));
+    }
+}
+
 }  // namespace tilora

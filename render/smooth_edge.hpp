@@ -64,4 +64,22 @@ void FlattenSmoothOutline(const Point* outline, int segments, int stride, int sa
 // The Bézier spans of the same outline: segments * stride spans, in order.
 void SmoothOutlineSpans(const Point* outline, int segments, int stride, std::vector<CubicSpan>& out);
 
+// How many equal steps of the span's parameter keep the polyline through
+// SpanSample(span, 0..n, n) within `tolerance` of the curve: 1 for a span
+// that lies within the tolerance of its chord, else by the bound on the
+// second differences of the control points (a cubic strays at most
+// 3/4 max|P[i] - 2 P[i+1] + P[i+2]| / n^2 from its chords). At least 1, at
+// most maxSamples. It depends only on distances between the span's points,
+// so a moved, turned or mirrored span gets the same count (up to rounding
+// right at a step), and the reversed span gets exactly the same count.
+int SpanSamplesWithin(const CubicSpan& span, double tolerance, int maxSamples);
+
+// The closed outline made of the spans (each starting where the one before
+// ended, the last ending where the first starts) flattened: each span's
+// start, then its samples 1 .. n - 1 for n = SpanSamplesWithin(span,
+// tolerance, maxSamples). With the same n for every span this is
+// FlattenSmoothOutline's polyline.
+void FlattenSmoothSpans(const std::vector<CubicSpan>& spans, double tolerance, int maxSamples,
+                        std::vector<Point>& out);
+
 }  // namespace tilora

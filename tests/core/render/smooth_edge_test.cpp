@@ -193,6 +193,84 @@ TEST(SmoothEdge, StraightEvenlySpacedPointsStayStraight) {
     }
 }
 
+// The distance of p from the polyline q[0..].
+double AwayFromPolyline(const Point& p, const std::vector<Point>& q) {
+    double best = HUGE_VAL;
+    for (std::size_t i = 0; i + 1 < q.size(); ++i) {
+        const double dx = q[i + 1].x - q[i].x, dy = q[i + 1].y - q[i].y;
+        const double len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((p.x - q[i].x) * dx + (p.y - q[i].y) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(p.x - q[i].x - t * dx, p.y - q[i].y - t * dy));
+    }
+    return best;
+}
+
+TEST(SmoothEdge, ChordsPerSpanKeepTheCurveWithinTheTolerance) {
+    SplitMix rng{0x70E5};
+    for (int round = 0; round < 150; ++round) {
+        const std::vector<Point> e = RandomEdge(rng, 2 + rng.Below(9), round % 4 == 0);
+        std::vector<CubicSpan> spans;
+        SmoothEdgeSpans(e.data(), static_cast<int>(e.size()), spans);
+        for (const double tol : {0.5, 0.05, 0.002}) {
+            std::vector<Point> flat;
+            FlattenSmoothSpans(spans, tol, 1000, flat);
+            flat.push_back(e.back());
+            // every span's own points are on the polyline, in order
+            std::size_t at = 0;
+            for (const CubicSpan& span : spans) {
+                while (at < flat.size() && !(flat[at] == span.start)) ++at;
+                ASSERT_LT(at, flat.size()) << "round " << round;
+            }
+            // and the curve stays near it
+            for (std::size_t i = 0; i < spans.size(); ++i)
+                for (int j = 0; j <= 64; ++j)
+                    ASSERT_LE(AwayFromPolyline(SpanSample(spans[i], j, 64), flat), tol * (1 + 1e-9))
+                        << "round " << round << " span " << i << " tolerance " << tol;
+        }
+    }
+    // Straight spans take one chord whatever the spacing of their points;
+    // the most chords bound the rest.
+    const std::vector<Point> line = {{0, 0}, {1, 3}, {9, 27}, {10, 30}, {40, 120}};
+    std::vector<CubicSpan> spans;
+    SmoothEdgeSpans(line.data(), 5, spans);
+    for (const CubicSpan& span : spans) EXPECT_EQ(SpanSamplesWithin(span, 1e-6, 48), 1);
+    const CubicSpan bend{{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+    EXPECT_EQ(SpanSamplesWithin(bend, 1e-6, 48), 48);
+    EXPECT_EQ(SpanSamplesWithin(bend, 0.0, 7), 7);
+}
+
+TEST(SmoothEdge, ChordsPerSpanMoveAndReverseWithThePoints) {
+    SplitMix rng{0xC0C0};
+    int differing = 0;  // moved spans that land right at a step
+    for (int round = 0; round < 300; ++round) {
+        const int count = 2 + rng.Below(10);
+        const std::vector<Point> edge = RandomEdge(rng, count, round % 3 == 0);
+        const Motion m = RandomMotion(rng, round % 2 == 1);
+        std::vector<Point> moved, back(edge.rbegin(), edge.rend());
+        for (const Point& p : edge) moved.push_back(m(p));
+        std::vector<CubicSpan> a, b, r;
+        SmoothEdgeSpans(edge.data(), count, a);
+        SmoothEdgeSpans(moved.data(), count, b);
+        SmoothEdgeSpans(back.data(), count, r);
+        for (const double tol : {1.0, 0.1, 0.01}) {
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                const int n = SpanSamplesWithin(a[i], tol, 48);
+                EXPECT_EQ(SpanSamplesWithin(r[r.size() - 1 - i], tol, 48), n) << "round " << round << " span " << i;
+                differing += SpanSamplesWithin(b[i], tol, 48) != n;
+            }
+            std::vector<Point> fa, fr;
+            FlattenSmoothSpans(a, tol, 48, fa);
+            FlattenSmoothSpans(r, tol, 48, fr);
+            fa.push_back(edge.back());
+            fr.push_back(back.back());
+            std::reverse(fr.begin(), fr.end());
+            EXPECT_EQ(fa, fr) << "round " << round;
+        }
+        if (HasFailure()) return;
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 // Partner edges of every type, after random drags: wherever some motion
 // (turn, half-turn, translation, glide reflection) takes the points of one
 // edge onto those of another (or onto itself backwards), it takes the
@@ -284,6 +362,17 @@ TEST_P(SmoothPartnerEdges, PartnerEdgesStayExactImages) {
                                         "edge " + std::to_string(k) + " onto " + std::to_string(l) +
                                             (backwards ? " backwards" : "") + (reflect ? " mirrored" : "") +
                                             ", sample " + std::to_string(j));
+                        // and the same number of chords per span at any scale
+                        std::vector<CubicSpan> spansFrom, spansTo;
+                        SmoothEdgeSpans(from.data(), static_cast<int>(from.size()), spansFrom);
+                        SmoothEdgeSpans(to.data(), static_cast<int>(to.size()), spansTo);
+                        for (const double pixelsPerUnit : {1.0, 3.0, 12.0, 40.0})
+                            for (std::size_t j = 0; j < spansFrom.size(); ++j)
+                                EXPECT_EQ(SpanSamplesWithin(spansFrom[j], kSmoothTolerancePixels / pixelsPerUnit,
+                                                            kSmoothMostSamplesPerSpan),
+                                          SpanSamplesWithin(spansTo[j], kSmoothTolerancePixels / pixelsPerUnit,
+                                                            kSmoothMostSamplesPerSpan))
+                                    << "edge " << k << " onto " << l << ", span " << j << ", scale " << pixelsPerUnit;
                         if (HasFailure()) return;
                     }
         EXPECT_GT(bent, 0) << "no dragged edge had a partner";

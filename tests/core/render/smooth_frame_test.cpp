@@ -115,16 +115,51 @@ TEST_P(SmoothCoverage, RealPointsGiveTheClassicTilesUnrounded) {
                     EXPECT_LE(std::fabs(r[static_cast<std::size_t>(k)].y - rec.classic[t][static_cast<std::size_t>(k)].y), 0.5 + 1e-9);
                 }
             } else {
-                // the curve passes through the copy's outline points
-                const int per = static_cast<int>(r.size()) / n;
-                ASSERT_EQ(static_cast<int>(r.size()), per * n);
-                for (int k = 0; k < n; ++k) {
-                    const Point& q = r[static_cast<std::size_t>(k * per)];
-                    EXPECT_LE(std::fabs(q.x - rec.classic[t][static_cast<std::size_t>(k)].x), 0.5 + 1e-6) << k;
-                    EXPECT_LE(std::fabs(q.y - rec.classic[t][static_cast<std::size_t>(k)].y), 0.5 + 1e-6) << k;
+                // the curve passes through the copy's outline points, in
+                // order, starting at point 0 (a span may take any number of
+                // chords)
+                const auto near = [&](std::size_t j, int k) {
+                    const IntPoint& c = rec.classic[t][static_cast<std::size_t>(k)];
+                    return std::fabs(r[j].x - c.x) <= 0.5 + 1e-6 && std::fabs(r[j].y - c.y) <= 0.5 + 1e-6;
+                };
+                ASSERT_FALSE(r.empty());
+                EXPECT_TRUE(near(0, 0));
+                std::size_t j = 0;
+                for (int k = 1; k < n; ++k) {
+                    ++j;
+                    while (j < r.size() && !near(j, k)) ++j;
+                    ASSERT_LT(j, r.size()) << "outline point " << k << " not on the curve";
                 }
             }
             if (HasFailure()) return;
+        }
+    }
+}
+
+// A canvas that rounds real points to pixels gets its smooth copies as
+// pixels straight away: they must be the real points a canvas that takes
+// them gets, rounded (ties to even), with runs on one pixel as one corner.
+TEST_P(SmoothCoverage, PixelCanvasGetsTheRealCurvePointsRounded) {
+    const int type = GetParam();
+    const TileDesign st = BentDesign(type, 9, 0xF1A7u + static_cast<std::uint64_t>(type));
+    for (const int d : {3, 8, 12}) {
+        ViewSettings view = test::MakeView(d);
+        view.SmoothEdges = true;
+        view.OffsetX = 13 * d + 1;  // copies at other phases of the pixel grid
+        view.OffsetY = -7;
+        test::RecordingCanvas pixels;
+        PaintFrame(st, view, pixels);
+        RealRecorder real;
+        PaintFrame(st, view, real);
+        ASSERT_EQ(pixels.polygons.size(), real.real.size()) << "display size " << d;
+        for (std::size_t t = 0; t < real.real.size(); ++t) {
+            std::vector<IntPoint> rounded;
+            for (const Point& p : real.real[t]) {
+                const IntPoint q{RoundToPixel(p.x), RoundToPixel(p.y)};
+                if (rounded.empty() || !(rounded.back() == q)) rounded.push_back(q);
+            }
+            while (rounded.size() > 1 && rounded.back() == rounded.front()) rounded.pop_back();
+            ASSERT_EQ(pixels.polygons[t].points, rounded) << "display size " << d << ", polygon " << t;
         }
     }
 }
