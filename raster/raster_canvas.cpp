@@ -129,6 +129,22 @@ struct DashPhase {
     }
 };
 
+// n >= 1 pixels of one colour: a dash of a row is a dozen pixels, a few
+// wide stores (overlapping where n is not a multiple of their width)
+// instead of one per pixel.
+inline void FillRun(std::uint32_t* to, std::int64_t n, std::uint32_t colour) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+        std::int64_t k = 0;
+        for (; k + 4 < n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), c);
+        return;
+    }
+#endif
+    for (std::int64_t k = 0; k < n; ++k) to[k] = colour;
+}
+
 // The pixels of the line a-b whose step from a along the longer axis falls
 // on a dash, each widened to the pen's run. The walk gives the same pixels
 // whichever way it runs, and the step is taken from the pixel's own
@@ -163,8 +179,8 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
             const std::int64_t last = x + same - 1;
             if (at.InDash())
                 for (std::int64_t r = y0; r <= y1; ++r)
-                    std::fill(pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x),
-                              pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(last) + 1, colour);
+                    FillRun(pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x), last - x + 1,
+                            colour);
             at.Advance(same);
             x = last + 1;
         }
@@ -325,22 +341,59 @@ void PaintDashedLines(const Band& band, const DrawState& ds, const IntPoint* end
     flush();
 }
 
-// Copies the n >= 1 pixels of a stamp's run. The rows of a mark are a few
-// pixels: a few wide stores (overlapping where n is not a multiple of their
-// width; they copy the same pixels again) instead of one per pixel, so that
-// more rows can wait for their cache lines at once.
-inline void CopyRun(std::uint32_t* to, const std::uint32_t* from, std::int32_t n) {
-    if (n >= 4) {
-        std::int32_t k = 0;
-        for (; k + 4 < n; k += 4) std::memcpy(to + k, from + k, 16);
-        std::memcpy(to + n - 4, from + n - 4, 16);
-    } else if (n >= 2) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 2, from + n - 2, 8);
-    } else {
-        *to = *from;
+// The stores that copy a stamp's runs to a place wholly inside the band,
+// made once per stamp and band width. The rows of a mark are a few pixels:
+// a few wide stores each (overlapping where a run is not a multiple of
+// their width; they copy the same pixels again) instead of one per pixel,
+// sorted by width (16, 8 or 4 bytes), so that a place is three loops of
+// stores without a branch per run. A stamp's runs do not overlap
+// (the overlapping stores of one run write the same pixels again), so the
+// order of the stores within a place does not matter.
+struct StampStores {
+    struct Store {
+        std::ptrdiff_t to;                // pixels from the place
+        const std::uint32_t* from;
+    };
+    std::vector<Store> wide, pair, single;
+
+    void Make(const StampRun* runs, int runCount, const std::uint32_t* colours, std::ptrdiff_t stride) {
+        std::size_t wides = 0, pairs = 0, singles = 0;
+        for (int k = 0; k < runCount; ++k) {
+            const std::int32_t n = runs[k].x1 - runs[k].x0 + 1;
+            if (n >= 4) wides += static_cast<std::size_t>((n + 3) / 4);
+            else if (n >= 2) pairs += 2;
+            else ++singles;
+        }
+        wide.resize(wides);
+        pair.resize(pairs);
+        single.resize(singles);
+        Store* w = wide.data();
+        Store* p = pair.data();
+        Store* s = single.data();
+        for (int k = 0; k < runCount; ++k) {
+            const StampRun& r = runs[k];
+            const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(r.dy) * stride + r.x0;
+            const std::uint32_t* from = colours + r.first;
+            const std::int32_t n = r.x1 - r.x0 + 1;
+            if (n >= 4) {
+                std::int32_t j = 0;
+                for (; j + 4 < n; j += 4) *w++ = Store{to + j, from + j};
+                *w++ = Store{to + n - 4, from + n - 4};
+            } else if (n >= 2) {
+                *p++ = Store{to, from};
+                *p++ = Store{to + n - 2, from + n - 2};
+            } else {
+                *s++ = Store{to, from};
+            }
+        }
     }
-}
+
+    void PutAt(std::uint32_t* at) const {
+        for (const Store& s : wide) std::memcpy(at + s.to, s.from, 16);
+        for (const Store& s : pair) std::memcpy(at + s.to, s.from, 8);
+        for (const Store& s : single) at[s.to] = *s.from;
+    }
+};
 
 // The runs at every place, clipped to the band, places in order; extent is
 // the box of the runs (relative to a place).
@@ -348,18 +401,17 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std:
                 const IntPoint* places, int placeCount) {
     if (runCount <= 0) return;
     const std::size_t stride = static_cast<std::size_t>(band.width);
+    thread_local StampStores stores;
+    bool made = false;
     for (int p = 0; p < placeCount; ++p) {
         const std::int64_t px = places[p].x, py = places[p].y;
         if (py + extent.y1 < band.rowLo || py + extent.y0 >= band.rowHi) continue;
         if (px + extent.x0 >= 0 && px + extent.x1 < band.width && py + extent.y0 >= band.rowLo &&
             py + extent.y1 < band.rowHi) {
             // wholly inside: no clipping
-            std::uint32_t* at = band.pixels + static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px);
-            for (int k = 0; k < runCount; ++k) {
-                const StampRun& r = runs[k];
-                CopyRun(at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0,
-                        colours + r.first, r.x1 - r.x0 + 1);
-            }
+            if (!made) stores.Make(runs, runCount, colours, static_cast<std::ptrdiff_t>(stride));
+            made = true;
+            stores.PutAt(band.pixels + static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px));
             continue;
         }
         for (int k = 0; k < runCount; ++k) {
