@@ -36,6 +36,7 @@
 #include "model/catalogue.hpp"
 #include "model/type_rules.hpp"
 #include "render/frame.hpp"
+#include "render/symmetry.hpp"
 #include "raster/raster_canvas.hpp"
 
 #ifdef TILORA_BENCH_WITH_QT
@@ -541,6 +542,45 @@ void BM_OverlayCost(benchmark::State& state) { OverlayCost(state, 1.0); }
 // pixels, the frame has ratio/100 times as many device pixels each way.
 void BM_OverlayCostScaled(benchmark::State& state) { OverlayCost(state, static_cast<double>(state.range(5)) / 100.0); }
 
+// The overlay alone, drawn over a frame just painted without it (as the
+// frame leaves the cache), so that its own time shows without the spread of
+// two whole frames: the time from the overlay's first call to the finished
+// picture. Counter: the median in microseconds. Same arguments as
+// BM_OverlayCost.
+void BM_OverlayCostAlone(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const double zoom = static_cast<double>(state.range(1)) / 100.0;
+    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
+    const bool drag = state.range(4) != 0;
+    TileDesign st = InitialDesign(type, 9);
+    ViewSettings plain = Settings(w, h, 3);
+    plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom);
+    ViewSettings overlay = plain;
+    overlay.ShowSymmetry = true;
+    const std::int32_t handle = FirstHandleIndex(type, st.PointsPerSegment);
+    const IntPoint at = HandlePixel(st, plain, handle);
+    const EditorState editor{handle};
+    RasterCanvas canvas;
+    canvas.SetThreads(RasterCanvas::Threads::kOne);
+    std::vector<double> times;
+    int step = 0;
+    for (auto _ : state) {
+        if (drag) DragStep(editor, st, plain, at.x + (step & 1), at.y);
+        canvas.Reset(w, h);
+        PaintFrame(st, plain, canvas);
+        const auto start = std::chrono::steady_clock::now();
+        PaintSymmetryOverlay(st, overlay, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(us);
+        state.SetIterationTime(us / 1e6);
+        ++step;
+    }
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2), times.end());
+    state.counters["overlay_us"] = times.empty() ? 0.0 : times[times.size() / 2];
+}
+
 void FrameArgs(benchmark::internal::Benchmark* b) {
     b->ArgNames({"type", "size", "w", "h"});
     for (auto [w, h] : {std::pair{kLargeWidth, kLargeHeight}, std::pair{kDesignWidth, kDesignHeight}})
@@ -589,6 +629,11 @@ BENCHMARK(BM_OverlayCost)
     ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {100, 20}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
     ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {100, 20}, {kLargeWidth}, {kLargeHeight}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_OverlayCostAlone)
+    ->ArgNames({"type", "zoom", "w", "h", "drag"})
+    ->ArgsProduct({benchmark::CreateDenseRange(1, kTypeCount, 1), {100, 20}, {kDesignWidth}, {kDesignHeight}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 // types without glides and with, at twice and one and a half the pixels
 BENCHMARK(BM_OverlayCostScaled)

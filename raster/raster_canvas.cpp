@@ -1,6 +1,7 @@
 #include "raster/raster_canvas.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -129,6 +130,22 @@ struct DashPhase {
     }
 };
 
+// n >= 1 pixels of one colour: a dash of a row is a dozen pixels, a few
+// wide stores (overlapping where n is not a multiple of their width)
+// instead of one per pixel.
+inline void FillRun(std::uint32_t* to, std::int64_t n, std::uint32_t colour) {
+#if defined(__SSE2__)
+    if (n >= 4) {
+        const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+        std::int64_t k = 0;
+        for (; k + 4 < n; k += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + n - 4), c);
+        return;
+    }
+#endif
+    for (std::int64_t k = 0; k < n; ++k) to[k] = colour;
+}
+
 // The pixels of the line a-b whose step from a along the longer axis falls
 // on a dash, each widened to the pen's run. The walk gives the same pixels
 // whichever way it runs, and the step is taken from the pixel's own
@@ -163,8 +180,8 @@ void PaintDashedLine(const Band& band, const DrawState& ds, IntPoint a, IntPoint
             const std::int64_t last = x + same - 1;
             if (at.InDash())
                 for (std::int64_t r = y0; r <= y1; ++r)
-                    std::fill(pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x),
-                              pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(last) + 1, colour);
+                    FillRun(pixels + static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(x), last - x + 1,
+                            colour);
             at.Advance(same);
             x = last + 1;
         }
@@ -325,22 +342,59 @@ void PaintDashedLines(const Band& band, const DrawState& ds, const IntPoint* end
     flush();
 }
 
-// Copies the n >= 1 pixels of a stamp's run. The rows of a mark are a few
-// pixels: a few wide stores (overlapping where n is not a multiple of their
-// width; they copy the same pixels again) instead of one per pixel, so that
-// more rows can wait for their cache lines at once.
-inline void CopyRun(std::uint32_t* to, const std::uint32_t* from, std::int32_t n) {
-    if (n >= 4) {
-        std::int32_t k = 0;
-        for (; k + 4 < n; k += 4) std::memcpy(to + k, from + k, 16);
-        std::memcpy(to + n - 4, from + n - 4, 16);
-    } else if (n >= 2) {
-        std::memcpy(to, from, 8);
-        std::memcpy(to + n - 2, from + n - 2, 8);
-    } else {
-        *to = *from;
+// The stores that copy a stamp's runs to a place wholly inside the band,
+// made once per stamp and band width. The rows of a mark are a few pixels:
+// a few wide stores each (overlapping where a run is not a multiple of
+// their width; they copy the same pixels again) instead of one per pixel,
+// sorted by width (16, 8 or 4 bytes), so that a place is three loops of
+// stores without a branch per run. A stamp's runs do not overlap
+// (the overlapping stores of one run write the same pixels again), so the
+// order of the stores within a place does not matter.
+struct StampStores {
+    struct Store {
+        std::ptrdiff_t to;                // pixels from the place
+        const std::uint32_t* from;
+    };
+    std::vector<Store> wide, pair, single;
+
+    void Make(const StampRun* runs, int runCount, const std::uint32_t* colours, std::ptrdiff_t stride) {
+        std::size_t wides = 0, pairs = 0, singles = 0;
+        for (int k = 0; k < runCount; ++k) {
+            const std::int32_t n = runs[k].x1 - runs[k].x0 + 1;
+            if (n >= 4) wides += static_cast<std::size_t>((n + 3) / 4);
+            else if (n >= 2) pairs += 2;
+            else ++singles;
+        }
+        wide.resize(wides);
+        pair.resize(pairs);
+        single.resize(singles);
+        Store* w = wide.data();
+        Store* p = pair.data();
+        Store* s = single.data();
+        for (int k = 0; k < runCount; ++k) {
+            const StampRun& r = runs[k];
+            const std::ptrdiff_t to = static_cast<std::ptrdiff_t>(r.dy) * stride + r.x0;
+            const std::uint32_t* from = colours + r.first;
+            const std::int32_t n = r.x1 - r.x0 + 1;
+            if (n >= 4) {
+                std::int32_t j = 0;
+                for (; j + 4 < n; j += 4) *w++ = Store{to + j, from + j};
+                *w++ = Store{to + n - 4, from + n - 4};
+            } else if (n >= 2) {
+                *p++ = Store{to, from};
+                *p++ = Store{to + n - 2, from + n - 2};
+            } else {
+                *s++ = Store{to, from};
+            }
+        }
     }
-}
+
+    void PutAt(std::uint32_t* at) const {
+        for (const Store& s : wide) std::memcpy(at + s.to, s.from, 16);
+        for (const Store& s : pair) std::memcpy(at + s.to, s.from, 8);
+        for (const Store& s : single) at[s.to] = *s.from;
+    }
+};
 
 // The runs at every place, clipped to the band, places in order; extent is
 // the box of the runs (relative to a place).
@@ -348,18 +402,17 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std:
                 const IntPoint* places, int placeCount) {
     if (runCount <= 0) return;
     const std::size_t stride = static_cast<std::size_t>(band.width);
+    thread_local StampStores stores;
+    bool made = false;
     for (int p = 0; p < placeCount; ++p) {
         const std::int64_t px = places[p].x, py = places[p].y;
         if (py + extent.y1 < band.rowLo || py + extent.y0 >= band.rowHi) continue;
         if (px + extent.x0 >= 0 && px + extent.x1 < band.width && py + extent.y0 >= band.rowLo &&
             py + extent.y1 < band.rowHi) {
             // wholly inside: no clipping
-            std::uint32_t* at = band.pixels + static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px);
-            for (int k = 0; k < runCount; ++k) {
-                const StampRun& r = runs[k];
-                CopyRun(at + static_cast<std::ptrdiff_t>(r.dy) * static_cast<std::ptrdiff_t>(stride) + r.x0,
-                        colours + r.first, r.x1 - r.x0 + 1);
-            }
+            if (!made) stores.Make(runs, runCount, colours, static_cast<std::ptrdiff_t>(stride));
+            made = true;
+            stores.PutAt(band.pixels + static_cast<std::size_t>(py) * stride + static_cast<std::size_t>(px));
             continue;
         }
         for (int k = 0; k < runCount; ++k) {
@@ -377,13 +430,41 @@ void PaintStamp(const Band& band, const StampRun* runs, int runCount, const std:
 
 }  // namespace
 
-// The figure of the last PolygonAt / EllipseAt as runs.
+// What a stamp was made from: a polygon's corners or an ellipse's box (as
+// two points), and the drawing state.
+struct RasterCanvas::StampKey {
+    static constexpr int kMostPoints = 8;  // larger figures are not kept
+    bool ellipse = false;
+    int count = 0;
+    std::array<IntPoint, kMostPoints> points{};
+    DrawState ds;
+
+    bool operator==(const StampKey& o) const {
+        return ellipse == o.ellipse && count == o.count && ds.pen == o.ds.pen && ds.brush == o.ds.brush &&
+               ds.penWidth == o.ds.penWidth && ds.brushSolid == o.ds.brushSolid &&
+               std::equal(points.begin(), points.begin() + count, o.points.begin());
+    }
+};
+
+// A figure of PolygonAt / EllipseAt as runs. The runs of a figure do not
+// change (the painters are exact), so the stamps of the last few figures
+// are kept, across frames too: the marks and arrows of the symmetry overlay
+// are the same figures frame after frame.
 struct RasterCanvas::Stamp {
-    std::vector<std::uint32_t> scratch;
     std::vector<StampRun> runs;  // sorted by row
     std::vector<std::uint32_t> colours;
     std::int64_t reachLeft = 0, reachTop = 0, reachRight = 0, reachBottom = 0;  // the figure's box
     Box extent;  // of the runs
+    StampKey key;
+    bool kept = false;  // key holds what it was made from
+};
+
+struct RasterCanvas::Stamps {
+    static constexpr std::size_t kKept = 8;
+    std::array<Stamp, kKept> kept;
+    std::size_t next = 0;  // the one to make next (the oldest)
+    std::vector<std::uint32_t> scratch;
+    Stamp* current = nullptr;  // the stamp of the last call
 };
 
 // ---- figures at many places: their stamps ----
@@ -992,24 +1073,38 @@ void RasterCanvas::Polyline(const IntPoint* points, int count) {
 // place are what painting the moved figure gives (exact integer scan
 // conversion, line walks and ellipse rows). false: too large a figure
 // for a stamp (then it is drawn place by place).
+// A figure made before with the same key is taken as it is (its runs are
+// what painting it again would give); key nullptr: a figure not kept.
 template <typename PaintFigure>
 bool RasterCanvas::MakeStamp(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
-                             PaintFigure&& paint) {
+                             const StampKey* key, PaintFigure&& paint) {
     constexpr std::int64_t kLargestStamp = 1 << 16;  // pixels
     const std::int64_t w = right - left + 1, h = bottom - top + 1;
     constexpr std::int64_t kFarthest = std::int64_t{1} << 30;  // relative coordinates stay 32-bit
     if (w <= 0 || h <= 0 || w * h > kLargestStamp || left < -kFarthest || right > kFarthest || top < -kFarthest ||
         bottom > kFarthest)
         return false;
-    if (!stamp_) stamp_ = std::make_unique<Stamp>();
-    Stamp& st = *stamp_;
-    st.scratch.assign(static_cast<std::size_t>(w * h), 0u);  // 0: untouched (painted pixels are opaque)
-    const Band band{st.scratch.data(), static_cast<int>(w), static_cast<int>(h), 0, static_cast<int>(h)};
+    if (!stamps_) stamps_ = std::make_unique<Stamps>();
+    Stamps& kept = *stamps_;
+    if (key != nullptr)
+        for (Stamp& k : kept.kept)
+            if (k.kept && k.key == *key) {
+                kept.current = &k;
+                return true;
+            }
+    Stamp& st = kept.kept[kept.next];
+    kept.next = (kept.next + 1) % Stamps::kKept;
+    kept.current = &st;
+    st.kept = key != nullptr;
+    if (key != nullptr) st.key = *key;
+    std::vector<std::uint32_t>& scratch = kept.scratch;
+    scratch.assign(static_cast<std::size_t>(w * h), 0u);  // 0: untouched (painted pixels are opaque)
+    const Band band{scratch.data(), static_cast<int>(w), static_cast<int>(h), 0, static_cast<int>(h)};
     paint(band, static_cast<std::int32_t>(-left), static_cast<std::int32_t>(-top));
     st.runs.clear();
     st.colours.clear();
     for (std::int64_t y = 0; y < h; ++y) {
-        const std::uint32_t* row = st.scratch.data() + y * w;
+        const std::uint32_t* row = scratch.data() + y * w;
         for (std::int64_t x = 0; x < w;) {
             if (row[x] == 0) {
                 ++x;
@@ -1038,7 +1133,7 @@ bool RasterCanvas::MakeStamp(std::int64_t left, std::int64_t top, std::int64_t r
 // The stamp just made at every place: painted at once, or recorded once for
 // every strip that some place reaches (with the places reaching it, in order).
 void RasterCanvas::PlaceStamp(const IntPoint* places, int placeCount) {
-    const Stamp& st = *stamp_;
+    const Stamp& st = *stamps_->current;
     if (st.runs.empty() || placeCount <= 0) return;
     Strips& s = *strips_;
     const int runCount = static_cast<int>(st.runs.size());
@@ -1097,8 +1192,13 @@ void RasterCanvas::PolygonAt(const IntPoint* shape, int count, const IntPoint* p
     }
     const Box box = raster::BoxOf(shape, count);
     const std::int64_t reach = raster::PenReach(state_.penWidth);
+    StampKey key;
+    key.count = count;
+    key.ds = state_;
+    if (count <= StampKey::kMostPoints) std::copy(shape, shape + count, key.points.begin());
     const bool made = MakeStamp(std::int64_t{box.x0} - reach, std::int64_t{box.y0} - reach, std::int64_t{box.x1} + reach,
-                                std::int64_t{box.y1} + reach, [&](const Band& band, std::int32_t dx, std::int32_t dy) {
+                                std::int64_t{box.y1} + reach, count <= StampKey::kMostPoints ? &key : nullptr,
+                                [&](const Band& band, std::int32_t dx, std::int32_t dy) {
                                     thread_local std::vector<IntPoint> moved;
                                     moved.assign(shape, shape + count);
                                     for (IntPoint& m : moved) m = IntPoint{m.x + dx, m.y + dy};
@@ -1113,7 +1213,13 @@ void RasterCanvas::PolygonAt(const IntPoint* shape, int count, const IntPoint* p
 
 void RasterCanvas::EllipseAt(int left, int top, int right, int bottom, const IntPoint* places, int placeCount) {
     if (placeCount <= 0 || width_ <= 0 || height_ <= 0 || right <= left || bottom <= top) return;
-    const bool made = MakeStamp(left, top, std::int64_t{right} - 1, std::int64_t{bottom} - 1,
+    StampKey key;
+    key.ellipse = true;
+    key.count = 2;
+    key.points[0] = IntPoint{left, top};
+    key.points[1] = IntPoint{right, bottom};
+    key.ds = state_;
+    const bool made = MakeStamp(left, top, std::int64_t{right} - 1, std::int64_t{bottom} - 1, &key,
                                 [&](const Band& band, std::int32_t dx, std::int32_t dy) {
                                     painter_.Ellipse(band, state_, left + dx, top + dy, right + dx, bottom + dy);
                                 });

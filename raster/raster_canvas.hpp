@@ -139,8 +139,10 @@ private:
     // Copies of one figure: its pixels are painted once into a scratch
     // buffer and then copied to every place as runs of one colour.
     struct Stamp;
+    struct Stamps;    // the figures made lately, kept for the next calls
+    struct StampKey;  // what a stamp was made from
     template <typename PaintFigure>
-    bool MakeStamp(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+    bool MakeStamp(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, const StampKey* key,
                    PaintFigure&& paint);
     void PlaceStamp(const IntPoint* places, int placeCount);
     // The stamps of FiguresAt: the figures seen lately and their runs.
@@ -153,7 +155,7 @@ private:
     raster::DrawState state_;
     raster::BandPainter painter_;
     std::unique_ptr<Strips> strips_;
-    std::unique_ptr<Stamp> stamp_;  // the figure of the last PolygonAt / EllipseAt
+    std::unique_ptr<Stamps> stamps_;  // the figure of the last PolygonAt / EllipseAt and those before
     std::unique_ptr<FigureStamps> figureStamps_;
 };
 

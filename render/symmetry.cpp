@@ -474,9 +474,14 @@ struct DesignCache {
     OutlineArray outline{};
     std::shared_ptr<const DesignElements> elements;
 
+    // The outline matters only where the tile's own turns may add centres
+    // (the types whose edges name C3, C4 or C6); every other type's
+    // elements follow from its lattice alone, so the frames of a drag that
+    // keeps the lattice share them.
     bool Matches(const TileDesign& d) const {
-        return valid && key == LatticeKey::Of(d) && last == d.LastPointIndex &&
-               std::memcmp(outline.data(), d.Outline.data(), sizeof(outline)) == 0;
+        if (!valid || !(key == LatticeKey::Of(d))) return false;
+        if (NamedTurnOrders(d.TileType).empty()) return true;
+        return last == d.LastPointIndex && std::memcmp(outline.data(), d.Outline.data(), sizeof(outline)) == 0;
     }
 };
 
@@ -503,7 +508,7 @@ namespace {
 // SymmetryInView into out, keeping its lists' storage: zoomed far out a view
 // lists thousands of centres, and storage that large taken afresh for every
 // frame costs its pages again each time.
-void ListInView(const TileDesign& design, const ViewSettings& view, SymmetryElements& out) {
+void ListInView(const DesignElements& d, const TileDesign& design, const ViewSettings& view, SymmetryElements& out) {
     out.centres.clear();
     out.axes.clear();
     out.origin = out.first = out.second = Point{};
@@ -513,14 +518,13 @@ void ListInView(const TileDesign& design, const ViewSettings& view, SymmetryElem
     const double margin = 12.0 * (view.PixelRatio > 1 ? view.PixelRatio : 1.0) / s;
     const Rect area{(0 - OriginX(view)) / s - margin, (view.Width - OriginX(view)) / s + margin,
                     (0 - OriginY(view)) / s - margin, (view.Height - OriginY(view)) / s + margin};
-    const std::shared_ptr<const DesignElements> d = ElementsOf(design);
-    const Group& g = d->group;
+    const Group& g = d.group;
     out.origin = design.Outline[0];
     out.first = g.e1;
     out.second = g.e2;
     out.lattice = g.lattice;
     if (!g.lattice) return;
-    for (const CentreClass& c : d->centres) {
+    for (const CentreClass& c : d.centres) {
         const IndexBox box = IndexesReaching(c.at, g.e1, g.e2, area.x0, area.x1, area.y0, area.y1);
         for (std::int64_t i = box.m0; i <= box.m1; ++i)
             for (std::int64_t j = box.n0; j <= box.n1; ++j) {
@@ -528,7 +532,7 @@ void ListInView(const TileDesign& design, const ViewSettings& view, SymmetryElem
                 if (area.Contains(p)) out.centres.push_back(RotationCentre{p, c.order});
             }
     }
-    for (const AxisClass& a : d->axes) {
+    for (const AxisClass& a : d.axes) {
         // the offsets the area spans across the axis
         double lo = 1e300, hi = -1e300;
         for (const double x : {area.x0, area.x1})
@@ -553,7 +557,7 @@ void ListInView(const TileDesign& design, const ViewSettings& view, SymmetryElem
 
 SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& view) {
     SymmetryElements out;
-    ListInView(design, view, out);
+    ListInView(*ElementsOf(design), design, view, out);
     return out;
 }
 
@@ -622,23 +626,36 @@ Color MarkerFill(int order) {
 
 }  // namespace
 
-void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Canvas& canvas) {
-    thread_local SymmetryElements inView;
-    ListInView(design, view, inView);
-    const SymmetryElements& e = inView;
-    const double s = view.DisplayScale;
-    // marks in device-independent pixels
-    const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
-    const int pen = static_cast<int>(std::lround(2 * u));
+namespace {
+
+// What the overlay draws in one view, in pixels, ready for the canvas: the
+// same design elements in the same view give the same figures, so a frame
+// that changes neither (a repaint, a drag that keeps the lattice and the
+// base tile's first point) draws them again without listing and placing
+// them anew.
+struct OverlayFigures {
+    // what they were made for
+    std::shared_ptr<const DesignElements> elements;
+    Point origin;
+    double scale = 0, pixelRatio = 0;
+    std::int32_t width = 0, height = 0, offsetX = 0, offsetY = 0;
+    bool made = false;
+
+    bool MadeFor(const DesignElements* d, const TileDesign& design, const ViewSettings& view) const {
+        return made && elements.get() == d && origin.x == design.Outline[0].x && origin.y == design.Outline[0].y &&
+               scale == view.DisplayScale && pixelRatio == view.PixelRatio && width == view.Width &&
+               height == view.Height && offsetX == view.OffsetX && offsetY == view.OffsetY;
+    }
+
     // Axes: dashes of 12 pixels with gaps of 7, one device pixel per
     // device-independent one across (a wider pen's dashes are runs of its
     // width), and a half-arrow for the glide. The parallel axes have one
     // dash pattern and one arrow, so all their dashes are one call and
     // every part of their arrows one stamp at all their middles.
     struct ArrowFigure {
-        IntPoint tip;            // from the middle of the axis
+        IntPoint tip;                  // from the middle of the axis
         std::array<IntPoint, 3> head;  // the half head, from the middle
-        IntPoint across;         // the shaft's next line
+        IntPoint across;               // the shaft's next line
     };
     struct AxisFamily {
         int dash = 0, gap = 0;
@@ -646,21 +663,39 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         std::size_t firstEnd = 0, firstMiddle = 0;  // where its lines and middles start
         int lines = 0;
     };
-    thread_local std::vector<AxisFamily> families;
-    thread_local std::vector<int> familyOf;  // per axis
-    thread_local std::vector<IntPoint> ends, middles;
-    families.clear();
-    familyOf.clear();
-    ends.clear();
-    middles.clear();
-    const int axisPen = static_cast<int>(std::lround(u));
-    const int headSize = static_cast<int>(std::lround(5 * u)) + (pen >= 2 ? 1 : 0);
-    canvas.SetPenWidth(axisPen);
-    canvas.SetPenColor(kAxisBlue);
-    // a two-point polygon has nothing to fill: no brush saves the scan
-    canvas.SetBrushClear();
+    int pen = 1, axisPen = 1;
+    std::vector<IntPoint> mirrors;  // two ends each
+    std::vector<AxisFamily> families;
+    std::vector<int> familyOf;  // per axis, while they are made
+    std::vector<IntPoint> ends, middles;
+    // the translations: from the base tile to each shown tip
+    bool lattice = false;
+    IntPoint latticeFrom{};
+    std::array<IntPoint, 2> latticeTips{};
+    int latticeArrows = 0;
+    int latticeHead = 0;
+    // the marks: 2-fold lenses (a, b: half width and height), triangles,
+    // squares and hexagons, the places of each kind
+    int a = 1, b = 1;
+    MarkerShape triangle, square, hexagon;
+    std::array<std::vector<IntPoint>, 4> placesOf;
+};
+
+void MakeOverlayFigures(const ViewSettings& view, const SymmetryElements& e, OverlayFigures& out) {
+    const double s = view.DisplayScale;
+    // marks in device-independent pixels
+    const double u = view.PixelRatio > 1 && view.PixelRatio <= 8 ? view.PixelRatio : 1.0;
+    out.pen = static_cast<int>(std::lround(2 * u));
+    out.axisPen = static_cast<int>(std::lround(u));
+    out.mirrors.clear();
+    out.families.clear();
+    out.familyOf.clear();
+    out.ends.clear();
+    out.middles.clear();
+    const int headSize = static_cast<int>(std::lround(5 * u)) + (out.pen >= 2 ? 1 : 0);
+    std::vector<OverlayFigures::AxisFamily>& families = out.families;
     for (const SymmetryAxis& a : e.axes) {
-        familyOf.push_back(-1);
+        out.familyOf.push_back(-1);
         const double dx = (a.to.x - a.from.x) * s, dy = (a.to.y - a.from.y) * s;
         const double length = std::hypot(dx, dy);
         if (length < 1) continue;
@@ -668,8 +703,8 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const IntPoint start = ToPixel(view, a.from);
         const bool mirror = a.glide.x == 0 && a.glide.y == 0;
         if (mirror) {
-            const IntPoint line[2] = {start, ToPixel(view, a.to)};
-            canvas.Polyline(line, 2);
+            out.mirrors.push_back(start);
+            out.mirrors.push_back(ToPixel(view, a.to));
             continue;
         }
         // dash and gap measured along the longer axis, as the canvas counts
@@ -683,7 +718,7 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
         const double gl = std::hypot(a.glide.x, a.glide.y) * s;
         const double gx = a.glide.x * s / gl, gy = a.glide.y * s / gl;
         const double shown = std::clamp(gl, 14.0 * u, 80.0 * u);
-        ArrowFigure arrow;
+        OverlayFigures::ArrowFigure arrow;
         arrow.tip = IntPoint{static_cast<std::int32_t>(std::lround(shown * gx)),
                              static_cast<std::int32_t>(std::lround(shown * gy))};
         arrow.across = std::fabs(gx) >= std::fabs(gy) ? IntPoint{0, 1} : IntPoint{1, 0};
@@ -692,53 +727,95 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
                             arrow.tip.y + static_cast<std::int32_t>(std::lround(-back * gy + side * gx))};
         };
         arrow.head = {arrow.tip, head(headSize * 1.6, headSize), head(headSize * 1.6, 0)};
-        int f = 0;
-        const int familyCount = static_cast<int>(families.size());
-        while (f < familyCount &&
-               !(families[static_cast<std::size_t>(f)].dash == dash && families[static_cast<std::size_t>(f)].gap == gap &&
-                 families[static_cast<std::size_t>(f)].arrow.tip == arrow.tip &&
-                 families[static_cast<std::size_t>(f)].arrow.head == arrow.head))
+        std::size_t f = 0;
+        while (f < families.size() && !(families[f].dash == dash && families[f].gap == gap &&
+                                         families[f].arrow.tip == arrow.tip && families[f].arrow.head == arrow.head))
             ++f;
-        if (f == familyCount) {
-            AxisFamily family;
+        if (f == families.size()) {
+            OverlayFigures::AxisFamily family;
             family.dash = dash;
             family.gap = gap;
             family.arrow = arrow;
             families.push_back(family);
         }
-        ++families[static_cast<std::size_t>(f)].lines;
-        familyOf.back() = f;
+        ++families[f].lines;
+        out.familyOf.back() = static_cast<int>(f);
     }
     // the lines and middles of a family next to each other, in the order of
     // the axes
     std::size_t listed = 0;
-    for (AxisFamily& family : families) {
+    for (OverlayFigures::AxisFamily& family : families) {
         family.firstEnd = 2 * listed;
         family.firstMiddle = listed;
         listed += static_cast<std::size_t>(family.lines);
         family.lines = 0;
     }
-    ends.resize(2 * listed);
-    middles.resize(listed);
+    out.ends.resize(2 * listed);
+    out.middles.resize(listed);
     for (std::size_t k = 0; k < e.axes.size(); ++k) {
-        if (familyOf[k] < 0) continue;
-        AxisFamily& family = families[static_cast<std::size_t>(familyOf[k])];
+        if (out.familyOf[k] < 0) continue;
+        OverlayFigures::AxisFamily& family = families[static_cast<std::size_t>(out.familyOf[k])];
         const SymmetryAxis& a = e.axes[k];
         const std::size_t n = static_cast<std::size_t>(family.lines++);
-        ends[family.firstEnd + 2 * n] = ToPixel(view, a.from);
-        ends[family.firstEnd + 2 * n + 1] = ToPixel(view, a.to);
-        middles[family.firstMiddle + n] = ToPixel(view, Point{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2});
+        out.ends[family.firstEnd + 2 * n] = ToPixel(view, a.from);
+        out.ends[family.firstEnd + 2 * n + 1] = ToPixel(view, a.to);
+        out.middles[family.firstMiddle + n] = ToPixel(view, Point{(a.from.x + a.to.x) / 2, (a.from.y + a.to.y) / 2});
     }
-    for (const AxisFamily& family : families)
-        canvas.DashedLines(ends.data() + family.firstEnd, family.lines, family.dash, family.gap);
+    // Translations from the base tile.
+    out.lattice = e.lattice;
+    out.latticeArrows = 0;
+    out.latticeHead = static_cast<int>(std::lround(5 * u)) + 1;
+    if (e.lattice) {
+        out.latticeFrom = ToPixel(view, e.origin);
+        const IntPoint o = out.latticeFrom;
+        for (const Point& t : {e.first, e.second}) {
+            const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
+            const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
+            if (len < 4) continue;
+            out.latticeTips[static_cast<std::size_t>(out.latticeArrows++)] = tip;
+        }
+    }
+    // Centres: where they would lie closer than three marks' widths (zoomed
+    // far out) the marks shrink with their spacing, down to a quarter, so
+    // that they do not cover the tiling.
+    const double left = -20.0 * u, right = view.Width + 20.0 * u, top = -20.0 * u, bottom = view.Height + 20.0 * u;
+    const double spacing = e.centres.empty()
+                               ? 0.0
+                               : std::sqrt(static_cast<double>(view.Width) * view.Height / static_cast<double>(e.centres.size()));
+    const double fit = std::clamp(spacing / (3 * 16 * u), 0.25, 1.0);
+    const double radius = 8 * u * fit;
+    out.triangle = RegularShape(3, radius, -kPiDouble / 2);
+    out.square = RegularShape(4, radius, kPiDouble / 4);
+    out.hexagon = RegularShape(6, radius, 0);
+    out.a = std::max(1, static_cast<int>(std::lround(4 * u * fit)));
+    out.b = std::max(1, static_cast<int>(std::lround(7 * u * fit)));
+    // the places of each kind, in one pass: 2-, 3-, 4- and 6-fold
+    for (std::vector<IntPoint>& p : out.placesOf) p.clear();
+    for (const RotationCentre& c : e.centres) {
+        if (c.order < 2) continue;
+        const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
+        if (px < left || px > right || py < top || py > bottom) continue;
+        out.placesOf[static_cast<std::size_t>(c.order > 4 ? 3 : c.order - 2)].push_back(
+            IntPoint{NearestPixel(px), NearestPixel(py)});
+    }
+}
+
+void PaintOverlayFigures(const OverlayFigures& o, Canvas& canvas) {
+    canvas.SetPenWidth(o.axisPen);
+    canvas.SetPenColor(kAxisBlue);
+    // a two-point polygon has nothing to fill: no brush saves the scan
+    canvas.SetBrushClear();
+    for (std::size_t k = 0; k + 1 < o.mirrors.size(); k += 2) canvas.Polyline(o.mirrors.data() + k, 2);
+    for (const OverlayFigures::AxisFamily& family : o.families)
+        canvas.DashedLines(o.ends.data() + family.firstEnd, family.lines, family.dash, family.gap);
     canvas.SetPenWidth(1);
-    for (const AxisFamily& family : families) {
-        const IntPoint* at = middles.data() + family.firstMiddle;
-        const ArrowFigure& arrow = family.arrow;
+    for (const OverlayFigures::AxisFamily& family : o.families) {
+        const IntPoint* at = o.middles.data() + family.firstMiddle;
+        const OverlayFigures::ArrowFigure& arrow = family.arrow;
         // The shaft's lines side by side as one figure: the outline of the
         // band from the first line to the last (its two ends one pixel
         // long), filled where it is wider than two lines.
-        const int first = -(std::max(pen, 1) - 1) / 2, last = std::max(pen, 1) / 2;
+        const int first = -(std::max(o.pen, 1) - 1) / 2, last = std::max(o.pen, 1) / 2;
         const IntPoint from{first * arrow.across.x, first * arrow.across.y}, to{last * arrow.across.x, last * arrow.across.y};
         const IntPoint shaft[4] = {from, IntPoint{arrow.tip.x + from.x, arrow.tip.y + from.y},
                                    IntPoint{arrow.tip.x + to.x, arrow.tip.y + to.y}, to};
@@ -751,71 +828,77 @@ void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Ca
     // Translations from the base tile: as the glides, shafts of 1-pixel
     // lines side by side as wide as the pen and a head outlined one pixel
     // wide.
-    if (e.lattice) {
+    if (o.lattice) {
         canvas.SetPenWidth(1);
         canvas.SetPenColor(kLatticePurple);
         canvas.SetBrushClear();
-        const IntPoint o = ToPixel(view, e.origin);
-        for (const Point& t : {e.first, e.second}) {
-            const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
-            const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
-            if (len < 4) continue;
-            const IntPoint across = std::abs(tip.x - o.x) >= std::abs(tip.y - o.y) ? IntPoint{0, 1} : IntPoint{1, 0};
-            for (int k = -(std::max(pen, 1) - 1) / 2; k <= std::max(pen, 1) / 2; ++k) {
-                const IntPoint shaft[2] = {IntPoint{o.x + k * across.x, o.y + k * across.y},
+        const IntPoint from = o.latticeFrom;
+        for (int n = 0; n < o.latticeArrows; ++n) {
+            const IntPoint tip = o.latticeTips[static_cast<std::size_t>(n)];
+            const IntPoint across = std::abs(tip.x - from.x) >= std::abs(tip.y - from.y) ? IntPoint{0, 1} : IntPoint{1, 0};
+            for (int k = -(std::max(o.pen, 1) - 1) / 2; k <= std::max(o.pen, 1) / 2; ++k) {
+                const IntPoint shaft[2] = {IntPoint{from.x + k * across.x, from.y + k * across.y},
                                            IntPoint{tip.x + k * across.x, tip.y + k * across.y}};
                 canvas.Polyline(shaft, 2);
             }
         }
         canvas.SetBrushColor(kLatticePurple);
-        for (const Point& t : {e.first, e.second}) {
-            const IntPoint tip = ToPixel(view, Point{e.origin.x + t.x, e.origin.y + t.y});
-            const double len = std::hypot(static_cast<double>(tip.x) - o.x, static_cast<double>(tip.y) - o.y);
-            if (len < 4) continue;
-            ArrowHead(canvas, tip, (tip.x - o.x) / len, (tip.y - o.y) / len, static_cast<int>(std::lround(5 * u)) + 1, false);
+        for (int n = 0; n < o.latticeArrows; ++n) {
+            const IntPoint tip = o.latticeTips[static_cast<std::size_t>(n)];
+            const double len = std::hypot(static_cast<double>(tip.x) - from.x, static_cast<double>(tip.y) - from.y);
+            ArrowHead(canvas, tip, (tip.x - from.x) / len, (tip.y - from.y) / len, o.latticeHead, false);
         }
     }
-    // Centres on top, every kind one figure drawn at all its places. Where
-    // the centres lie closer than three marks' widths (zoomed far out) the
-    // marks shrink with their spacing, down to a quarter, so that they do
-    // not cover the tiling.
+    // Centres on top, every kind one figure drawn at all its places.
     canvas.SetPenWidth(1);
     canvas.SetPenColor(kBlack);
-    const double left = -20.0 * u, right = view.Width + 20.0 * u, top = -20.0 * u, bottom = view.Height + 20.0 * u;
-    const double spacing = e.centres.empty()
-                               ? 0.0
-                               : std::sqrt(static_cast<double>(view.Width) * view.Height / static_cast<double>(e.centres.size()));
-    const double fit = std::clamp(spacing / (3 * 16 * u), 0.25, 1.0);
-    const double radius = 8 * u * fit;
-    const MarkerShape triangle = RegularShape(3, radius, -kPiDouble / 2);
-    const MarkerShape square = RegularShape(4, radius, kPiDouble / 4);
-    const MarkerShape hexagon = RegularShape(6, radius, 0);
-    const int a = std::max(1, static_cast<int>(std::lround(4 * u * fit))), b = std::max(1, static_cast<int>(std::lround(7 * u * fit)));
-    // the places of each kind, in one pass: 2-, 3-, 4- and 6-fold
-    thread_local std::array<std::vector<IntPoint>, 4> placesOf;
-    for (std::vector<IntPoint>& p : placesOf) p.clear();
-    for (const RotationCentre& c : e.centres) {
-        if (c.order < 2) continue;
-        const double px = s * c.at.x + OriginX(view), py = s * c.at.y + OriginY(view);
-        if (px < left || px > right || py < top || py > bottom) continue;
-        placesOf[static_cast<std::size_t>(c.order > 4 ? 3 : c.order - 2)].push_back(
-            IntPoint{NearestPixel(px), NearestPixel(py)});
-    }
-    for (std::size_t kind = 0; kind < placesOf.size(); ++kind) {
-        const std::vector<IntPoint>& places = placesOf[kind];
+    for (std::size_t kind = 0; kind < o.placesOf.size(); ++kind) {
+        const std::vector<IntPoint>& places = o.placesOf[kind];
         if (places.empty()) continue;
         const int order = kind == 3 ? 6 : static_cast<int>(kind) + 2;
         canvas.SetBrushColor(MarkerFill(order));
         const int n = static_cast<int>(places.size());
         switch (order) {
-            case 2: canvas.EllipseAt(-a, -b, a + 1, b + 1, places.data(), n); break;
-            case 3: canvas.PolygonAt(triangle.at.data(), triangle.corners, places.data(), n); break;
-            case 4: canvas.PolygonAt(square.at.data(), square.corners, places.data(), n); break;
-            default: canvas.PolygonAt(hexagon.at.data(), hexagon.corners, places.data(), n); break;
+            case 2: canvas.EllipseAt(-o.a, -o.b, o.a + 1, o.b + 1, places.data(), n); break;
+            case 3: canvas.PolygonAt(o.triangle.at.data(), o.triangle.corners, places.data(), n); break;
+            case 4: canvas.PolygonAt(o.square.at.data(), o.square.corners, places.data(), n); break;
+            default: canvas.PolygonAt(o.hexagon.at.data(), o.hexagon.corners, places.data(), n); break;
         }
     }
     canvas.SetPenColor(kBlack);
     canvas.SetBrushColor(kWhite);
+}
+
+}  // namespace
+
+void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Canvas& canvas) {
+    thread_local OverlayFigures figures;
+    const double s = view.DisplayScale;
+    std::shared_ptr<const DesignElements> d;
+    if (s > 0 && std::isfinite(s)) {
+        d = ElementsOf(design);
+        if (figures.MadeFor(d.get(), design, view)) {
+            PaintOverlayFigures(figures, canvas);
+            return;
+        }
+    }
+    thread_local SymmetryElements inView;
+    inView.centres.clear();
+    inView.axes.clear();
+    inView.origin = inView.first = inView.second = Point{};
+    inView.lattice = false;
+    if (d) ListInView(*d, design, view, inView);
+    MakeOverlayFigures(view, inView, figures);
+    figures.elements = d;
+    figures.origin = design.Outline[0];
+    figures.scale = view.DisplayScale;
+    figures.pixelRatio = view.PixelRatio;
+    figures.width = view.Width;
+    figures.height = view.Height;
+    figures.offsetX = view.OffsetX;
+    figures.offsetY = view.OffsetY;
+    figures.made = d != nullptr;
+    PaintOverlayFigures(figures, canvas);
 }
 
 }  // namespace tilora

@@ -55,7 +55,8 @@ SymmetryElements SymmetryInView(const TileDesign& design, const ViewSettings& vi
 // Draws the elements of SymmetryInView over a frame: 2-fold centres as
 // lenses, 3-, 4- and 6-fold centres as triangles, squares and hexagons,
 // glide axes dashed with a half-arrow for the glide, mirror axes solid, and
-// the two translations as arrows from the base tile.
+// the two translations as arrows from the base tile. What it drew for the
+// last design and view (per thread) is drawn again while neither changes.
 void PaintSymmetryOverlay(const TileDesign& design, const ViewSettings& view, Canvas& canvas);
 
 }  // namespace tilora

@@ -126,6 +126,42 @@ std::vector<SceneCase> Scenes() {
                               c.Ellipse(w / 2 - 30, h / 2 - 20 + round, w / 2 + 30, h / 2 + 20);
                           }
                       }});
+    // The canvas keeps the stamps of the last few figures: a figure that
+    // comes again in another state, or another figure that differs in one
+    // corner or side, must not take a kept stamp; more figures than are
+    // kept, and then the first ones again.
+    scenes.push_back({"figures again in other states, and one corner or side changed", [](Canvas& c, int w, int h) {
+                          std::mt19937 rng(7);
+                          struct State {
+                              Color pen;
+                              bool brush;
+                              Color fill;
+                          };
+                          const State states[] = {{kBlack, true, ColorFromRgb(0, 170, 60)},
+                                                  {kBlack, true, ColorFromRgb(230, 0, 40)},
+                                                  {ColorFromRgb(0, 40, 200), true, ColorFromRgb(230, 0, 40)},
+                                                  {ColorFromRgb(0, 40, 200), false, ColorFromRgb(230, 0, 40)}};
+                          const IntPoint triangle[3] = {{0, -8}, {7, 4}, {-7, 4}};
+                          const IntPoint moved[3] = {{0, -8}, {7, 5}, {-7, 4}};
+                          const IntPoint shaft[2] = {{0, 0}, {0, 20}};
+                          for (int round = 0; round < 2; ++round)
+                              for (const State& st : states) {
+                                  c.SetPenColor(st.pen);
+                                  if (st.brush) c.SetBrushColor(st.fill);
+                                  else c.SetBrushClear();
+                                  auto places = RandomPlaces(rng, w, h, 30);
+                                  const int n = static_cast<int>(places.size());
+                                  c.PolygonAt(triangle, 3, places.data(), n);
+                                  places = RandomPlaces(rng, w, h, 30);
+                                  c.PolygonAt(moved, 3, places.data(), n);
+                                  places = RandomPlaces(rng, w, h, 30);
+                                  c.PolygonAt(shaft, 2, places.data(), n);
+                                  places = RandomPlaces(rng, w, h, 30);
+                                  c.EllipseAt(-4, -7, 5, 8, places.data(), n);
+                                  places = RandomPlaces(rng, w, h, 30);
+                                  c.EllipseAt(-4, -7, 5, 9, places.data(), n);
+                              }
+                      }});
     return scenes;
 }
 

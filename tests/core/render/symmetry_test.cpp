@@ -7,13 +7,16 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 #include "model/catalogue.hpp"
 #include "model/type_rules.hpp"
 #include "edit/editing.hpp"
 #include "render/frame.hpp"
 #include "render/symmetry.hpp"
+#include "raster/raster_canvas.hpp"
 #include "support/coverage.hpp"
 #include "support/recording_canvas.hpp"
 
@@ -207,6 +210,78 @@ INSTANTIATE_TEST_SUITE_P(Types, SymmetryOverlay, ::testing::Range(1, 33),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Type" + std::to_string(info.param);
                          });
+
+// The overlay keeps what it drew for the last design and view and draws it
+// again while neither changes. Drawn right after another frame, a frame
+// shows what it shows when drawn first on a thread that has drawn nothing
+// else (after another type, so that nothing derived for it is left over).
+TEST(SymmetryOverlay, AFrameAfterAnotherShowsWhatItShowsAlone) {
+    const auto pixels = [](const TileDesign& st, const ViewSettings& view) {
+        RasterCanvas canvas;
+        canvas.SetThreads(RasterCanvas::Threads::kOne);
+        canvas.Reset(view.Width, view.Height);
+        PaintFrame(st, view, canvas);
+        const std::uint32_t* p = canvas.Pixels();
+        return std::vector<std::uint32_t>(p, p + static_cast<std::size_t>(view.Width) * view.Height);
+    };
+    const auto dragged = [](int type, int handleNumber, int dx, int dy) {
+        TileDesign st = InitialDesign(type, 9);
+        std::vector<std::int32_t> handles;
+        ForEachHandleIndex(type, 9, [&](std::int32_t k) { handles.push_back(k); });
+        const std::int32_t k = handles[static_cast<std::size_t>(handleNumber) % handles.size()];
+        const ViewSettings at = test::MakeView(3);
+        const IntPoint p = HandlePixel(st, at, k);
+        DragStep(EditorState{k}, st, at, p.x + dx, p.y + dy);
+        return st;
+    };
+    struct Case {
+        std::string what;
+        TileDesign first, second;
+        ViewSettings firstView, secondView;
+    };
+    std::vector<Case> cases;
+    for (const int type : {7, 14, 17, 25, 29, 31}) {
+        const TileDesign st = InitialDesign(type, 9);
+        ViewSettings view = test::MakeView(3);
+        view.ShowSymmetry = true;
+        const std::string name = "type " + std::to_string(type) + ": ";
+        ViewSettings panned = view;
+        panned.OffsetX += 1;
+        cases.push_back({name + "panned a pixel across", st, st, view, panned});
+        panned = view;
+        panned.OffsetY -= 1;
+        cases.push_back({name + "panned a pixel down", st, st, view, panned});
+        ViewSettings zoomed = view;
+        zoomed.DisplayScale *= 1.07;
+        cases.push_back({name + "zoomed", st, st, view, zoomed});
+        ViewSettings smaller = view;
+        smaller.Width -= 10;
+        cases.push_back({name + "a narrower area", st, st, view, smaller});
+        ViewSettings scaled = view;
+        scaled.PixelRatio = 2;
+        scaled.DisplayScale *= 2;
+        scaled.Width *= 2;
+        scaled.Height *= 2;
+        cases.push_back({name + "a scaled screen", st, st, view, scaled});
+        // drags of several handles: some change the lattice, some only the
+        // outline (which the tile's own turns of type 7 depend on)
+        for (int n = 0; n < 4; ++n)
+            cases.push_back({name + "handle " + std::to_string(n) + " dragged", st, dragged(type, n * 3, 9, -6), view, view});
+        TileDesign moved = st;
+        moved.Outline[0].x += 3;
+        cases.push_back({name + "the base tile's first point moved", st, moved, view, view});
+    }
+    for (const Case& c : cases) {
+        pixels(c.first, c.firstView);
+        const std::vector<std::uint32_t> after = pixels(c.second, c.secondView);
+        std::vector<std::uint32_t> alone;
+        std::thread([&] {
+            pixels(InitialDesign(c.second.TileType == 1 ? 2 : 1, 9), c.secondView);
+            alone = pixels(c.second, c.secondView);
+        }).join();
+        EXPECT_TRUE(after == alone) << c.what;
+    }
+}
 
 // The wallpaper groups the issue names: type 14 shows p6 (2-, 3- and
 // 6-fold centres), type 19 p4 (2- and 4-fold), type 25 pgg (half-turns and
