@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -476,6 +477,43 @@ struct SlotRun {
     std::int32_t dy, x0, x1, slot;
 };
 
+// Four pixels of a row of a figure's stamp, from column dx of row dy
+// relative to the place: the lanes it writes (bit k: column dx + k) and
+// their colours (0 in the lanes not written; the kept colour's stand-in
+// where the stamp's blocks are made for keeping a colour). A stamp's
+// pixels in the "darker than the tile" slot are blocks of their own, whose
+// colour is the place's.
+struct alignas(16) PixelBlock {
+    std::uint32_t fixed[4];
+    std::int32_t dy, dx;
+    std::int32_t offset;  // dy * width + dx for the width of the offsets
+    std::uint32_t written;
+};
+
+// Blocks sorted by row: those of row dy from rows[dy - top] on, top the
+// first row of the stamp's runs.
+struct BlockList {
+    std::vector<PixelBlock> blocks;
+    std::vector<std::uint32_t> rows;
+    void clear() {
+        blocks.clear();
+        rows.clear();
+    }
+};
+
+// All bits of lane k set where bit k of the index is.
+alignas(16) constexpr std::uint32_t kLaneMasks[16][4] = {
+    {0, 0, 0, 0},          {~0u, 0, 0, 0},       {0, ~0u, 0, 0},       {~0u, ~0u, 0, 0},
+    {0, 0, ~0u, 0},        {~0u, 0, ~0u, 0},     {0, ~0u, ~0u, 0},     {~0u, ~0u, ~0u, 0},
+    {0, 0, 0, ~0u},        {~0u, 0, 0, ~0u},     {0, ~0u, 0, ~0u},     {~0u, ~0u, 0, ~0u},
+    {0, 0, ~0u, ~0u},      {~0u, 0, ~0u, ~0u},   {0, ~0u, ~0u, ~0u},   {~0u, ~0u, ~0u, ~0u}};
+
+// How the pixels of a place are written: the figure's colours over all;
+// only where the pixel is not the kept colour; the same, with the figure's
+// own pixels of the kept colour written as a stand-in; the stand-ins turned
+// back into the kept colour.
+enum class PlaceWrite { kOver, kKeep, kKeepStandIn, kRestore };
+
 // A place of a figure as recorded: its offset, the stamp, and the pixel of
 // "darker than the tile" there.
 struct PlacedStamp {
@@ -513,6 +551,17 @@ struct RasterCanvas::FigureStamps {
         // places whose rows all lie in the band.
         std::vector<SlotRun> columnRuns;
         std::vector<PlacedRun> columnOffsets;
+        // The same pixels once more as blocks of four pixels of a row,
+        // sorted by row: a place that needs no column clipped writes each
+        // block as one read, blend and write, whatever its runs' lengths.
+        BlockList blocks, darkerBlocks;
+        std::int32_t blockRight = 0;  // the last column the blocks cover (relative)
+        bool blockOffsets = false;    // the blocks' offsets fit offsetWidth
+        // The blocks with pixels of the kept colour keptFor (0: none yet):
+        // with the darker blocks, where a place may have left stand-ins.
+        BlockList keptBlocks;
+        std::uint32_t keptFor = 0;
+        std::uint32_t standInsFor = 0;  // the kept colour whose pixels the blocks hold as stand-ins (0: none)
         std::uint64_t lastUse = 0;
     };
     // Figures with more colours than this are drawn shape by shape.
@@ -541,125 +590,237 @@ struct RasterCanvas::FigureStamps {
                 const SlotRun& r = e.columnRuns[k];  // dx, y0, y1
                 e.columnOffsets[k] = Entry::PlacedRun{std::int64_t{r.x0} * width + r.dy, r.x1 - r.x0 + 1, r.slot};
             }
+            // places of blocks that do not fit are written run by run
+            e.blockOffsets = SetOffsets(e.blocks, width) && SetOffsets(e.darkerBlocks, width) &&
+                             SetOffsets(e.keptBlocks, width);
             e.offsetWidth = width;
         }
     }
 
-    // Calls put(q, n, colour, colourOfSlot) for the runs of the places,
-    // clipped to the band, places in order.
-    template <typename Put, typename PutColumn>
-    void ForEachRun(const Band& band, const PlacedStamp* places, int count, Put&& put, PutColumn&& putColumn) const {
-        const std::size_t stride = static_cast<std::size_t>(band.width);
-        std::uint32_t palette[kMaxSlots];
-        using PlacedRun = Entry::PlacedRun;
-        for (int p = 0; p < count; ++p) {
-            const PlacedStamp& at = places[p];
-            const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
-            const std::int64_t px = at.x, py = at.y;
-            if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) continue;
-            const std::size_t slots = e.slotPixels.size();
-            for (std::size_t k = 0; k < slots; ++k) palette[k] = e.slotPixels[k];
-            if (e.darkerSlot >= 0) palette[e.darkerSlot] = at.darker;
-            // the runs whose rows lie within the band
-            std::size_t first = 0, last = e.runs.size();
-            const auto rowStart = [&](std::int64_t dy) {
-                return static_cast<std::size_t>(
-                    std::lower_bound(e.runs.begin(), e.runs.end(), dy, [](const SlotRun& r, std::int64_t v) { return r.dy < v; }) -
-                    e.runs.begin());
-            };
-            if (py + e.extent.y0 < band.rowLo) first = rowStart(band.rowLo - py);
-            if (py + e.extent.y1 >= band.rowHi) last = rowStart(band.rowHi - py);
-            if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
-                // no column to clip: each run is its offset from the place
-                std::uint32_t* base = band.pixels + (py * static_cast<std::int64_t>(stride) + px);
-                if (!e.columnRuns.empty() && first == 0 && last == e.runs.size()) {
-                    const PlacedRun* runs = e.columnOffsets.data();
-                    for (std::size_t k = 0; k < e.columnOffsets.size(); ++k)
-                        putColumn(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), stride,
-                                  palette[runs[k].slot]);
-                    continue;
+    static bool SetOffsets(BlockList& list, int width) {
+        for (PixelBlock& b : list.blocks) {
+            const std::int64_t offset = std::int64_t{b.dy} * width + b.dx;
+            if (offset < std::numeric_limits<std::int32_t>::min() || offset > std::numeric_limits<std::int32_t>::max())
+                return false;
+            b.offset = static_cast<std::int32_t>(offset);
+        }
+        return true;
+    }
+
+    // The kept blocks of every stamp for the kept colour (made before
+    // painting, one thread, after OffsetsFor).
+    void KeptBlocksFor(std::uint32_t kept) {
+        for (Entry& e : entries) {
+            if (e.keptFor == kept) continue;
+            e.keptFor = kept;
+            e.keptBlocks.clear();
+            const std::size_t rows = e.blocks.rows.size();
+            for (std::size_t r = 0; r < rows; ++r) {
+                e.keptBlocks.rows.push_back(static_cast<std::uint32_t>(e.keptBlocks.blocks.size()));
+                if (r + 1 == rows) break;
+                for (std::uint32_t k = e.blocks.rows[r]; k < e.blocks.rows[r + 1]; ++k) {
+                    const PixelBlock& b = e.blocks.blocks[k];
+                    bool hasKept = false;
+                    for (int lane = 0; lane < 4; ++lane)
+                        hasKept = hasKept || ((b.written >> lane & 1u) != 0 && (b.fixed[lane] | 0xFF000000u) == kept);
+                    if (hasKept) e.keptBlocks.blocks.push_back(b);
                 }
-                const PlacedRun* runs = e.offsets.data();
-                for (std::size_t k = first; k < last; ++k)
-                    put(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), palette[runs[k].slot]);
-                continue;
-            }
-            for (std::size_t k = first; k < last; ++k) {
-                const SlotRun& r = e.runs[k];
-                const std::int64_t y = py + r.dy;
-                const std::int64_t x0 = std::max<std::int64_t>(px + r.x0, 0);
-                const std::int64_t x1 = std::min<std::int64_t>(px + r.x1, band.width - 1);
-                if (x0 > x1) continue;
-                put(band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
-                    static_cast<std::size_t>(x1 - x0 + 1), palette[r.slot]);
             }
         }
     }
 
-    // The places, clipped to the band, in order. With keep, pixels that
-    // had the colour under before stay: they are noted (a bit per pixel of
-    // the rows and columns the places reach) and put back afterwards.
-    void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
-        const auto fill = [](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
-            do *q++ = colour;
-            while (--n != 0);
+    // Calls put(q, n, colour) (or putColumn(q, n, stride, colour) down a
+    // column) for the runs of the place, clipped to the band.
+    template <typename Put, typename PutColumn>
+    void ForEachRun(const Band& band, const PlacedStamp& at, Put&& put, PutColumn&& putColumn) const {
+        const std::size_t stride = static_cast<std::size_t>(band.width);
+        std::uint32_t palette[kMaxSlots];
+        using PlacedRun = Entry::PlacedRun;
+        const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
+        const std::int64_t px = at.x, py = at.y;
+        if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) return;
+        const std::size_t slots = e.slotPixels.size();
+        for (std::size_t k = 0; k < slots; ++k) palette[k] = e.slotPixels[k];
+        if (e.darkerSlot >= 0) palette[e.darkerSlot] = at.darker;
+        // the runs whose rows lie within the band
+        std::size_t first = 0, last = e.runs.size();
+        const auto rowStart = [&](std::int64_t dy) {
+            return static_cast<std::size_t>(
+                std::lower_bound(e.runs.begin(), e.runs.end(), dy, [](const SlotRun& r, std::int64_t v) { return r.dy < v; }) -
+                e.runs.begin());
         };
-        const auto fillColumn = [](std::uint32_t* q, std::size_t n, std::size_t stride, std::uint32_t colour) {
+        if (py + e.extent.y0 < band.rowLo) first = rowStart(band.rowLo - py);
+        if (py + e.extent.y1 >= band.rowHi) last = rowStart(band.rowHi - py);
+        if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
+            // no column to clip: each run is its offset from the place
+            std::uint32_t* base = band.pixels + (py * static_cast<std::int64_t>(stride) + px);
+            if (!e.columnRuns.empty() && first == 0 && last == e.runs.size()) {
+                const PlacedRun* runs = e.columnOffsets.data();
+                for (std::size_t k = 0; k < e.columnOffsets.size(); ++k)
+                    putColumn(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), stride,
+                              palette[runs[k].slot]);
+                return;
+            }
+            const PlacedRun* runs = e.offsets.data();
+            for (std::size_t k = first; k < last; ++k)
+                put(base + runs[k].offset, static_cast<std::size_t>(runs[k].length), palette[runs[k].slot]);
+            return;
+        }
+        for (std::size_t k = first; k < last; ++k) {
+            const SlotRun& r = e.runs[k];
+            const std::int64_t y = py + r.dy;
+            const std::int64_t x0 = std::max<std::int64_t>(px + r.x0, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(px + r.x1, band.width - 1);
+            if (x0 > x1) continue;
+            put(band.pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                static_cast<std::size_t>(x1 - x0 + 1), palette[r.slot]);
+        }
+    }
+
+    // Whether the blocks hold their pixels of the colour kept (0: none) as
+    // stand-ins, the others as they are.
+    bool StandInsFor(std::uint32_t kept) const {
+        for (const Entry& e : entries)
+            if (e.standInsFor != kept) return false;
+        return true;
+    }
+
+    // Makes it so (before painting, one thread).
+    void MakeStandInsFor(std::uint32_t kept) {
+        for (Entry& e : entries) {
+            if (e.standInsFor == kept) continue;
+            for (PixelBlock& b : e.blocks.blocks)
+                for (int lane = 0; lane < 4; ++lane) {
+                    if ((b.written >> lane & 1u) == 0) continue;
+                    std::uint32_t& c = b.fixed[lane];
+                    c |= 0xFF000000u;  // the colour itself
+                    if (c == kept) c &= 0x00FFFFFFu;
+                }
+            e.standInsFor = kept;
+        }
+    }
+
+    // Writes the blocks of the place whose rows lie in the band (with
+    // darker, blocks of the place's darker colour); the place needs no
+    // column clipped.
+    template <PlaceWrite way, bool darkerBlocks>
+    static void WriteBlocks(const Band& band, const PlacedStamp& at, const Entry& e, const BlockList& list,
+                            std::uint32_t under, std::uint32_t standIn) {
+        const std::int64_t py = at.y;
+        const std::int64_t r0 = std::max<std::int64_t>(band.rowLo - py, e.extent.y0) - e.extent.y0;
+        const std::int64_t r1 = std::min<std::int64_t>(band.rowHi - 1 - py, e.extent.y1) - e.extent.y0;
+        const PixelBlock* block = list.blocks.data() + list.rows[static_cast<std::size_t>(r0)];
+        const PixelBlock* end = list.blocks.data() + list.rows[static_cast<std::size_t>(r1 + 1)];
+        std::uint32_t* base = band.pixels + (py * std::int64_t{band.width} + at.x);
+#if defined(__SSE2__)
+        const __m128i kept = _mm_set1_epi32(static_cast<int>(under));
+        const std::uint32_t darkerPixel = way == PlaceWrite::kKeepStandIn && at.darker == under ? standIn : at.darker;
+        const __m128i darker = _mm_set1_epi32(static_cast<int>(darkerPixel));
+        const __m128i standIns = _mm_set1_epi32(static_cast<int>(standIn));
+        for (; block != end; ++block) {
+            auto* q = reinterpret_cast<__m128i*>(base + block->offset);
+            const __m128i d = _mm_loadu_si128(q);
+            if constexpr (way == PlaceWrite::kRestore) {
+                const __m128i back = _mm_cmpeq_epi32(d, standIns);
+                _mm_storeu_si128(q, _mm_or_si128(_mm_andnot_si128(back, d), _mm_and_si128(back, kept)));
+                continue;
+            }
+            const __m128i c = darkerBlocks ? darker : _mm_load_si128(reinterpret_cast<const __m128i*>(block->fixed));
+            __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks[block->written]));
+            if constexpr (way != PlaceWrite::kOver) w = _mm_andnot_si128(_mm_cmpeq_epi32(d, kept), w);
+            _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(w, c), _mm_andnot_si128(w, d)));
+        }
+#else
+        const std::uint32_t darkerPixel = way == PlaceWrite::kKeepStandIn && at.darker == under ? standIn : at.darker;
+        for (; block != end; ++block) {
+            std::uint32_t* q = base + block->offset;
+            for (int lane = 0; lane < 4; ++lane) {
+                if ((block->written >> lane & 1u) == 0) continue;
+                if constexpr (way == PlaceWrite::kRestore) {
+                    if (q[lane] == standIn) q[lane] = under;
+                    continue;
+                }
+                const std::uint32_t c = darkerBlocks ? darkerPixel : block->fixed[lane];
+                if (way == PlaceWrite::kOver || q[lane] != under) q[lane] = c;
+            }
+        }
+#endif
+    }
+
+    // Writes the place, clipped to the band.
+    template <PlaceWrite way>
+    void WritePlace(const Band& band, const PlacedStamp& at, std::uint32_t under, std::uint32_t standIn) const {
+        const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
+        const std::int64_t px = at.x, py = at.y;
+        if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) return;
+        // Over all: the runs, which only store. Keeping a colour reads the
+        // pixels anyway: the blocks, whatever the runs' lengths.
+        if (way != PlaceWrite::kOver && e.blockOffsets && px + e.extent.x0 >= 0 && px + e.blockRight < band.width) {
+            if (way != PlaceWrite::kRestore) {
+                WriteBlocks<way, false>(band, at, e, e.blocks, under, standIn);
+                WriteBlocks<way, true>(band, at, e, e.darkerBlocks, under, standIn);
+                return;
+            }
+            WriteBlocks<way, false>(band, at, e, e.keptBlocks, under, standIn);
+            if (at.darker == under) WriteBlocks<way, false>(band, at, e, e.darkerBlocks, under, standIn);
+            return;
+        }
+        const auto colourOf = [&](std::uint32_t colour) {
+            return way == PlaceWrite::kKeepStandIn && colour == under ? standIn : colour;
+        };
+        const auto put = [&](std::uint32_t* q, std::size_t n, std::uint32_t colour) {
+            const std::uint32_t c = colourOf(colour);
             do {
-                *q = colour;
+                if constexpr (way == PlaceWrite::kOver) *q = c;
+                else if constexpr (way == PlaceWrite::kRestore) *q = *q == standIn ? under : *q;
+                else if (*q != under) *q = c;
+                ++q;
+            } while (--n != 0);
+        };
+        const auto putColumn = [&](std::uint32_t* q, std::size_t n, std::size_t stride, std::uint32_t colour) {
+            const std::uint32_t c = colourOf(colour);
+            do {
+                if constexpr (way == PlaceWrite::kOver) *q = c;
+                else if constexpr (way == PlaceWrite::kRestore) *q = *q == standIn ? under : *q;
+                else if (*q != under) *q = c;
                 q += stride;
             } while (--n != 0);
         };
+        ForEachRun(band, at, put, putColumn);
+    }
+
+    // Whether the place has pixels of the colour under.
+    bool WritesColour(const PlacedStamp& at, std::uint32_t colour) const {
+        const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
+        for (std::size_t k = 0; k < e.slotPixels.size(); ++k)
+            if ((static_cast<int>(k) == e.darkerSlot ? at.darker : e.slotPixels[k]) == colour) return true;
+        return false;
+    }
+
+    // The places, clipped to the band, in order. With keep, pixels that
+    // had the colour under before stay: a pixel is written only where it is
+    // not that colour, and a figure's own pixels of that colour are written
+    // as a stand-in (the colour with an alpha byte of 0, which no pixel of a
+    // frame has) and turned back at the end, so that a pixel a place made
+    // that colour is still painted over by the places after it.
+    void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
         if (!keep) {
-            ForEachRun(band, places, count, fill, fillColumn);
+            for (int p = 0; p < count; ++p) WritePlace<PlaceWrite::kOver>(band, places[p], 0, 0);
             return;
         }
-        // the box the places reach within the band
-        std::int64_t x0 = band.width, x1 = -1, y0 = band.rowHi, y1 = band.rowLo - 1;
+        const std::uint32_t standIn = under & 0x00FFFFFFu;
+        bool standIns = false;
         for (int p = 0; p < count; ++p) {
-            const Entry& e = entries[static_cast<std::size_t>(places[p].stamp)];
-            x0 = std::min<std::int64_t>(x0, std::int64_t{places[p].x} + e.extent.x0);
-            x1 = std::max<std::int64_t>(x1, std::int64_t{places[p].x} + e.extent.x1);
-            y0 = std::min<std::int64_t>(y0, std::int64_t{places[p].y} + e.extent.y0);
-            y1 = std::max<std::int64_t>(y1, std::int64_t{places[p].y} + e.extent.y1);
-        }
-        x0 = std::max<std::int64_t>(x0, 0) & ~std::int64_t{63};  // whole words of the mask
-        x1 = std::min<std::int64_t>(x1, band.width - 1);
-        y0 = std::max<std::int64_t>(y0, band.rowLo);
-        y1 = std::min<std::int64_t>(y1, band.rowHi - 1);
-        if (x0 > x1 || y0 > y1) return;
-        const std::size_t words = static_cast<std::size_t>((x1 - x0) / 64 + 1);
-        thread_local std::vector<std::uint64_t> kept;
-        kept.resize(words * static_cast<std::size_t>(y1 - y0 + 1));
-        const std::size_t stride = static_cast<std::size_t>(band.width);
-        for (std::int64_t y = y0; y <= y1; ++y) {
-            const std::uint32_t* row = band.pixels + static_cast<std::size_t>(y) * stride;
-            std::uint64_t* bits = kept.data() + static_cast<std::size_t>(y - y0) * words;
-            for (std::size_t w = 0; w < words; ++w) {
-                const std::int64_t from = x0 + static_cast<std::int64_t>(w) * 64;
-                const std::int64_t to = std::min<std::int64_t>(from + 64, x1 + 1);
-                std::uint64_t word = 0;
-                std::int64_t x = from;
-#if defined(__SSE2__)
-                const __m128i u = _mm_set1_epi32(static_cast<int>(under));
-                for (; x + 4 <= to; x += 4) {
-                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                    const auto m = static_cast<std::uint64_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, u))));
-                    word |= m << (x - from);
-                }
-#endif
-                for (; x < to; ++x) word |= static_cast<std::uint64_t>(row[x] == under) << (x - from);
-                bits[w] = word;
+            if (WritesColour(places[p], under)) {
+                standIns = true;
+                WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
+            } else {
+                WritePlace<PlaceWrite::kKeep>(band, places[p], under, standIn);
             }
         }
-        ForEachRun(band, places, count, fill, fillColumn);
-        for (std::int64_t y = y0; y <= y1; ++y) {
-            std::uint32_t* row = band.pixels + static_cast<std::size_t>(y) * stride;
-            const std::uint64_t* bits = kept.data() + static_cast<std::size_t>(y - y0) * words;
-            for (std::size_t w = 0; w < words; ++w)
-                for (std::uint64_t word = bits[w]; word != 0; word &= word - 1)
-                    row[x0 + static_cast<std::int64_t>(w) * 64 + __builtin_ctzll(word)] = under;
-        }
+        if (!standIns) return;
+        for (int p = 0; p < count; ++p)
+            if (WritesColour(places[p], under)) WritePlace<PlaceWrite::kRestore>(band, places[p], under, standIn);
     }
 };
 
@@ -1402,6 +1563,42 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
     if (!e.runs.empty()) {
         e.extent = Box{e.runs.front().x0, e.runs.front().dy, e.runs.front().x1, e.runs.back().dy};
         for (const SlotRun& r : e.runs) e.extent.x0 = std::min(e.extent.x0, r.x0), e.extent.x1 = std::max(e.extent.x1, r.x1);
+        // the blocks: each starts at the first pixel of its row not yet taken
+        const std::int64_t rows = std::int64_t{e.extent.y1} - e.extent.y0 + 1;
+        e.blocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
+        e.darkerBlocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
+        e.blockRight = e.extent.x0;
+        for (std::int64_t r = 0; r < rows; ++r) {
+            e.blocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
+            e.darkerBlocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
+            const std::int64_t y = r + e.extent.y0 - top;
+            const std::uint32_t* row = fs.pixels.data() + y * w;
+            for (std::int64_t x = 0; x < w;) {
+                if (row[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                PixelBlock b{}, darker{};
+                b.dy = darker.dy = static_cast<std::int32_t>(y + top);
+                b.dx = darker.dx = static_cast<std::int32_t>(x + left);
+                for (int lane = 0; lane < 4 && x + lane < w; ++lane) {
+                    const std::uint32_t code = row[x + lane];
+                    if (code == 0) continue;
+                    if (static_cast<int>(code - 1) == e.darkerSlot) {
+                        darker.written |= 1u << lane;
+                    } else {
+                        b.written |= 1u << lane;
+                        b.fixed[lane] = e.slotPixels[code - 1];
+                    }
+                }
+                e.blockRight = std::max(e.blockRight, b.dx + 3);
+                if (b.written != 0) e.blocks.blocks.push_back(b);
+                if (darker.written != 0) e.darkerBlocks.blocks.push_back(darker);
+                x += 4;
+            }
+        }
+        e.blocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
+        e.darkerBlocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
     }
     e.lastUse = fs.calls;
     fs.entries.push_back(std::move(e));
@@ -1427,6 +1624,13 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
     }
     if (width_ <= 0 || height_ <= 0) return true;
     fs.OffsetsFor(width_);
+    const std::uint32_t kept = under != nullptr ? raster::ToPixel(*under) : 0u;
+    if (!fs.StandInsFor(kept)) {
+        // figures recorded before are painted with the blocks as they are
+        if (!strips_->figurePlaces.empty()) Finish();
+        fs.MakeStandInsFor(kept);
+    }
+    if (under != nullptr) fs.KeptBlocksFor(kept);
     Strips& s = *strips_;
     const bool direct = s.way == Strips::Way::kDirect;
     const std::size_t lists = direct ? 1 : static_cast<std::size_t>(s.stripCount);

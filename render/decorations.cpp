@@ -232,27 +232,39 @@ void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewS
 void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints) {
     const Point* base = f.design.Outline.data();
     const Point* src = f.LastSource != nullptr ? f.LastSource : base;
+    const Extended s = f.view.DisplayScale;
+    // made in place: a copy put together on the stack and then moved costs
+    // more than its numbers here
+    Copy& c = copies_.emplace_back();
     AffineMap a;
     if (src != base) {
         // A frame turns and mirrors its copies a few ways only: the linear
         // part of a way met before is taken again (the same numbers give the
-        // same part), only the shift is new.
+        // same part, and the same part in pixels), only the shift is new.
         const CopyDirections q = DirectionsOf(src, reference_);
         auto known = std::find_if(linearParts_.begin(), linearParts_.end(), [&](const KnownPart& k) { return k.q == q; });
         if (known == linearParts_.end()) {
             if (linearParts_.size() >= 64) linearParts_.clear();
-            linearParts_.push_back(KnownPart{q, LinearPartOnto(base, q, reference_)});
+            KnownPart part{q, LinearPartOnto(base, q, reference_), 0, 0, 0, 0};
+            part.m11 = static_cast<double>(s * part.a.a11);
+            part.m12 = static_cast<double>(s * part.a.a12);
+            part.m21 = static_cast<double>(s * part.a.a21);
+            part.m22 = static_cast<double>(s * part.a.a22);
+            linearParts_.push_back(part);
             known = linearParts_.end() - 1;
         }
         a = known->a;
         ShiftOnto(a, base, src, reference_);
+        c.m11 = known->m11;
+        c.m12 = known->m12;
+        c.m21 = known->m21;
+        c.m22 = known->m22;
+    } else {
+        c.m11 = static_cast<double>(s * a.a11);
+        c.m12 = static_cast<double>(s * a.a12);
+        c.m21 = static_cast<double>(s * a.a21);
+        c.m22 = static_cast<double>(s * a.a22);
     }
-    const Extended s = f.view.DisplayScale;
-    Copy c{};
-    c.m11 = static_cast<double>(s * a.a11);
-    c.m12 = static_cast<double>(s * a.a12);
-    c.m21 = static_cast<double>(s * a.a21);
-    c.m22 = static_cast<double>(s * a.a22);
     c.tx = static_cast<double>(s * (a.tx + f.LastOffsetX) + f.CentreX);
     c.ty = static_cast<double>(s * (a.ty + f.LastOffsetY) + f.CentreY);
     c.fill = fill;
@@ -263,7 +275,6 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
         c.realCount = static_cast<std::uint32_t>(realPoints->size());
     }
     if (nearBorder_) pixels_.insert(pixels_.end(), f.ScreenPolygon.begin(), f.ScreenPolygon.begin() + outlineCount_);
-    copies_.push_back(c);
 }
 
 namespace {

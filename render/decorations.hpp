@@ -177,10 +177,11 @@ private:
     };
     std::vector<LinearPart> parts_;
     // NoteCopy: the linear parts met in this frame, by where they put the
-    // reference points.
+    // reference points, and each in pixels (times the display scale).
     struct KnownPart {
         CopyDirections q;
         AffineMap a;
+        double m11, m12, m21, m22;
     };
     std::vector<KnownPart> linearParts_;
     std::vector<std::int32_t> partOf_;

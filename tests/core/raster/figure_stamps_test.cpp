@@ -78,10 +78,10 @@ std::vector<FigureData> Figures(int variant) {
     return figures;
 }
 
-// The background: tiles with black borders, so that a kept colour has
-// pixels to keep.
-void DrawTiles(Canvas& c, int w, int h) {
-    c.SetPenColor(kBlack);
+// The background: tiles with borders of the given colour, so that a kept
+// colour has pixels to keep.
+void DrawTiles(Canvas& c, int w, int h, Color border = kBlack) {
+    c.SetPenColor(border);
     for (int y = -20, row = 0; y < h + 20; y += 37, ++row)
         for (int x = -20 + (row % 2) * 15, col = 0; x < w + 20; x += 41, ++col) {
             c.SetBrushColor(kFills[static_cast<std::size_t>(row + col) % 3]);
@@ -132,27 +132,30 @@ TEST(RasterCanvasFigures, FiguresAtGiveThePixelsOfEveryShapeAtEveryPlace) {
     using Way = test::PaintingWay;
     const Way ways[] = {test::kPaintedDirectly, test::kInStripsOnOneThread, test::kInStripsOnTwoThreads,
                         {"directly again, another width", RasterCanvas::Threads::kOne, 310, 190}};
-    const Color black = kBlack;
+    // Black borders kept under figures that have black pixels and darker
+    // pixels that come out black; borders of a colour no figure has.
+    const Color black = kBlack, blue = 0x00906030;
     // One canvas for every frame, so that its stamps are kept from frame to
     // frame while figures, sizes and ways change.
     RasterCanvas fast;
     int frame = 0;
     for (const Way& way : ways)
         for (const int variant : {0, 1, 0})
-            for (const Color* under : {static_cast<const Color*>(nullptr), &black}) {
+            for (const Color* under : {static_cast<const Color*>(nullptr), &black, &blue}) {
                 SCOPED_TRACE(std::string(way.name) + ", variant " + std::to_string(variant) +
-                             (under != nullptr ? ", borders kept" : ""));
+                             (under == &black ? ", black borders kept" : under == &blue ? ", blue borders kept" : ""));
+                const Color border = under != nullptr ? *under : kBlack;
                 std::vector<FigureData> figures = Figures(variant);
                 std::mt19937 rng(static_cast<unsigned>(++frame));
                 const auto places = RandomPlaces(rng, way.width, way.height, way.width * way.height / 400, 4);
                 RasterCanvas reference;
                 reference.SetThreads(RasterCanvas::Threads::kOne);
                 reference.Reset(way.width, way.height);
-                DrawTiles(reference, way.width, way.height);
+                DrawTiles(reference, way.width, way.height, border);
                 DrawOneByOne(reference, figures, places, under);
                 fast.SetThreads(way.threads);
                 fast.Reset(way.width, way.height);
-                DrawTiles(fast, way.width, way.height);
+                DrawTiles(fast, way.width, way.height, border);
                 std::vector<Figure> views;
                 for (FigureData& f : figures) views.push_back(f.View());
                 ASSERT_TRUE(fast.FiguresAt(views.data(), static_cast<int>(views.size()), places.data(),
