@@ -56,6 +56,8 @@ constexpr std::uint32_t JobOf(std::uint64_t w) { return static_cast<std::uint32_
 constexpr int StripsOf(std::uint64_t w) { return static_cast<int>((w >> 16) & 0xFFFFu); }
 constexpr int NextOf(std::uint64_t w) { return static_cast<int>(w & 0xFFFFu); }
 constexpr int kMaxStrips = 0xFFFF;
+// How many recorded calls ahead a strip's painting fetches the points.
+constexpr std::size_t kPrefetchAhead = 2;
 
 }  // namespace
 
@@ -699,8 +701,19 @@ struct RasterCanvas::Strips {
 
     void PaintStripPixels(BandPainter& painter, int s) const {
         const Band band{pixels, width, height, s * stripRows, std::min(height, (s + 1) * stripRows)};
-        for (const std::uint32_t i : reaching[static_cast<std::size_t>(s)]) {
-            const Command& c = commands[i];
+        const std::vector<std::uint32_t>& list = reaching[static_cast<std::size_t>(s)];
+        const std::size_t listSize = list.size();
+        for (std::size_t at = 0; at < listSize; ++at) {
+            const Command& c = commands[list[at]];
+            // The points of the calls a little ahead are fetched while this
+            // one is painted (the recording is far larger than the cache).
+            if (at + kPrefetchAhead < listSize) {
+                const Command& ahead = commands[list[at + kPrefetchAhead]];
+                const char* p = reinterpret_cast<const char*>(points.data() + ahead.first);
+                const std::size_t bytes = static_cast<std::size_t>(ahead.count) * sizeof(IntPoint);
+                for (std::size_t b = 0; b < bytes && b < 512; b += 64) __builtin_prefetch(p + b);
+            }
+            if (at + 2 * kPrefetchAhead < listSize) __builtin_prefetch(&commands[list[at + 2 * kPrefetchAhead]]);
             switch (c.kind) {
                 case Command::kClear: painter.Clear(band, raster::ToPixel(kWhite)); break;
                 case Command::kPolygon: painter.Polygon(band, c.ds, points.data() + c.first, c.count, c.box); break;
