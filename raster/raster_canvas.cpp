@@ -25,8 +25,11 @@ using raster::DrawState;
 using Clock = std::chrono::steady_clock;
 
 // Pixels of one strip: a strip stays in the cache while all calls that
-// reach it are applied (about the size of a core's L2 cache).
-constexpr std::int64_t kStripBytes = std::int64_t{1} << 20;
+// reach it are applied. Twice a core's L2 cache measured faster than once
+// (136 rows at 3840 pixels): a tile that crosses a strip's edge is set up
+// in both strips, and at 4K about half the tiles of 45 rows did so in
+// strips of 68 rows; the shared cache holds a strip of 2 MiB as well.
+constexpr std::int64_t kStripBytes = std::int64_t{1} << 21;
 // Frames up to this size are painted directly (the design size is 2.1 MiB).
 constexpr std::int64_t kDirectBytes = std::int64_t{5} << 19;
 // Frames below this many pixels are painted on one thread in the automatic
