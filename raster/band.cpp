@@ -26,6 +26,20 @@ inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
         return;
     }
+    // The short spans at a tile's tips: two stores that overlap where n is
+    // not their width, instead of a loop whose length changes every row.
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+        return;
+    }
+    if (n >= 2) {
+        const std::uint64_t two = (std::uint64_t{colour} << 32) | colour;
+        std::memcpy(p, &two, 8);
+        std::memcpy(p + n - 2, &two, 8);
+        return;
+    }
 #endif
     for (std::size_t i = 0; i < n; ++i) p[i] = colour;
 }
