@@ -26,64 +26,56 @@ inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 4), v);
         return;
     }
+    // The short spans at a tile's tips: two stores that overlap where n is
+    // not their width, instead of a loop whose length changes every row.
+    if (n >= 4) {
+        const __m128i v = _mm_set1_epi32(static_cast<int>(colour));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v);
+        return;
+    }
+    if (n >= 2) {
+        const std::uint64_t two = (std::uint64_t{colour} << 32) | colour;
+        std::memcpy(p, &two, 8);
+        std::memcpy(p + n - 2, &two, 8);
+        return;
+    }
 #endif
     for (std::size_t i = 0; i < n; ++i) p[i] = colour;
 }
 
 // A line whose pixels all lie inside the buffer: no clipping, no checks.
-// Same pixels as raster::ForEachLinePixel.
-void LineInside(std::uint32_t* pixels, std::size_t stride, int x0, int y0, int x1, int y1,
-                std::uint32_t colour) {
-    const int adx = x1 > x0 ? x1 - x0 : x0 - x1;
-    const int ady = y1 > y0 ? y1 - y0 : y0 - y1;
-    if (adx >= ady) {
-        if (x1 < x0) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int len = x1 - x0;
-        const int db = y1 - y0;
-        std::uint32_t* p = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
-        int t = 0;
-        if (db >= 0) {
-            for (int k = 0;; ++k, ++p) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t >= len) { t -= len; p += stride; }
-            }
-        } else {
-            for (int k = 0;; ++k, ++p) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t < 0) { t += len; p -= stride; }
-            }
-        }
-    } else {
-        if (y1 < y0) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        const int len = y1 - y0;
-        const int db = x1 - x0;
-        std::uint32_t* p = pixels + static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x0);
-        int t = 0;
-        if (db >= 0) {
-            for (int k = 0;; ++k, p += stride) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t >= len) { t -= len; ++p; }
-            }
-        } else {
-            for (int k = 0;; ++k, p += stride) {
-                *p = colour;
-                if (k == len) break;
-                t += db;
-                if (t < 0) { t += len; --p; }
-            }
-        }
+// Same pixels as raster::ForEachLinePixel: from the end that is lower on
+// the longer axis, one pixel per step along it, the shorter axis at
+// floor(k db / len) of the start. One walk for all eight directions (the
+// pointer steps chosen up front, the minor step taken without a branch):
+// the edges of a tile are a few pixels long and turn every few edges, so
+// choosing a loop per direction cost more than the walk.
+inline void LineInside(std::uint32_t* pixels, std::ptrdiff_t stride, int x0, int y0, int x1, int y1,
+                       std::uint32_t colour) {
+    const int dx = x1 - x0, dy = y1 - y0;
+    const int adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    const bool alongX = adx >= ady;
+    const bool fromEnd = alongX ? dx < 0 : dy < 0;  // start at (x1, y1)
+    const int sx = fromEnd ? x1 : x0, sy = fromEnd ? y1 : y0;
+    const int len = alongX ? adx : ady;
+    const int minor = alongX ? (fromEnd ? -dy : dy) : (fromEnd ? -dx : dx);
+    const int step = minor < 0 ? -minor : minor;
+    const std::ptrdiff_t major = alongX ? 1 : stride;
+    const std::ptrdiff_t across = alongX ? (minor < 0 ? -stride : stride) : (minor < 0 ? -1 : 1);
+    // t counts towards the next step across: for a rising minor axis the
+    // remainder of k db / len, for a falling one len - 1 minus it, so that
+    // both step when t reaches len (floor in both directions).
+    int t = minor < 0 ? len - 1 : 0;
+    std::uint32_t* p = pixels + static_cast<std::ptrdiff_t>(sy) * stride + sx;
+    for (int k = 0;; ++k) {
+        *p = colour;
+        if (k == len) break;
+        p += major;
+        t += step;
+        const bool over = t >= len;
+        t -= over ? len : 0;
+        p += over ? across : 0;
     }
 }
 
@@ -142,7 +134,7 @@ void BandPainter::Outline(const Band& band, const DrawState& ds, const IntPoint*
         for (int k = 0; k < count; ++k) {
             const IntPoint& a = points[k];
             const IntPoint& b = points[k + 1 == count ? 0 : k + 1];
-            LineInside(pixels, stride, a.x, a.y, b.x, b.y, colour);
+            LineInside(pixels, static_cast<std::ptrdiff_t>(stride), a.x, a.y, b.x, b.y, colour);
         }
         return;
     }
@@ -158,7 +150,7 @@ void BandPainter::Outline(const Band& band, const DrawState& ds, const IntPoint*
         const std::int32_t xLo = std::min(a.x, b.x), xHi = std::max(a.x, b.x);
         if (xHi < 0 || xLo >= band.width) continue;
         if (xLo >= 0 && xHi < band.width && yLo >= band.rowLo && yHi < band.rowHi) {
-            LineInside(pixels, stride, a.x, a.y, b.x, b.y, colour);
+            LineInside(pixels, static_cast<std::ptrdiff_t>(stride), a.x, a.y, b.x, b.y, colour);
             continue;
         }
         ForEachLinePixel(a.x, a.y, b.x, b.y, clip, [&](i64 x, i64 y) {

@@ -27,8 +27,11 @@ using raster::DrawState;
 using Clock = std::chrono::steady_clock;
 
 // Pixels of one strip: a strip stays in the cache while all calls that
-// reach it are applied (about the size of a core's L2 cache).
-constexpr std::int64_t kStripBytes = std::int64_t{1} << 20;
+// reach it are applied. Twice a core's L2 cache measured faster than once
+// (136 rows at 3840 pixels): a tile that crosses a strip's edge is set up
+// in both strips, and at 4K about half the tiles of 45 rows did so in
+// strips of 68 rows; the shared cache holds a strip of 2 MiB as well.
+constexpr std::int64_t kStripBytes = std::int64_t{1} << 21;
 // Frames up to this size are painted directly (the design size is 2.1 MiB).
 constexpr std::int64_t kDirectBytes = std::int64_t{5} << 19;
 // Frames below this many pixels are painted on one thread in the automatic
@@ -58,6 +61,8 @@ constexpr std::uint32_t JobOf(std::uint64_t w) { return static_cast<std::uint32_
 constexpr int StripsOf(std::uint64_t w) { return static_cast<int>((w >> 16) & 0xFFFFu); }
 constexpr int NextOf(std::uint64_t w) { return static_cast<int>(w & 0xFFFFu); }
 constexpr int kMaxStrips = 0xFFFF;
+// How many recorded calls ahead a strip's painting fetches the points.
+constexpr std::size_t kPrefetchAhead = 2;
 
 }  // namespace
 
@@ -941,8 +946,19 @@ struct RasterCanvas::Strips {
 
     void PaintStripPixels(BandPainter& painter, int s) const {
         const Band band{pixels, width, height, s * stripRows, std::min(height, (s + 1) * stripRows)};
-        for (const std::uint32_t i : reaching[static_cast<std::size_t>(s)]) {
-            const Command& c = commands[i];
+        const std::vector<std::uint32_t>& list = reaching[static_cast<std::size_t>(s)];
+        const std::size_t listSize = list.size();
+        for (std::size_t at = 0; at < listSize; ++at) {
+            const Command& c = commands[list[at]];
+            // The points of the calls a little ahead are fetched while this
+            // one is painted (the recording is far larger than the cache).
+            if (at + kPrefetchAhead < listSize) {
+                const Command& ahead = commands[list[at + kPrefetchAhead]];
+                const char* p = reinterpret_cast<const char*>(points.data() + ahead.first);
+                const std::size_t bytes = static_cast<std::size_t>(ahead.count) * sizeof(IntPoint);
+                for (std::size_t b = 0; b < bytes && b < 512; b += 64) __builtin_prefetch(p + b);
+            }
+            if (at + 2 * kPrefetchAhead < listSize) __builtin_prefetch(&commands[list[at + 2 * kPrefetchAhead]]);
             switch (c.kind) {
                 case Command::kClear: painter.Clear(band, raster::ToPixel(kWhite)); break;
                 case Command::kPolygon: painter.Polygon(band, c.ds, points.data() + c.first, c.count, c.box); break;

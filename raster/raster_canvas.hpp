@@ -14,7 +14,7 @@
 //
 //  * In strips, on the calling thread: the calls are recorded (a copy of the
 //    drawing state and of the points) and, for every strip of rows (about
-//    1 MiB of pixels, a core's L2 cache), the indices of the calls that can
+//    2 MiB of pixels, within the cache), the indices of the calls that can
 //    reach it. The read of the pixels paints the strips one after another:
 //    a strip is made white and then gets every call that reaches it, in the
 //    order of the calls, while it sits in the cache. A 4K frame is far larger than the

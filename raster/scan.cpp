@@ -71,7 +71,11 @@ void SpanScanner::WalkEdge(IntPoint a, IntPoint b, i64 lo, i64 hi, i64 w, bool s
         // 32 bits, where the division is cheaper.
         const i64 m = (2 * (lo - a.y) + 1) * dx - dy;
         i64 q;
-        if (m >= INT32_MIN && m <= INT32_MAX && d <= INT32_MAX) {
+        if (m >= -d && m <= d) {
+            // within a step of a.x, as on the first row of every edge steeper
+            // than 45 degrees: no division
+            q = (m > 0) - (m == -d);
+        } else if (m >= INT32_MIN && m <= INT32_MAX && d <= INT32_MAX) {
             const auto m32 = static_cast<std::int32_t>(m), d32 = static_cast<std::int32_t>(d);
             q = m32 / d32 + (m32 % d32 > 0);
         } else {

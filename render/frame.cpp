@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "model/outline_check.hpp"
 #include "model/plane_geometry.hpp"
 #include "model/type_rules.hpp"
@@ -229,6 +233,8 @@ bool PrepareSmooth(const TileDesign& d, RealFrame& r) {
     return FindReferencePoints(d.Outline.data(), n, r.Reference);
 }
 
+}  // namespace
+
 // The estimated cost of drawing a polygon into an area of w x h pixels, in
 // about nanoseconds: its points, the rows its edges cross within the area
 // (the scan converter's crossings) and the pixels of its box within the area.
@@ -240,7 +246,46 @@ std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int3
     const auto within = [rows](std::int32_t v) { return std::min(std::max(v, 0), rows); };
     std::int64_t crossings = std::abs(within(p[0].y) - within(p[count - 1].y));
     std::int32_t x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
-    for (int k = 1; k < count; ++k) {
+    int k = 1;
+#if defined(__SSE2__)
+    // Two points (x, y, x, y) at a time while the sum of the clamped rises
+    // and falls fits 32 bits. SSE2 has no 32-bit minimum or maximum: a
+    // comparison and a blend.
+    static_assert(sizeof(IntPoint) == 8);
+    if (count >= 3 && std::int64_t{rows} * count < (std::int64_t{1} << 31)) {
+        const auto load = [](const IntPoint* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        const auto pick = [](__m128i mask, __m128i a, __m128i b) {
+            return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+        };
+        const __m128i top = _mm_set1_epi32(rows);
+        const auto clamp = [&](__m128i v) {
+            v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);  // below 0: 0
+            return pick(_mm_cmpgt_epi32(v, top), top, v);
+        };
+        __m128i lo = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+        __m128i hi = lo;
+        __m128i sum = _mm_setzero_si128();
+        for (; k + 2 <= count; k += 2) {
+            const __m128i v = load(p + k);
+            lo = pick(_mm_cmplt_epi32(v, lo), v, lo);
+            hi = pick(_mm_cmpgt_epi32(v, hi), v, hi);
+            const __m128i d = _mm_sub_epi32(clamp(v), clamp(load(p + k - 1)));
+            const __m128i sign = _mm_srai_epi32(d, 31);
+            sum = _mm_add_epi32(sum, _mm_sub_epi32(_mm_xor_si128(d, sign), sign));
+        }
+        alignas(16) std::int32_t l[4], u[4], c[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(l), lo);
+        _mm_store_si128(reinterpret_cast<__m128i*>(u), hi);
+        _mm_store_si128(reinterpret_cast<__m128i*>(c), sum);
+        x0 = std::min(l[0], l[2]);
+        y0 = std::min(l[1], l[3]);
+        x1 = std::max(u[0], u[2]);
+        y1 = std::max(u[1], u[3]);
+        crossings += std::int64_t{c[1]} + c[3];
+    }
+#endif
+    for (; k < count; ++k) {
         crossings += std::abs(within(p[k].y) - within(p[k - 1].y));
         x0 = std::min(x0, p[k].x); x1 = std::max(x1, p[k].x);
         y0 = std::min(y0, p[k].y); y1 = std::max(y1, p[k].y);
@@ -252,7 +297,6 @@ std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int3
     return kWorkPerCopy + kWorkPerPoint * count + kWorkPerCrossing * crossings + pixels / 2;
 }
 
-}  // namespace
 
 std::int64_t TilingBudgetOf(const ViewSettings& view) {
     const std::int64_t pixels = static_cast<std::int64_t>(std::max<std::int32_t>(view.Width, 0)) *

@@ -109,6 +109,11 @@ inline constexpr std::int64_t kWorkPerCopy = 32;
 inline constexpr std::int64_t kWorkPerPoint = 10;
 inline constexpr std::int64_t kWorkPerCrossing = 8;
 
+// The work of drawing a polygon into an area of w x h pixels: a copy, its
+// points, the rows its edges cross within the area (each end clamped to
+// the rows 0 .. h first) and half the pixels of its box within the area.
+std::int64_t PolygonWork(const IntPoint* points, int count, std::int32_t w, std::int32_t h);
+
 // Charges work to the frame's tiling budget; false (and TilingCut set) when
 // the budget does not cover it, or was used up before.
 bool ChargeTiling(FrameContext& f, std::int64_t work);

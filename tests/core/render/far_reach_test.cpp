@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
@@ -92,6 +93,33 @@ TEST(FarReachingTile, InitialTilesAreNeverCut) {
                 EXPECT_FALSE(PaintFrame(InitialDesign(type, N), test::MakeView(3, a.w, a.h), canvas).TilingCut)
                     << "type " << type << ", N = " << N << ", " << a.w << " x " << a.h;
             }
+}
+
+// The charge of a drawn polygon, worked out by hand: its ends clamped to the
+// area's rows before the rows it crosses are counted, its box clipped to the
+// area. Point counts odd and even, so that every point meets both the
+// two-at-a-time part of the sum and its rest.
+TEST(FarReachingTile, APolygonIsChargedTheRowsItCrossesWithinTheArea) {
+    struct Case {
+        const char* what;
+        std::vector<IntPoint> points;
+        std::int64_t work;
+    };
+    const std::int64_t copy = kWorkPerCopy, point = kWorkPerPoint, row = kWorkPerCrossing;
+    const Case cases[] = {
+        {"inside", {{10, 10}, {20, 10}, {10, 30}}, copy + 3 * point + 40 * row + 11 * 21 / 2},
+        {"above and below the area", {{0, -50}, {40, 20}, {80, 150}, {40, 200}, {-10, 60}},
+         copy + 5 * point + 200 * row + 81 * 101 / 2},
+        {"far out to the sides", {{-5000, 10}, {5000, 10}, {5000, 11}, {-5000, 11}},
+         copy + 4 * point + 2 * row + 101 * 2 / 2},
+        {"zigzag through all rows", {{0, -20}, {10, 150}, {20, -20}, {30, 150}, {40, -20}, {50, 150}, {60, -20},
+                                     {70, 150}, {80, -20}},
+         copy + 9 * point + 800 * row + 81 * 101 / 2},
+        {"wholly below", {{10, 200}, {20, 300}, {30, 250}, {40, 220}}, copy + 4 * point},
+        {"a single point", {{5, 5}}, copy + point + 1 / 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PolygonWork(c.points.data(), static_cast<int>(c.points.size()), 100, 100), c.work) << c.what;
 }
 
 }  // namespace
