@@ -57,6 +57,8 @@ DecorationList TenDecorations() {
     return list;
 }
 
+// threads: 1 = one thread, 0 = the canvas's automatic choice (as the
+// window draws).
 void BM_DecoratedFrame(benchmark::State& state) {
     const int type = static_cast<int>(state.range(0));
     const bool decorated = state.range(1) != 0;
@@ -67,7 +69,7 @@ void BM_DecoratedFrame(benchmark::State& state) {
     view.Height = kHeight;
     view.DisplayScale = DisplayScaleOf(3);
     RasterCanvas canvas;
-    canvas.SetThreads(RasterCanvas::Threads::kOne);
+    canvas.SetThreads(state.range(2) == 1 ? RasterCanvas::Threads::kOne : RasterCanvas::Threads::kAuto);
     for (auto _ : state) {
         canvas.Reset(kWidth, kHeight);
         PaintFrame(st, view, canvas);
@@ -143,8 +145,8 @@ BENCHMARK(BM_DecoratedGeometry)
     ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecoratedFrame)
-    ->ArgNames({"type", "decorated"})
-    ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}})
+    ->ArgNames({"type", "decorated", "threads"})
+    ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_DecoratedFrameCopyByCopy)
