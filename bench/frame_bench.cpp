@@ -486,21 +486,40 @@ void BM_MovedFrame(benchmark::State& state) {
 // the overlay derives the elements of a new outline every time. Painted on
 // one thread. ratio: device pixels per device-independent pixel of a scaled
 // screen (the area, the scale and the overlay's marks and pens grow with it).
+// The overlay cases' design and views: type, zoom (per cent of display size
+// 3), w and h (device-independent pixels, times the pixel ratio) and drag
+// from the arguments.
+struct OverlayCase {
+    TileDesign st;
+    ViewSettings plain, overlay;
+    EditorState editor;
+    IntPoint at;  // the dragged handle's pixel
+    int w = 0, h = 0;
+    bool drag = false;
+
+    OverlayCase(const benchmark::State& state, double ratio) {
+        const int type = static_cast<int>(state.range(0));
+        const double zoom = static_cast<double>(state.range(1)) / 100.0;
+        w = static_cast<int>(std::lround(static_cast<double>(state.range(2)) * ratio));
+        h = static_cast<int>(std::lround(static_cast<double>(state.range(3)) * ratio));
+        drag = state.range(4) != 0;
+        st = InitialDesign(type, 9);
+        plain = Settings(w, h, 3);
+        plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom) * ratio;
+        plain.PixelRatio = ratio;
+        overlay = plain;
+        overlay.ShowSymmetry = true;
+        const std::int32_t handle = FirstHandleIndex(type, st.PointsPerSegment);
+        at = HandlePixel(st, plain, handle);
+        editor = EditorState{handle};
+    }
+};
+
 void OverlayCost(benchmark::State& state, double ratio) {
-    const int type = static_cast<int>(state.range(0));
-    const double zoom = static_cast<double>(state.range(1)) / 100.0;
-    const int w = static_cast<int>(std::lround(static_cast<double>(state.range(2)) * ratio));
-    const int h = static_cast<int>(std::lround(static_cast<double>(state.range(3)) * ratio));
-    const bool drag = state.range(4) != 0;
-    TileDesign st = InitialDesign(type, 9);
-    ViewSettings plain = Settings(w, h, 3);
-    plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom) * ratio;
-    plain.PixelRatio = ratio;
-    ViewSettings overlay = plain;
-    overlay.ShowSymmetry = true;
-    const std::int32_t handle = FirstHandleIndex(type, st.PointsPerSegment);
-    const IntPoint at = HandlePixel(st, plain, handle);
-    const EditorState editor{handle};
+    OverlayCase c(state, ratio);
+    TileDesign& st = c.st;
+    const ViewSettings &plain = c.plain, &overlay = c.overlay;
+    const int w = c.w, h = c.h;
     // one thread: on the shared 2-core machine the timing of two threads
     // varies more than the overlay costs
     RasterCanvas canvas;
@@ -516,7 +535,7 @@ void OverlayCost(benchmark::State& state, double ratio) {
     std::vector<double> without, with;
     int step = 0;
     for (auto _ : state) {
-        if (drag) DragStep(editor, st, plain, at.x + (step & 1), at.y);
+        if (c.drag) DragStep(c.editor, st, plain, c.at.x + (step & 1), c.at.y);
         const bool overlayFirst = (step & 2) != 0;
         const double first = timed(overlayFirst ? overlay : plain);
         const double second = timed(overlayFirst ? plain : overlay);
@@ -548,24 +567,16 @@ void BM_OverlayCostScaled(benchmark::State& state) { OverlayCost(state, static_c
 // picture. Counter: the median in microseconds. Same arguments as
 // BM_OverlayCost.
 void BM_OverlayCostAlone(benchmark::State& state) {
-    const int type = static_cast<int>(state.range(0));
-    const double zoom = static_cast<double>(state.range(1)) / 100.0;
-    const int w = static_cast<int>(state.range(2)), h = static_cast<int>(state.range(3));
-    const bool drag = state.range(4) != 0;
-    TileDesign st = InitialDesign(type, 9);
-    ViewSettings plain = Settings(w, h, 3);
-    plain.DisplayScale = ClampedDisplayScale(plain.DisplayScale * zoom);
-    ViewSettings overlay = plain;
-    overlay.ShowSymmetry = true;
-    const std::int32_t handle = FirstHandleIndex(type, st.PointsPerSegment);
-    const IntPoint at = HandlePixel(st, plain, handle);
-    const EditorState editor{handle};
+    OverlayCase c(state, 1.0);
+    TileDesign& st = c.st;
+    const ViewSettings &plain = c.plain, &overlay = c.overlay;
+    const int w = c.w, h = c.h;
     RasterCanvas canvas;
     canvas.SetThreads(RasterCanvas::Threads::kOne);
     std::vector<double> times;
     int step = 0;
     for (auto _ : state) {
-        if (drag) DragStep(editor, st, plain, at.x + (step & 1), at.y);
+        if (c.drag) DragStep(c.editor, st, plain, c.at.x + (step & 1), c.at.y);
         canvas.Reset(w, h);
         PaintFrame(st, plain, canvas);
         const auto start = std::chrono::steady_clock::now();
