@@ -166,17 +166,7 @@ TEST(RasterCanvasFigures, FiguresAtGiveThePixelsOfEveryShapeAtEveryPlace) {
                 fast.Polyline(line, 2);
                 reference.SetPenColor(0x00123456);
                 reference.Polyline(line, 2);
-                const std::size_t n = static_cast<std::size_t>(way.width) * static_cast<std::size_t>(way.height);
-                const std::uint32_t* a = fast.Pixels();
-                const std::uint32_t* b = reference.Pixels();
-                std::size_t differing = 0, first = n;
-                for (std::size_t k = 0; k < n; ++k)
-                    if (a[k] != b[k]) {
-                        ++differing;
-                        if (first == n) first = k;
-                    }
-                EXPECT_EQ(differing, 0u) << "first at (" << (first % static_cast<std::size_t>(way.width)) << ", "
-                                         << (first / static_cast<std::size_t>(way.width)) << ")";
+                EXPECT_TRUE(test::SamePixels(fast, reference));
             }
 }
 
@@ -211,11 +201,8 @@ TEST(RasterCanvasFigures, StampsDroppedWithinAFrameKeepThePixels) {
             fast.Polyline(line, 2);
             reference.Polyline(line, 2);
         }
-        const std::uint32_t* a = fast.Pixels();
-        const std::uint32_t* b = reference.Pixels();
-        std::size_t differing = 0;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(w) * h; ++k) differing += a[k] != b[k];
-        EXPECT_EQ(differing, 0u) << (threads == RasterCanvas::Threads::kTwo ? "two threads" : "one thread");
+        EXPECT_TRUE(test::SamePixels(fast, reference))
+            << (threads == RasterCanvas::Threads::kTwo ? "two threads" : "one thread");
     }
 }
 

@@ -180,17 +180,8 @@ TEST(RasterCanvasStamps, OneCallGivesThePixelsOfOneCallPerSegmentOrCopy) {
             scene.draw(fast, way.width, way.height);
             scene.draw(slow, way.width, way.height);
             const std::size_t n = static_cast<std::size_t>(way.width) * static_cast<std::size_t>(way.height);
-            const std::uint32_t* a = fast.Pixels();
+            EXPECT_TRUE(test::SamePixels(fast, reference)) << scene.name << ", " << way.name;
             const std::uint32_t* b = reference.Pixels();
-            std::size_t differing = 0, first = n;
-            for (std::size_t k = 0; k < n; ++k)
-                if (a[k] != b[k]) {
-                    ++differing;
-                    if (first == n) first = k;
-                }
-            EXPECT_EQ(differing, 0u) << scene.name << ", " << way.name << ": first at ("
-                                     << (first % static_cast<std::size_t>(way.width)) << ", "
-                                     << (first / static_cast<std::size_t>(way.width)) << ")";
             // and something was drawn at all
             std::size_t white = 0;
             for (std::size_t k = 0; k < n; ++k) white += b[k] == 0xFFFFFFFFu;
