@@ -74,12 +74,23 @@ void FillPixels(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
 
 }  // namespace
 
+// A run of pixels of one row that a thin pen's segment reached: cells
+// [at, at + count) of the pen's coverage, pixels from (column, row) on.
+namespace {
+struct PenRun {
+    int at, count, row, column;
+};
+}  // namespace
+
 struct AaCanvas::Strip {
     raster::CoverageScanner scanner;
     // Thin pens: the coverage of the pen's band per pixel of the strip (the
     // largest that any segment gives), and the pixels in use.
     std::vector<float> pen;
-    std::vector<std::uint32_t> penUsed;
+    std::vector<PenRun> penRuns;
+    // The pixels of one segment to shade: t, q and the cell of each.
+    std::vector<float> shadeT, shadeQ;
+    std::vector<int> shadeAt;
 };
 
 AaCanvas::AaCanvas() = default;
@@ -263,6 +274,88 @@ std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
 
 }  // namespace
 
+namespace {
+
+// A thin pen's band as seen by one segment, in floats for four pixels at a
+// time. The pixel square seen across the segment is a trapezoid from
+// -spread to spread (rising over `ramp`, 1 / top high in between); the
+// part of it below v is, with w = v clamped to [-spread, spread],
+//   0.5 + w / top + (max(0, rampEnd - w)^2 - max(0, w + rampEnd)^2) / area
+// (the straight middle piece, corrected on the two ramps; rampEnd <= 0).
+struct ThinSegment {
+    float half;             // half the pen
+    float spread, invTop, rampEnd, invArea;
+    float ux, uy, len;
+    float capStart, capEnd;  // 1 where the end is round, 0 where not
+    float lowT, highT;       // t outside these does not count (the band runs on)
+    float buttStart, buttEnd;  // 0 at a square end, a large shift otherwise
+};
+
+#if defined(__SSE2__)
+using Lanes = __m128;
+inline Lanes Splat(float v) { return _mm_set1_ps(v); }
+inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
+inline Lanes Sub(Lanes a, Lanes b) { return _mm_sub_ps(a, b); }
+inline Lanes Mul(Lanes a, Lanes b) { return _mm_mul_ps(a, b); }
+inline Lanes Min(Lanes a, Lanes b) { return _mm_min_ps(a, b); }
+inline Lanes Max(Lanes a, Lanes b) { return _mm_max_ps(a, b); }
+inline Lanes Sqrt(Lanes a) { return _mm_sqrt_ps(a); }
+// a where lo <= v <= hi, else 0
+inline Lanes KeepWithin(Lanes a, Lanes v, Lanes lo, Lanes hi) {
+    return _mm_and_ps(a, _mm_and_ps(_mm_cmpge_ps(v, lo), _mm_cmple_ps(v, hi)));
+}
+inline Lanes Load(const float* p) { return _mm_loadu_ps(p); }
+inline void Store(float* p, Lanes v) { _mm_storeu_ps(p, v); }
+constexpr int kLanes = 4;
+#else
+using Lanes = float;
+inline Lanes Splat(float v) { return v; }
+inline Lanes Add(Lanes a, Lanes b) { return a + b; }
+inline Lanes Sub(Lanes a, Lanes b) { return a - b; }
+inline Lanes Mul(Lanes a, Lanes b) { return a * b; }
+inline Lanes Min(Lanes a, Lanes b) { return b < a ? b : a; }
+inline Lanes Max(Lanes a, Lanes b) { return a < b ? b : a; }
+inline Lanes Sqrt(Lanes a) { return std::sqrt(a); }
+inline Lanes KeepWithin(Lanes a, Lanes v, Lanes lo, Lanes hi) { return v >= lo && v <= hi ? a : 0.0f; }
+inline Lanes Load(const float* p) { return *p; }
+inline void Store(float* p, Lanes v) { *p = v; }
+constexpr int kLanes = 1;
+#endif
+
+// The shares of a segment's band of `count` pixels whose centres lie t[m]
+// along and q[m] across the segment: the largest of each and what its cell
+// pen[at[m]] holds stays in the cell. The arrays reach to a multiple of
+// kLanes; the pixels past the count must lie out of reach (q large).
+template <bool Open>
+void ShadePixels(const ThinSegment& s, const float* ts, const float* qs, const int* at, int count, float* pen) {
+    const Lanes spread = Splat(s.spread), negSpread = Splat(-s.spread), invTop = Splat(s.invTop);
+    const Lanes rampEnd = Splat(s.rampEnd), invArea = Splat(s.invArea), zero = Splat(0.0f), halfOne = Splat(0.5f);
+    const auto below = [&](Lanes v) {
+        const Lanes w = Min(Max(v, negSpread), spread);
+        const Lanes lo = Max(Sub(rampEnd, w), zero), hi = Max(Add(w, rampEnd), zero);
+        return Add(Add(halfOne, Mul(w, invTop)), Mul(Sub(Mul(lo, lo), Mul(hi, hi)), invArea));
+    };
+    const Lanes half = Splat(s.half), negHalf = Splat(-s.half), len = Splat(s.len);
+    const Lanes capStart = Splat(s.capStart), capEnd = Splat(s.capEnd);
+    const Lanes lowT = Splat(s.lowT), highT = Splat(s.highT);
+    alignas(16) float shares[kLanes];
+    for (int i = 0; i < count; i += kLanes) {
+        const Lanes t = Load(ts + i), q = Load(qs + i);
+        // Beyond a round end the distance is to the end point.
+        const Lanes o = Add(Mul(capStart, Max(Sub(zero, t), zero)), Mul(capEnd, Max(Sub(t, len), zero)));
+        const Lanes d = Sqrt(Add(Mul(q, q), Mul(o, o)));
+        Lanes c = Sub(below(Sub(half, d)), below(Sub(negHalf, d)));
+        if constexpr (Open) c = Mul(c, Mul(below(Add(t, Splat(s.buttStart))), below(Add(Sub(len, t), Splat(s.buttEnd)))));
+        Store(shares, KeepWithin(Max(c, zero), t, lowT, highT));
+        for (int l = 0; l < kLanes; ++l) {
+            float& cell = pen[at[i + l]];
+            cell = std::max(cell, shares[l]);
+        }
+    }
+}
+
+}  // namespace
+
 // A thin pen: the band is the union of one capsule per segment (round joins
 // and, on a closed outline, no ends). A pixel's share of a segment's band
 // comes from the distance d of its centre from the segment: seen across the
@@ -278,18 +371,20 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
     const bool closed = it.kind == Item::Stroke;
     const double half = 0.5 * it.width;
     const double reachMost = half + 0.7072;  // half the pen and half a pixel's diagonal
-    // The pen's coverage in the item's own columns, so that it stays in the
-    // cache; between items every cell is 0 again.
-    const int penLo = std::max(it.colLo, 0), stride = std::min(it.colHi, width_) - penLo;
-    if (stride <= 0) return;
+    // The pen's coverage in the item's own columns (and a few more for the
+    // last lanes), so that it stays in the cache; between items every cell
+    // is 0 again.
+    const int penLo = std::max(it.colLo, 0), cols = std::min(it.colHi, width_) - penLo;
+    if (cols <= 0) return;
+    const int stride = cols + kLanes;
     const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(y1 - y0);
-    if (strip.pen.size() < cells) {
-        strip.pen.resize(cells, 0.0f);
-        strip.penUsed.resize(cells);
-    }
+    if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
     float* pen = strip.pen.data();
-    std::uint32_t* used = strip.penUsed.data();
-    std::size_t usedCount = 0;
+    std::vector<PenRun>& runs = strip.penRuns;
+    runs.clear();
+    std::vector<float>& ts = strip.shadeT;
+    std::vector<float>& qs = strip.shadeQ;
+    std::vector<int>& ats = strip.shadeAt;
     const int segments = closed ? n : n - 1;
     // The first and last segments of some length carry the square ends.
     int firstSeg = 0, lastSeg = segments - 1;
@@ -297,7 +392,7 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         while (firstSeg < segments && p[firstSeg] == p[firstSeg + 1]) ++firstSeg;
         while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
     }
-    const double colLo = penLo, colHi = penLo + stride - 1.0;
+    const double colLo = penLo, colHi = penLo + cols - 1.0;
     for (int k = 0; k < segments; ++k) {
         const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
         const double top = std::min(a.y, b.y) - reachMost - 0.5, bottom = std::max(a.y, b.y) + reachMost + 0.5;
@@ -313,23 +408,8 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         const double len = std::sqrt(dx * dx + dy * dy);
         if (!(len > 0.0) || !std::isfinite(len)) continue;
         const double ux = dx / len, uy = dy / len;
-        // The pixel seen across (and along) the segment: a trapezoid from
-        // -spread to spread, rising over the first `ramp` and falling over
-        // the last, 1 / top high in between.
         const double ramp = std::min(std::fabs(ux), std::fabs(uy)), topWidth = std::max(std::fabs(ux), std::fabs(uy));
         const double spread = 0.5 * (ramp + topWidth), reach = half + spread;
-        const double rampEnd = ramp - spread, rampArea = 2.0 * ramp * topWidth;
-        // The part of the trapezoid below v.
-        const auto below = [&](double v) {
-            if (v <= -spread) return 0.0;
-            if (v >= spread) return 1.0;
-            if (ramp < 1e-9) return v + 0.5;
-            if (v < rampEnd) return (v + spread) * (v + spread) / rampArea;
-            if (v > -rampEnd) return 1.0 - (spread - v) * (spread - v) / rampArea;
-            return 0.5 + v / topWidth;
-        };
-        // The share of a pixel whose centre is d from the middle of the band.
-        const auto across = [&](double d) { return below(half - d) - below(-half - d); };
         const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
         // A round end where the outline turns; where it runs on straight
         // (within a few hundredths of a pixel over the pen's reach), the
@@ -343,6 +423,21 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         const bool hasPrev = closed || k > 0, hasNext = closed || k + 1 < segments;
         const bool capStart = !buttStart && !(hasPrev && straightOn(p[k > 0 ? k - 1 : n - 1], a, dx, dy));
         const bool capEnd = !buttEnd && !(hasNext && straightOn(b, p[k + 2 < n ? k + 2 : k + 2 - n], dx, dy));
+        constexpr float kFar = 1e30f;
+        const ThinSegment seg{static_cast<float>(half),
+                              static_cast<float>(spread),
+                              static_cast<float>(1.0 / topWidth),
+                              static_cast<float>(ramp - spread),
+                              ramp < 1e-9 ? 0.0f : static_cast<float>(1.0 / (2.0 * ramp * topWidth)),
+                              static_cast<float>(ux),
+                              static_cast<float>(uy),
+                              static_cast<float>(len),
+                              capStart ? 1.0f : 0.0f,
+                              capEnd ? 1.0f : 0.0f,
+                              capStart || buttStart ? -kFar : -0.5f,
+                              capEnd || buttEnd ? kFar : static_cast<float>(len + 0.5),
+                              buttStart ? 0.0f : kFar,
+                              buttEnd ? 0.0f : kFar};
         // The segment with half a pixel more at its square ends and where
         // the band runs on, for the rows and columns it can reach.
         const double sx = capStart ? a.x : a.x - 0.5 * ux, sy = capStart ? a.y : a.y - 0.5 * uy;
@@ -359,6 +454,9 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         // the strip (not negative, so truncation is floor).
         const int j0 = rowLo >= y0 ? static_cast<int>(rowLo) + 1 : y0;
         const int j1 = rowHi < y1 - 1 ? static_cast<int>(rowHi) : y1 - 1;
+        // Each pixel within reach, t along the segment from a and q across
+        // it, then all of them together.
+        int pixels = 0;
         for (int j = j0; j <= j1; ++j) {
             const double yc = j + 0.5;
             // The columns within reach: those of the part of the segment
@@ -380,51 +478,50 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
             if (!(v1 >= colLo && v0 < colHi)) continue;
             const int i0 = v0 >= colLo ? static_cast<int>(v0) + 1 : static_cast<int>(colLo);
             const int i1 = v1 < colHi ? static_cast<int>(v1) : static_cast<int>(colHi);
-            const double e = yc - a.y;
-            float* row = pen + static_cast<std::size_t>(j - y0) * static_cast<std::size_t>(stride);
-            const std::uint32_t rowStart = static_cast<std::uint32_t>((j - y0) * stride);
-            // Along the row: t along the segment from a, q across it.
-            double px = i0 + 0.5 - a.x;
-            double t = ux * px + uy * e, q = ux * e - uy * px;
-            for (int i = i0; i <= i1; ++i, px += 1.0, t += ux, q -= uy) {
-                double c;
-                if (t >= 0.0 && t <= len) {
-                    c = across(q);
-                } else if (t < 0.0) {
-                    if (capStart) {
-                        c = across(std::sqrt(px * px + e * e));
-                    } else if (buttStart) {
-                        c = across(q) * below(t);
-                    } else {
-                        if (t < -0.5) continue;
-                        c = across(q);
-                    }
-                } else {
-                    if (capEnd) {
-                        const double qx = px - dx, qy = e - dy;
-                        c = across(std::sqrt(qx * qx + qy * qy));
-                    } else if (buttEnd) {
-                        c = across(q) * below(len - t);
-                    } else {
-                        if (t > len + 0.5) continue;
-                        c = across(q);
-                    }
-                }
-                if (!(c > 0.0)) continue;
-                float& cell = row[i - penLo];
-                if (cell == 0.0f) used[usedCount++] = rowStart + static_cast<std::uint32_t>(i - penLo);
-                cell = std::max(cell, static_cast<float>(c));
+            const double e = yc - a.y, px = i0 + 0.5 - a.x;
+            const int at = (j - y0) * stride + (i0 - penLo);
+            const float t0 = static_cast<float>(ux * px + uy * e), q0 = static_cast<float>(ux * e - uy * px);
+            const float uxf = static_cast<float>(ux), uyf = static_cast<float>(uy);
+            const int count = i1 - i0 + 1;
+            if (ts.size() < static_cast<std::size_t>(pixels + count + kLanes)) {
+                ts.resize(2 * (pixels + count + kLanes));
+                qs.resize(ts.size());
+                ats.resize(ts.size());
             }
+            for (int m = 0; m < count; ++m) {
+                const float k = static_cast<float>(m);
+                ts[static_cast<std::size_t>(pixels + m)] = t0 + uxf * k;
+                qs[static_cast<std::size_t>(pixels + m)] = q0 - uyf * k;
+                ats[static_cast<std::size_t>(pixels + m)] = at + m;
+            }
+            pixels += count;
+            runs.push_back(PenRun{at, count, j - y0, i0});
         }
+        if (pixels == 0) continue;
+        // The last lanes: out of reach, on a pixel of the segment.
+        for (int m = pixels; m % kLanes != 0; ++m) {
+            ts[static_cast<std::size_t>(m)] = 0.0f;
+            qs[static_cast<std::size_t>(m)] = 1e4f;
+            ats[static_cast<std::size_t>(m)] = ats[0];
+        }
+        if (closed)
+            ShadePixels<false>(seg, ts.data(), qs.data(), ats.data(), pixels, pen);
+        else
+            ShadePixels<true>(seg, ts.data(), qs.data(), ats.data(), pixels, pen);
     }
-    for (std::size_t u = 0; u < usedCount; ++u) {
-        const std::uint32_t i = used[u];
-        const float f = it.shared ? pen[i] * (2.0f - pen[i]) : pen[i];
-        pen[i] = 0.0f;
-        const int a = static_cast<int>(f * 65536.0f + 0.5f);
-        const std::uint32_t rowOf = i / static_cast<std::uint32_t>(stride), colOf = i - rowOf * static_cast<std::uint32_t>(stride);
-        std::uint32_t& px = out[static_cast<std::size_t>(rowOf) * static_cast<std::size_t>(width_) + penLo + colOf];
-        px = a >= 65536 ? it.colour : BlendPixel(px, it.colour, a);
+    // Into the pixels, each once (a pixel where runs overlap is 0 again for
+    // the later ones).
+    for (const PenRun& run : runs) {
+        float* cell = pen + run.at;
+        std::uint32_t* px = out + static_cast<std::size_t>(run.row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(run.column);
+        for (int i = 0; i < run.count; ++i) {
+            const float c = cell[i];
+            if (!(c > 0.0f)) continue;
+            cell[i] = 0.0f;
+            const float f = it.shared ? c * (2.0f - c) : c;
+            const int a = static_cast<int>(f * 65536.0f + 0.5f);
+            if (a > 0) px[i] = a >= 65536 ? it.colour : BlendPixel(px[i], it.colour, a);
+        }
     }
 }
 
