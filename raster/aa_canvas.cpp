@@ -11,6 +11,7 @@
 #endif
 
 #include "raster/aa_stroke.hpp"
+#include "raster/aa_tile_layer.hpp"
 
 namespace tilora {
 
@@ -84,6 +85,7 @@ struct PenRun {
 
 struct AaCanvas::Strip {
     raster::CoverageScanner scanner;
+    raster::TileLayerScanner layer;
     // Thin pens: the coverage of the pen's band per pixel of the strip (the
     // largest that any segment gives), and the pixels in use.
     std::vector<float> pen;
@@ -114,6 +116,7 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     brushSolid_ = true;
     mode_ = FillMode::Overlay;
     sharedBorders_ = false;
+    tilesMayCross_ = false;
     rule_ = raster::FillRule::EvenOdd;
 }
 
@@ -146,18 +149,22 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
     if (bottom <= rowLo_ || top >= rowHi_) return;
     bool finite = true;
     for (int i = 0; i < count && finite; ++i) finite = std::isfinite(points[i].x) && std::isfinite(points[i].y);
-    // A shared border needs the outline's sense of rotation.
-    bool shared = false, clockwise = false;
-    if (kind == Item::Stroke && sharedBorders_ && mode_ == FillMode::Tiles && brushSolid_ && finite && count >= 3) {
+    // A shared border and a tile fill in one sweep need the outline's
+    // sense of rotation.
+    bool shared = false, clockwise = false, simple = false;
+    const bool sharing = kind == Item::Stroke && sharedBorders_ && mode_ == FillMode::Tiles && brushSolid_;
+    const bool simpleTile = kind == Item::TileFill && !tilesMayCross_;
+    if ((sharing || simpleTile) && finite && count >= 3) {
         double area2 = 0.0;
         for (int i = 1; i + 1 < count; ++i)
             area2 += (points[i].x - points[0].x) * (points[i + 1].y - points[0].y) -
                      (points[i + 1].x - points[0].x) * (points[i].y - points[0].y);
-        shared = area2 != 0.0;
+        shared = sharing && area2 != 0.0;
+        simple = simpleTile && area2 != 0.0;
         clockwise = area2 < 0.0;
     }
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
-              finite, shared, clockwise,
+              finite, shared, clockwise, simple,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
               penWidth_, top, bottom, colLo, colHi, points_.size(), count};
     if (finite && count >= 3) {
@@ -537,7 +544,6 @@ void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, i
 
 void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
-    std::fill(out, out + static_cast<std::size_t>(y1 - y0) * static_cast<std::size_t>(width_), kWhitePixel);
     const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / stripRows_)];
 
     // The tile layer, straight into the white pixels: a full pixel takes the
@@ -568,9 +574,21 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
             p = SubtractChannels(p, take);
         }
     };
+    // Tiles that do not cross themselves, all in one sweep that writes
+    // every pixel of the strip (white where none reaches).
+    strip.layer.SetWindow(width_, y0, y1);
+    bool others = false;
     for (const std::uint32_t k : mine) {
         const Item& it = items_[k];
         if (it.kind != Item::TileFill) continue;
+        if (it.simple) strip.layer.AddPolygon(points_.data() + it.first, it.count, it.colour, it.clockwise);
+        else others = true;
+    }
+    strip.layer.Sweep(out, static_cast<std::size_t>(width_));
+    // The others one by one.
+    for (const std::uint32_t k : mine) {
+        const Item& it = items_[k];
+        if (it.kind != Item::TileFill || it.simple || !others) continue;
         TileSink sink{out, width_, y0, it.colour, 255 - Red(it.colour), 255 - Green(it.colour), 255 - Blue(it.colour)};
         SetItemWindow(strip.scanner, it, y0, y1);
         strip.scanner.AddPolygon(points_.data() + it.first, it.count);

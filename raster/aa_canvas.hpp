@@ -81,6 +81,13 @@ public:
     // coverage of both strokes together (1 - (1 - c)^2): the same picture
     // for half the work. Off after Reset.
     void SetSharedBorders(bool on) { sharedBorders_ = on; }
+    // Whether the tiles drawn from now on may cross themselves (the copies
+    // of an outline that does): each is then painted on its own, so that
+    // where tiles overlap the last one that covers a pixel fully shows.
+    // Otherwise all tiles of a strip are summed in one sweep, which is
+    // quicker and gives the same pixels to within rounding where the tiles
+    // partition the plane. Off after Reset.
+    void SetTilesMayCross(bool on) { tilesMayCross_ = on; }
     // Closed polygon in continuous coordinates: brush fill (to the layer of
     // the fill mode), then the pen's stroke.
     void PolygonF(const Point* points, int count);
@@ -114,6 +121,8 @@ private:
         // stroked only where it runs downwards (or rightwards, level), the
         // other way round for a clockwise outline.
         bool shared, clockwise;
+        // A tile fill that does not cross itself (SetTilesMayCross).
+        bool simple;
         std::uint32_t colour;  // pixel value
         double width;          // strokes
         double top, bottom;    // rows reached
@@ -143,6 +152,7 @@ private:
     bool brushSolid_ = true;
     FillMode mode_ = FillMode::Overlay;
     bool sharedBorders_ = false;
+    bool tilesMayCross_ = false;
     raster::FillRule rule_ = raster::FillRule::EvenOdd;
     std::vector<Point> scratch_;
     std::unique_ptr<Strip> strips_[2];

@@ -1,5 +1,6 @@
 #include "raster/antialiased_frame.hpp"
 
+#include "model/outline_check.hpp"
 #include "render/frame.hpp"
 
 namespace tilora {
@@ -50,7 +51,11 @@ void AntialiasedFrameCanvas::Ellipse(int left, int top, int right, int bottom) {
 
 FrameResult PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas) {
     AntialiasedFrameCanvas adapter(canvas);
-    return PaintFrame(design, view, adapter);
+    // The copies of an outline that crosses itself overlap.
+    canvas.SetTilesMayCross(OutlineCrossesItself(design));
+    const FrameResult result = PaintFrame(design, view, adapter);
+    canvas.SetTilesMayCross(false);
+    return result;
 }
 
 }  // namespace tilora

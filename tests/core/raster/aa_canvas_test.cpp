@@ -222,6 +222,39 @@ TEST(AaCanvas, TileCoveragesSumToOne) {
     }
 }
 
+// Tiles summed in one sweep (the tile layer's quick way) give the pixels of
+// tiles painted one by one (as for outlines that cross themselves), to
+// within rounding: whichever way round each tile runs, in several colours,
+// with tiles reaching beyond every side of the canvas. (One by one, each
+// tile takes its white rounded up from a quarter step, so a pixel where up
+// to four tiles meet may come out up to 3 steps darker than the sum rounded
+// to nearest, or 1 lighter.)
+TEST(AaCanvas, TilesSummedInOneSweepMatchTilesPaintedOneByOne) {
+    const Color colours[] = {Rgb(200, 60, 40), Rgb(30, 60, 220), Rgb(0, 0, 0), Rgb(255, 255, 255), Rgb(250, 200, 10)};
+    for (const auto& [w, h, cell] : {std::tuple{120, 90, 9.5}, std::tuple{200, 150, 23.0}, std::tuple{64, 64, 3.3},
+                                     std::tuple{300, 40, 61.0}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) + ", cell " + std::to_string(cell));
+        AaCanvas summed, oneByOne;
+        for (AaCanvas* c : {&summed, &oneByOne}) {
+            c->Reset(w, h);
+            c->SetFillMode(AaCanvas::FillMode::Tiles);
+            c->SetPenWidth(0);
+            c->SetTilesMayCross(c == &oneByOne);
+            int n = 0;
+            JitteredTiling(w, h, cell, 5, [&](std::vector<Point> p, int) {
+                if (n % 3 == 1) std::reverse(p.begin(), p.end());
+                c->SetBrushColor(colours[n++ % 5]);
+                c->PolygonF(p.data(), static_cast<int>(p.size()));
+            });
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Color a = summed.PixelAt(x, y), b = oneByOne.PixelAt(x, y);
+                for (const int d : {R(a) - R(b), G(a) - G(b), B(a) - B(b)}) ASSERT_TRUE(d >= -1 && d <= 3) << "pixel " << x << "," << y << ": " << d;
+            }
+    }
+}
+
 // A page with everything: tiles with borders, a clear-brush outline, handle
 // discs, a polyline, and polygons reaching far beyond the page.
 void DrawPage(AaCanvas& c, int w, int h) {

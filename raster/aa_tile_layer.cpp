@@ -1,0 +1,195 @@
+#include "raster/aa_tile_layer.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tilora::raster {
+
+void TileLayerScanner::SetWindow(int width, int rowLo, int rowHi) {
+    width_ = std::max(width, 0);
+    rowHi = std::max(rowHi, rowLo);
+    rowLo_ = rowLo;
+    rowHi_ = rowHi;
+    words_ = (width_ + 2 + 63) / 64;
+    const std::size_t rows = static_cast<std::size_t>(rowHi - rowLo);
+    // Between sweeps every buffer is clean.
+    const std::size_t cells = rows * static_cast<std::size_t>(width_ + 2);
+    if (acc_.size() < cells) acc_.resize(cells, Cell{});
+    const std::size_t wordCount = rows * static_cast<std::size_t>(words_);
+    if (bits_.size() < wordCount) bits_.resize(wordCount, 0);
+}
+
+void TileLayerScanner::AddPolygon(const Point* points, int count, std::uint32_t colour, bool clockwise) {
+    if (count < 3) return;
+    // Shares come out positive inside a clockwise outline.
+    const float sign = clockwise ? 1.0f : -1.0f;
+    weight_ = Cell{{sign * static_cast<float>(255 - ((colour >> 16) & 0xFFu)),
+                    sign * static_cast<float>(255 - ((colour >> 8) & 0xFFu)),
+                    sign * static_cast<float>(255 - (colour & 0xFFu)), 0.0f}};
+    for (int i = 0; i < count; ++i) {
+        const Point& a = points[i];
+        const Point& b = points[i + 1 == count ? 0 : i + 1];
+        if ((a.y <= rowLo_ && b.y <= rowLo_) || (a.y >= rowHi_ && b.y >= rowHi_)) continue;
+        AddEdgeInRows(a.x, a.y, b.x, b.y);
+    }
+}
+
+void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) {
+    if (y0 == y1 || width_ == 0) return;  // level edges leave no area
+    if (x0 >= width_ && x1 >= width_) return;  // only pixels right of the window
+    // The x at each row line from the whole edge, never from a clipped
+    // piece: a row gets the same shares whichever window it belongs to.
+    const double sign = y1 > y0 ? 1.0 : -1.0;
+    double xt = x0, yt = y0, xe = x1, ye = y1;
+    if (yt > ye) {
+        std::swap(xt, xe);
+        std::swap(yt, ye);
+    }
+    const double dxdy = (xe - xt) / (ye - yt);
+    const int r0 = static_cast<int>(std::max(std::floor(yt), static_cast<double>(rowLo_)));
+    const int r1 = static_cast<int>(std::min(std::ceil(ye), static_cast<double>(rowHi_)));
+    for (int r = r0; r < r1; ++r) {
+        const double ya = std::max(yt, static_cast<double>(r)), yb = std::min(ye, static_cast<double>(r) + 1.0);
+        if (!(yb > ya)) continue;
+        const double xa = ya == yt ? xt : xt + (ya - yt) * dxdy;
+        const double xb = yb == ye ? xe : xt + (yb - yt) * dxdy;
+        AddRowPiece(r, xa, xb, sign * (yb - ya));
+    }
+}
+
+inline void TileLayerScanner::AddRowPiece(int row, double xa, double xb, double dy) {
+    const std::size_t r = static_cast<std::size_t>(row - rowLo_);
+    Cell* acc = acc_.data() + r * static_cast<std::size_t>(width_ + 2);
+    std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
+    const Cell w = weight_;
+    // Pixel `column` is covered to the right of the edge, the pixels after
+    // it fully: as shares, (1 - frac) there and the rest in the next column.
+    const auto deposit = [&](int column, double share, double frac) {
+        const float here = static_cast<float>(share * (1.0 - frac)), next = static_cast<float>(share * frac);
+        Cell& a = acc[column];
+        Cell& b = acc[column + 1];
+#if defined(__SSE2__)
+        const __m128 wv = _mm_load_ps(w.v);
+        _mm_store_ps(a.v, _mm_add_ps(_mm_load_ps(a.v), _mm_mul_ps(wv, _mm_set1_ps(here))));
+        _mm_store_ps(b.v, _mm_add_ps(_mm_load_ps(b.v), _mm_mul_ps(wv, _mm_set1_ps(next))));
+#else
+        for (int k = 0; k < 4; ++k) {
+            a.v[k] += w.v[k] * here;
+            b.v[k] += w.v[k] * next;
+        }
+#endif
+        bits[column >> 6] |= std::uint64_t{1} << (column & 63);
+        bits[(column + 1) >> 6] |= std::uint64_t{1} << ((column + 1) & 63);
+    };
+    double xl = std::min(xa, xb), xr = std::max(xa, xb);
+    const double end = width_;
+    if (xl >= end) return;
+    if (xl < 0.0 || xr > end) {
+        // Left of the window the edge covers the whole row to its right: it
+        // counts as lying on column 0. Right of the window it does not count.
+        if (xr <= 0.0) {
+            deposit(0, dy, 0.0);
+            return;
+        }
+        const double perX = dy / (xr - xl);
+        if (xl < 0.0) {
+            deposit(0, perX * (0.0 - xl), 0.0);
+            xl = 0.0;
+        }
+        if (xr > end) xr = end;
+        dy = perX * (xr - xl);
+    }
+    // 0 <= xl <= xr <= width: truncation is floor, and the last column
+    // reached is ceil(xr) - 1.
+    const int c0 = static_cast<int>(xl);
+    const int t = static_cast<int>(xr);
+    const int c1 = std::max(c0, static_cast<double>(t) == xr ? t - 1 : t);
+    if (c0 == c1) {
+        deposit(c0, dy, 0.5 * (xl + xr) - c0);
+        return;
+    }
+    const double perX = dy / (xr - xl);
+    for (int c = c0; c <= c1 && c < width_; ++c) {
+        const double p = std::max(xl, static_cast<double>(c)), q = std::min(xr, static_cast<double>(c) + 1.0);
+        deposit(c, perX * (q - p), 0.5 * (p + q) - c);
+    }
+}
+
+namespace {
+
+// White less the summed weights, each channel rounded to nearest and kept
+// within 0..255.
+#if defined(__SSE2__)
+inline std::uint32_t PixelOf(__m128 sum) {
+    const __m128 v = _mm_min_ps(_mm_max_ps(_mm_sub_ps(_mm_set1_ps(255.0f), sum), _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i i = _mm_cvtps_epi32(v);  // to nearest, ties to even
+    const __m128i w = _mm_packs_epi32(i, i);
+    const __m128i b = _mm_packus_epi16(w, w);
+    const std::uint32_t rgb = static_cast<std::uint32_t>(_mm_cvtsi128_si32(b));  // bytes r, g, b, 0
+    return 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+}
+#else
+inline std::uint32_t PixelOf(const float* sum) {
+    std::uint32_t c[3];
+    for (int k = 0; k < 3; ++k) {
+        const float v = std::clamp(255.0f - sum[k], 0.0f, 255.0f);
+        c[k] = static_cast<std::uint32_t>(std::nearbyint(v));
+    }
+    return 0xFF000000u | (c[0] << 16) | (c[1] << 8) | c[2];
+}
+#endif
+
+void Fill(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
+    const std::uint32_t eight[8] = {value, value, value, value, value, value, value, value};
+    for (; end - p >= 8; p += 8) std::memcpy(p, eight, sizeof eight);
+    for (; p < end; ++p) *p = value;
+}
+
+}  // namespace
+
+void TileLayerScanner::Sweep(std::uint32_t* out, std::size_t stride) {
+    constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+    const std::size_t cellsPerRow = static_cast<std::size_t>(width_ + 2);
+    for (int row = rowLo_; row < rowHi_; ++row) {
+        const std::size_t r = static_cast<std::size_t>(row - rowLo_);
+        Cell* acc = acc_.data() + r * cellsPerRow;
+        std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
+        std::uint32_t* px = out + r * stride;
+#if defined(__SSE2__)
+        __m128 sum = _mm_setzero_ps();
+#else
+        float sum[4] = {0, 0, 0, 0};
+#endif
+        std::uint32_t value = kWhite;  // of the pixels since the last share
+        int next = 0;                  // first column not yet written
+        for (int w = 0; w < words_; ++w) {
+            std::uint64_t word = bits[w];
+            if (word == 0) continue;
+            bits[w] = 0;
+            for (; word != 0; word &= word - 1) {
+                const int c = w * 64 + std::countr_zero(word);
+#if defined(__SSE2__)
+                sum = _mm_add_ps(sum, _mm_load_ps(acc[c].v));
+#else
+                for (int k = 0; k < 4; ++k) sum[k] += acc[c].v[k];
+#endif
+                acc[c] = Cell{};
+                if (c >= width_) continue;
+                if (c > next) Fill(px + next, px + c, value);
+                value = PixelOf(sum);
+                px[c] = value;
+                next = c + 1;
+            }
+        }
+        acc[width_] = acc[width_ + 1] = Cell{};
+        Fill(px + next, px + width_, value);
+    }
+}
+
+}  // namespace tilora::raster
