@@ -76,6 +76,25 @@ TEST(AaCanvas, StrokesOfRealWidth) {
     }
 }
 
+// A thin pen's square end cuts through its end pixels: a level or upright
+// line starting a fraction into a pixel covers only the rest of it.
+TEST(AaCanvas, ThinPensEndSquareWithinTheirEndPixels) {
+    for (const double start : {3.0, 3.3, 3.5, 3.8})
+        for (const bool upright : {false, true}) {
+            AaCanvas c;
+            c.Reset(30, 30);
+            c.SetPenColor(kBlack);
+            c.SetPenWidthF(1.0);
+            std::vector<Point> line = {{start, 10.5}, {25, 10.5}};
+            if (upright)
+                for (Point& p : line) std::swap(p.x, p.y);
+            c.PolylineF(line.data(), 2);
+            const int grey = static_cast<int>(std::lround(255 * (start - 3)));
+            const Color end = upright ? c.PixelAt(10, 3) : c.PixelAt(3, 10);
+            EXPECT_NEAR(R(end), grey, 1) << "from " << start << (upright ? ", upright" : ", level");
+        }
+}
+
 // A thin pen leaves as much ink as its band holds, at any slope: the grey
 // summed over the picture is the band's area (width x length, square ends).
 TEST(AaCanvas, ThinPensLeaveTheInkOfTheirBand) {
