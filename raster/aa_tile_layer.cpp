@@ -65,15 +65,17 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
 
 inline void TileLayerScanner::AddRowPiece(int row, double xa, double xb, double dy) {
     const std::size_t r = static_cast<std::size_t>(row - rowLo_);
-    Cell* acc = acc_.data() + r * static_cast<std::size_t>(width_ + 2);
+    // Column by column: the rows of an edge lie close together.
+    const std::size_t rows = static_cast<std::size_t>(rowHi_ - rowLo_);
+    Cell* acc = acc_.data() + r;
     std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
     const Cell w = weight_;
     // Pixel `column` is covered to the right of the edge, the pixels after
     // it fully: as shares, (1 - frac) there and the rest in the next column.
     const auto deposit = [&](int column, double share, double frac) {
         const float here = static_cast<float>(share * (1.0 - frac)), next = static_cast<float>(share * frac);
-        Cell& a = acc[column];
-        Cell& b = acc[column + 1];
+        Cell& a = acc[static_cast<std::size_t>(column) * rows];
+        Cell& b = acc[static_cast<std::size_t>(column + 1) * rows];
 #if defined(__SSE2__)
         const __m128 wv = _mm_load_ps(w.v);
         _mm_store_ps(a.v, _mm_add_ps(_mm_load_ps(a.v), _mm_mul_ps(wv, _mm_set1_ps(here))));
@@ -155,10 +157,10 @@ void Fill(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
 
 void TileLayerScanner::Sweep(std::uint32_t* out, std::size_t stride) {
     constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
-    const std::size_t cellsPerRow = static_cast<std::size_t>(width_ + 2);
+    const std::size_t rows = static_cast<std::size_t>(rowHi_ - rowLo_);
     for (int row = rowLo_; row < rowHi_; ++row) {
         const std::size_t r = static_cast<std::size_t>(row - rowLo_);
-        Cell* acc = acc_.data() + r * cellsPerRow;
+        Cell* acc = acc_.data() + r;
         std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
         std::uint32_t* px = out + r * stride;
 #if defined(__SSE2__)
@@ -175,11 +177,13 @@ void TileLayerScanner::Sweep(std::uint32_t* out, std::size_t stride) {
             for (; word != 0; word &= word - 1) {
                 const int c = w * 64 + std::countr_zero(word);
 #if defined(__SSE2__)
-                sum = _mm_add_ps(sum, _mm_load_ps(acc[c].v));
+                Cell& cell = acc[static_cast<std::size_t>(c) * rows];
+                sum = _mm_add_ps(sum, _mm_load_ps(cell.v));
 #else
-                for (int k = 0; k < 4; ++k) sum[k] += acc[c].v[k];
+                Cell& cell = acc[static_cast<std::size_t>(c) * rows];
+                for (int k = 0; k < 4; ++k) sum[k] += cell.v[k];
 #endif
-                acc[c] = Cell{};
+                cell = Cell{};
                 if (c >= width_) continue;
                 if (c > next) Fill(px + next, px + c, value);
                 value = PixelOf(sum);
@@ -187,7 +191,6 @@ void TileLayerScanner::Sweep(std::uint32_t* out, std::size_t stride) {
                 next = c + 1;
             }
         }
-        acc[width_] = acc[width_ + 1] = Cell{};
         Fill(px + next, px + width_, value);
     }
 }

@@ -49,7 +49,7 @@ private:
     int rowHi_ = 0;
     int words_ = 0;
     Cell weight_{};                 // of the polygon being added, per channel
-    std::vector<Cell> acc_;         // (width + 2) per row
+    std::vector<Cell> acc_;         // (width + 2) columns of the window's rows each
     std::vector<std::uint64_t> bits_;  // per row: the columns with shares
 };
 
