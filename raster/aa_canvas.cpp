@@ -516,18 +516,50 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         else
             ShadePixels<true>(seg, ts.data(), qs.data(), ats.data(), pixels, pen);
     }
-    // Into the pixels, each once (a pixel where runs overlap is 0 again for
-    // the later ones).
+    // Into the pixels, each once: a cell is 0 again once its pixel has
+    // taken it, and a pixel whose cell is 0 stays as it is.
     for (const PenRun& run : runs) {
-        float* cell = pen + run.at;
-        std::uint32_t* px = out + static_cast<std::size_t>(run.row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(run.column);
-        for (int i = 0; i < run.count; ++i) {
-            const float c = cell[i];
+        float* rowCells = pen + (run.at - (run.column - penLo));
+        std::uint32_t* rowPixels = out + static_cast<std::size_t>(run.row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(penLo);
+        const int from = run.column - penLo, to = from + run.count;
+#if defined(__SSE2__)
+        if (cols >= 4) {
+            // Four pixels at a time (the last four of the item's columns
+            // where the run ends near them), each channel mixed as
+            // (under x (256 - a) + pen x a) / 256 with the coverage a in
+            // 256ths, rounded to nearest.
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(it.colour)), zero);
+            const __m128i full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+            for (int i = from; i < to; i += 4) {
+                const int b = std::min(i, cols - 4);
+                float* cell = rowCells + b;
+                __m128 c = _mm_loadu_ps(cell);
+                _mm_storeu_ps(cell, _mm_setzero_ps());
+                if (it.shared) c = _mm_mul_ps(c, _mm_sub_ps(_mm_set1_ps(2.0f), c));
+                const __m128i a32 = _mm_cvtps_epi32(_mm_min_ps(_mm_mul_ps(c, _mm_set1_ps(256.0f)), _mm_set1_ps(256.0f)));
+                const __m128i a16 = _mm_packs_epi32(a32, a32);
+                const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+                const __m128i aLo = _mm_unpacklo_epi32(pairs, pairs), aHi = _mm_unpackhi_epi32(pairs, pairs);
+                std::uint32_t* px = rowPixels + b;
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+                const auto mix = [&](__m128i u, __m128i a) {
+                    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(u, _mm_sub_epi16(full, a)), _mm_mullo_epi16(colour, a));
+                    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+                };
+                const __m128i lo = mix(_mm_unpacklo_epi8(under, zero), aLo), hi = mix(_mm_unpackhi_epi8(under, zero), aHi);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
+            }
+            continue;
+        }
+#endif
+        for (int i = from; i < to; ++i) {
+            const float c = rowCells[i];
             if (!(c > 0.0f)) continue;
-            cell[i] = 0.0f;
+            rowCells[i] = 0.0f;
             const float f = it.shared ? c * (2.0f - c) : c;
             const int a = static_cast<int>(f * 65536.0f + 0.5f);
-            if (a > 0) px[i] = a >= 65536 ? it.colour : BlendPixel(px[i], it.colour, a);
+            if (a > 0) rowPixels[i] = a >= 65536 ? it.colour : BlendPixel(rowPixels[i], it.colour, a);
         }
     }
 }
