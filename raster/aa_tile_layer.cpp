@@ -54,13 +54,25 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
     const double dxdy = (xe - xt) / (ye - yt);
     const int r0 = static_cast<int>(std::max(std::floor(yt), static_cast<double>(rowLo_)));
     const int r1 = static_cast<int>(std::min(std::ceil(ye), static_cast<double>(rowHi_)));
-    for (int r = r0; r < r1; ++r) {
+    // The first and last rows may be cut by the edge's ends; the rows
+    // between run from line to line, each starting where the last ended.
+    const auto partial = [&](int r) {
         const double ya = std::max(yt, static_cast<double>(r)), yb = std::min(ye, static_cast<double>(r) + 1.0);
-        if (!(yb > ya)) continue;
+        if (!(yb > ya)) return;
         const double xa = ya == yt ? xt : xt + (ya - yt) * dxdy;
         const double xb = yb == ye ? xe : xt + (yb - yt) * dxdy;
         AddRowPiece(r, xa, xb, sign * (yb - ya));
+    };
+    if (r0 >= r1) return;
+    partial(r0);
+    if (r1 - r0 < 2) return;
+    double xa = xt + (static_cast<double>(r0 + 1) - yt) * dxdy;
+    for (int r = r0 + 1; r < r1 - 1; ++r) {
+        const double xb = xt + (static_cast<double>(r) + 1.0 - yt) * dxdy;
+        AddRowPiece(r, xa, xb, sign);
+        xa = xb;
     }
+    partial(r1 - 1);
 }
 
 inline void TileLayerScanner::AddRowPiece(int row, double xa, double xb, double dy) {
