@@ -120,7 +120,7 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     rule_ = raster::FillRule::EvenOdd;
 }
 
-void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
+void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Item* same) {
     if (count < 2 || width_ == 0 || rowHi_ <= rowLo_) return;
     double top = points[0].y, bottom = points[0].y, left = points[0].x, right = points[0].x;
     for (int i = 1; i < count; ++i) {
@@ -148,26 +148,30 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
     // cannot reach the band's rows is not kept at all.
     if (bottom <= rowLo_ || top >= rowHi_) return;
     bool finite = true;
-    for (int i = 0; i < count && finite; ++i) finite = std::isfinite(points[i].x) && std::isfinite(points[i].y);
+    if (same) finite = same->finite;
+    else
+        for (int i = 0; i < count && finite; ++i) finite = std::isfinite(points[i].x) && std::isfinite(points[i].y);
     // A shared border and a tile fill in one sweep need the outline's
-    // sense of rotation.
-    bool shared = false, clockwise = false, simple = false;
+    // sense of rotation (a tile's border takes it from the tile's fill).
     const bool sharing = kind == Item::Stroke && sharedBorders_ && mode_ == FillMode::Tiles && brushSolid_;
-    const bool simpleTile = kind == Item::TileFill && !tilesMayCross_;
-    if ((sharing || simpleTile) && finite && count >= 3) {
+    std::int8_t turn = same ? same->turn : 0;
+    if (!same && (sharing || kind == Item::TileFill) && finite && count >= 3) {
         double area2 = 0.0;
         for (int i = 1; i + 1 < count; ++i)
             area2 += (points[i].x - points[0].x) * (points[i + 1].y - points[0].y) -
                      (points[i + 1].x - points[0].x) * (points[i].y - points[0].y);
-        shared = sharing && area2 != 0.0;
-        simple = simpleTile && area2 != 0.0;
-        clockwise = area2 < 0.0;
+        turn = area2 < 0.0 ? -1 : area2 > 0.0 ? 1 : 0;
     }
+    const bool shared = sharing && turn != 0, simple = kind == Item::TileFill && !tilesMayCross_ && turn != 0;
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
-              finite, shared, clockwise, simple,
+              finite, shared, turn < 0, simple, turn,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
               penWidth_, top, bottom, colLo, colHi, points_.size(), count};
-    if (finite && count >= 3) {
+    if (same) {
+        // The same points as the fill just recorded.
+        item.first = same->first;
+        item.count = same->count;
+    } else if (finite && count >= 3) {
         // A path (and a pen's band) is the same without the points that lie
         // on the line through their neighbours, to within the rounding of
         // their coordinates: outlines whose edges run straight through
@@ -191,8 +195,13 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count) {
 
 void AaCanvas::PolygonF(const Point* points, int count) {
     if (count < 1) return;
+    const std::size_t before = items_.size();
     if (brushSolid_ && count >= 3) Record(mode_ == FillMode::Tiles ? Item::TileFill : Item::OverlayFill, points, count);
-    Record(Item::Stroke, points, count);
+    // The border takes the fill's points (and what is known of them).
+    Item fill{};
+    const bool filled = items_.size() > before;
+    if (filled) fill = items_.back();
+    Record(Item::Stroke, points, count, filled ? &fill : nullptr);
 }
 
 void AaCanvas::PolylineF(const Point* points, int count) { Record(Item::OpenStroke, points, count); }

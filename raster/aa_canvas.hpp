@@ -123,6 +123,7 @@ private:
         bool shared, clockwise;
         // A tile fill that does not cross itself (SetTilesMayCross).
         bool simple;
+        std::int8_t turn;      // sign of the shoelace area where needed, else 0
         std::uint32_t colour;  // pixel value
         double width;          // strokes
         double top, bottom;    // rows reached
@@ -131,7 +132,9 @@ private:
         int count;
     };
     struct Strip;
-    void Record(Item::Kind kind, const Point* points, int count);
+    // same: an item recorded from the same points just before (its points
+    // are shared).
+    void Record(Item::Kind kind, const Point* points, int count, const Item* same = nullptr);
     void Paint();
     void PaintStrip(Strip& strip, int y0, int y1);
     void PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out);
