@@ -587,7 +587,8 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
     const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / stripRows_)];
 
-    // The tile layer, straight into the white pixels: a full pixel takes the
+    // Tiles that may cross themselves, one by one, straight into the
+    // pixels: a full pixel takes the
     // tile's colour, a partly covered one loses coverage x (white - colour)
     // of its white. Along a shared edge the coverages add up to 1, so all
     // the white goes and the pixel is the mix of the tiles' colours, whatever

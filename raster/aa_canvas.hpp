@@ -12,8 +12,10 @@
 //    coverage into the pixel; the tiles partition the plane, so along a
 //    shared edge the coverages add up to 1 and the white background only
 //    fills what no tile covers (1 - sum). Pixels inside a tile just take its
-//    colour. The order of the tiles does not matter. (Painted straight into
-//    the white pixels: each tile takes coverage x (white - colour) away.)
+//    colour. The order of the tiles does not matter. (All tiles of a strip
+//    are summed in one sweep, white less each tile's coverage x (white -
+//    colour), rounded once per pixel; tiles that may cross themselves,
+//    SetTilesMayCross, are painted one by one, each taking its share away.)
 //  - overlays (FillMode::Overlay, and every stroke): painted over the tile
 //    layer in call order, each pixel blended by its coverage.
 // So a picture is: white, all tile fills, then strokes and overlay fills in
