@@ -473,6 +473,17 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         // Each pixel within reach, t along the segment from a and q across
         // it, then all of them together.
         int pixels = 0;
+        if (j0 > j1) continue;
+        {
+            // at most the segment's width and its reach on either side per row
+            const double perRow = std::min(static_cast<double>(cols), std::fabs(ex - sx) + 2.0 * reach + 3.0);
+            const std::size_t most = static_cast<std::size_t>(j1 - j0 + 1) * static_cast<std::size_t>(perRow) + kLanes;
+            if (ts.size() < most) {
+                ts.resize(most);
+                qs.resize(most);
+                ats.resize(most);
+            }
+        }
         for (int j = j0; j <= j1; ++j) {
             const double yc = j + 0.5;
             // The columns within reach: those of the part of the segment
@@ -499,11 +510,6 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
             const float t0 = static_cast<float>(ux * px + uy * e), q0 = static_cast<float>(ux * e - uy * px);
             const float uxf = static_cast<float>(ux), uyf = static_cast<float>(uy);
             const int count = i1 - i0 + 1;
-            if (ts.size() < static_cast<std::size_t>(pixels + count + kLanes)) {
-                ts.resize(2 * (pixels + count + kLanes));
-                qs.resize(ts.size());
-                ats.resize(ts.size());
-            }
             for (int m = 0; m < count; ++m) {
                 const float k = static_cast<float>(m);
                 ts[static_cast<std::size_t>(pixels + m)] = t0 + uxf * k;
