@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #if defined(__SSE2__)
@@ -82,6 +85,53 @@ struct PenRun {
     int at, count, row, column;
 };
 }  // namespace
+
+// The second thread, kept from frame to frame (starting a thread per frame
+// costs about a tenth of a millisecond): it runs one job at a time.
+struct AaCanvas::Helper {
+    std::mutex mutex;
+    std::condition_variable wake, finished;
+    const std::function<void()>* job = nullptr;
+    std::uint64_t started = 0, done = 0;
+    bool stop = false;
+    std::thread thread;
+
+    Helper() : thread([this] { Run(); }) {}
+    ~Helper() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (std::uint64_t seen = 0;;) {
+            wake.wait(lock, [&] { return stop || started != seen; });
+            if (stop) return;
+            seen = started;
+            const std::function<void()>* todo = job;
+            lock.unlock();
+            (*todo)();
+            lock.lock();
+            done = seen;
+            finished.notify_one();
+        }
+    }
+    void Start(const std::function<void()>& todo) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            job = &todo;
+            ++started;
+        }
+        wake.notify_one();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex);
+        finished.wait(lock, [&] { return done == started; });
+    }
+};
 
 struct AaCanvas::Strip {
     raster::CoverageScanner scanner;
@@ -694,9 +744,11 @@ void AaCanvas::Paint() {
     if (!strips_[0]) strips_[0] = std::make_unique<Strip>();
     if (two) {
         if (!strips_[1]) strips_[1] = std::make_unique<Strip>();
-        std::thread helper(work, std::ref(*strips_[1]));
+        if (!helper_) helper_ = std::make_unique<Helper>();
+        const std::function<void()> job = [&] { work(*strips_[1]); };
+        helper_->Start(job);
         work(*strips_[0]);
-        helper.join();
+        helper_->Wait();
     } else {
         work(*strips_[0]);
     }

@@ -134,6 +134,7 @@ private:
         int count;
     };
     struct Strip;
+    struct Helper;
     // same: an item recorded from the same points just before (its points
     // are shared).
     void Record(Item::Kind kind, const Point* points, int count, const Item* same = nullptr);
@@ -161,6 +162,7 @@ private:
     raster::FillRule rule_ = raster::FillRule::EvenOdd;
     std::vector<Point> scratch_;
     std::unique_ptr<Strip> strips_[2];
+    std::unique_ptr<Helper> helper_;  // the second thread, once needed
 };
 
 }  // namespace tilora
