@@ -331,6 +331,25 @@ TEST(AaCanvas, BandsGiveTheSamePixelsAsTheWholePage) {
     }
 }
 
+// Pictures large enough for two threads: the same pixels as on one, for
+// every picture painted on the same canvas (its second thread is kept from
+// one picture to the next), whatever their sizes.
+TEST(AaCanvas, TwoThreadsPaintTheSamePixelsPictureAfterPicture) {
+    AaCanvas two;
+    two.SetParallel(true);
+    for (const auto& [w, h] : {std::pair{640, 400}, std::pair{700, 333}, std::pair{640, 400}, std::pair{97, 131},
+                               std::pair{1200, 300}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        AaCanvas one;
+        one.SetParallel(false);
+        one.Reset(w, h);
+        DrawPage(one, w, h);
+        two.Reset(w, h);
+        DrawPage(two, w, h);
+        ASSERT_TRUE(std::equal(one.Pixels(), one.Pixels() + static_cast<std::size_t>(w) * h, two.Pixels()));
+    }
+}
+
 TEST(AaCanvas, StrokesLieOverAllTilesWhateverTheOrder) {
     // A border drawn with the first tile stays on top of the second tile.
     AaCanvas c;
