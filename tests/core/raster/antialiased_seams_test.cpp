@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/catalogue.hpp"
+#include "model/outline_check.hpp"
 #include "raster/aa_canvas.hpp"
 #include "raster/antialiased_frame.hpp"
 #include "render/frame.hpp"
@@ -113,6 +114,35 @@ TEST(AntialiasedBorders, WideBordersAreBlendedNotStepped) {
     }
     EXPECT_GT(greys.size(), 100u);
     EXPECT_GT(black, 1000);
+}
+
+// The tiles of an outline that crosses itself overlap: they are painted one
+// by one, as the canvas does for tiles that may cross (the sum of all tiles
+// in one sweep would darken the overlaps and lighten where an outline runs
+// the other way round).
+TEST(AntialiasedFrames, CrossingOutlinesArePaintedTileByTile) {
+    TileDesign st = InitialDesign(1, 9);
+    std::swap(st.Outline[2], st.Outline[static_cast<std::size_t>(st.LastPointIndex) - 2]);
+    ASSERT_TRUE(OutlineCrossesItself(st));
+    st.TileColors = {kDark, kWarm, kDark, kWarm};
+    ViewSettings v;
+    v.Width = 320;
+    v.Height = 240;
+    v.DisplayScale = DisplayScaleOf(6);
+    v.Colouring = kSingleColours;
+    v.BorderWidth = 0;
+    AaCanvas frame, oneByOne, summed;
+    frame.Reset(v.Width, v.Height);
+    PaintAntialiasedFrame(st, v, frame);
+    for (AaCanvas* c : {&oneByOne, &summed}) {
+        c->Reset(v.Width, v.Height);
+        c->SetTilesMayCross(c == &oneByOne);
+        AntialiasedFrameCanvas adapter(*c);
+        PaintFrame(st, v, adapter);
+    }
+    const std::size_t n = static_cast<std::size_t>(v.Width) * static_cast<std::size_t>(v.Height);
+    EXPECT_TRUE(std::equal(frame.Pixels(), frame.Pixels() + n, oneByOne.Pixels()));
+    EXPECT_FALSE(std::equal(frame.Pixels(), frame.Pixels() + n, summed.Pixels())) << "the check would not see the difference";
 }
 
 }  // namespace
