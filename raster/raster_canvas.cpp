@@ -591,6 +591,9 @@ struct RasterCanvas::FigureStamps {
         // for processors that write masked lanes.
         std::vector<WideBlock> wideBlocks;
         std::vector<std::uint32_t> wideRows;
+        // those with pixels of the kept colour keptFor
+        std::vector<WideBlock> wideKeptBlocks;
+        std::vector<std::uint32_t> wideKeptRows;
         bool wideOffsets = false;  // their offsets fit offsetWidth
         std::uint64_t lastUse = 0;
     };
@@ -624,19 +627,15 @@ struct RasterCanvas::FigureStamps {
             // places of blocks that do not fit are written run by run
             e.blockOffsets = SetOffsets(e.blocks, width) && SetOffsets(e.darkerBlocks, width) &&
                              SetOffsets(e.keptBlocks, width);
-            e.wideOffsets = true;
-            for (WideBlock& b : e.wideBlocks) {
-                const std::int64_t offset = std::int64_t{b.dy} * width + b.dx;
-                if (offset < std::numeric_limits<std::int32_t>::min() || offset > std::numeric_limits<std::int32_t>::max())
-                    e.wideOffsets = false;
-                b.offset = static_cast<std::int32_t>(offset);
-            }
+            e.wideOffsets = SetOffsets(e.wideBlocks, width) && SetOffsets(e.wideKeptBlocks, width);
             e.offsetWidth = width;
         }
     }
 
-    static bool SetOffsets(BlockList& list, int width) {
-        for (PixelBlock& b : list.blocks) {
+    static bool SetOffsets(BlockList& list, int width) { return SetOffsets(list.blocks, width); }
+    template <typename Block>
+    static bool SetOffsets(std::vector<Block>& blocks, int width) {
+        for (Block& b : blocks) {
             const std::int64_t offset = std::int64_t{b.dy} * width + b.dx;
             if (offset < std::numeric_limits<std::int32_t>::min() || offset > std::numeric_limits<std::int32_t>::max())
                 return false;
@@ -651,12 +650,21 @@ struct RasterCanvas::FigureStamps {
         for (Entry& e : entries) {
             if (e.keptFor == kept) continue;
             e.keptFor = kept;
-            for (WideBlock& b : e.wideBlocks) {
-                b.kept = 0;
-                for (int lane = 0; lane < 16; ++lane)
-                    if ((b.written >> lane & 1u) != 0 && (b.darker >> lane & 1u) == 0 && (b.fixed[lane] | 0xFF000000u) == kept)
-                        b.kept = static_cast<std::uint16_t>(b.kept | 1u << lane);
+            e.wideKeptBlocks.clear();
+            e.wideKeptRows.clear();
+            for (std::size_t r = 0; r + 1 < e.wideRows.size(); ++r) {
+                e.wideKeptRows.push_back(static_cast<std::uint32_t>(e.wideKeptBlocks.size()));
+                for (std::uint32_t k = e.wideRows[r]; k < e.wideRows[r + 1]; ++k) {
+                    WideBlock& b = e.wideBlocks[k];
+                    b.kept = 0;
+                    for (int lane = 0; lane < 16; ++lane)
+                        if ((b.written >> lane & 1u) != 0 && (b.darker >> lane & 1u) == 0 &&
+                            (b.fixed[lane] | 0xFF000000u) == kept)
+                            b.kept = static_cast<std::uint16_t>(b.kept | 1u << lane);
+                    if (b.kept != 0) e.wideKeptBlocks.push_back(b);
+                }
             }
+            if (!e.wideRows.empty()) e.wideKeptRows.push_back(static_cast<std::uint32_t>(e.wideKeptBlocks.size()));
             e.keptBlocks.clear();
             const std::size_t rows = e.blocks.rows.size();
             for (std::size_t r = 0; r < rows; ++r) {
@@ -808,8 +816,13 @@ struct RasterCanvas::FigureStamps {
         const std::int64_t py = at.y;
         const std::int64_t r0 = std::max<std::int64_t>(band.rowLo - py, e.extent.y0) - e.extent.y0;
         const std::int64_t r1 = std::min<std::int64_t>(band.rowHi - 1 - py, e.extent.y1) - e.extent.y0;
-        const WideBlock* block = e.wideBlocks.data() + e.wideRows[static_cast<std::size_t>(r0)];
-        const WideBlock* end = e.wideBlocks.data() + e.wideRows[static_cast<std::size_t>(r1 + 1)];
+        // turning back the stand-ins: the blocks with pixels of the kept
+        // colour, or all where the place's darker colour is that colour
+        const bool keptOnly = way == PlaceWrite::kRestore && at.darker != under;
+        const std::vector<WideBlock>& blocks = keptOnly ? e.wideKeptBlocks : e.wideBlocks;
+        const std::vector<std::uint32_t>& rows = keptOnly ? e.wideKeptRows : e.wideRows;
+        const WideBlock* block = blocks.data() + rows[static_cast<std::size_t>(r0)];
+        const WideBlock* end = blocks.data() + rows[static_cast<std::size_t>(r1 + 1)];
         std::uint32_t* base = band.pixels + (py * std::int64_t{band.width} + at.x);
         const __m512i kept = _mm512_set1_epi32(static_cast<int>(under));
         const std::uint32_t darkerPixel = way == PlaceWrite::kKeepStandIn && at.darker == under ? standIn : at.darker;
