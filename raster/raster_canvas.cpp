@@ -906,26 +906,50 @@ struct RasterCanvas::FigureStamps {
     // had the colour under before stay: a pixel is written only where it is
     // not that colour, and a figure's own pixels of that colour are written
     // as a stand-in (the colour with an alpha byte of 0, which no pixel of a
-    // frame has) and turned back at the end, so that a pixel a place made
-    // that colour is still painted over by the places after it.
+    // frame has) and turned back later, so that a pixel a place made that
+    // colour is still painted over by the places after it. A place's
+    // stand-ins are turned back as soon as the last place that reaches its
+    // columns is written (no later place can meet them then), while its
+    // pixels are still in the cache.
     void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
         if (!keep) {
             for (int p = 0; p < count; ++p) WritePlace<PlaceWrite::kOver>(band, places[p], 0, 0);
             return;
         }
         const std::uint32_t standIn = under & 0x00FFFFFFu;
-        bool standIns = false;
-        for (int p = 0; p < count; ++p) {
-            if (WritesColour(places[p], under)) {
-                standIns = true;
-                WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
-            } else {
-                WritePlace<PlaceWrite::kKeep>(band, places[p], under, standIn);
-            }
-        }
-        if (!standIns) return;
+        // the columns of the band in cells; per cell the last place that
+        // reaches it; per place the places whose stand-ins go after it
+        constexpr int kCellShift = 5;
+        thread_local std::vector<int> lastIn, firstBack, nextBack;
+        const std::size_t cells = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
+        lastIn.assign(cells, -1);
+        firstBack.assign(static_cast<std::size_t>(std::max(count, 0)), -1);
+        nextBack.resize(static_cast<std::size_t>(std::max(count, 0)));
+        const auto cellsOf = [&](const PlacedStamp& at, std::size_t& c0, std::size_t& c1) {
+            const Box& extent = entries[static_cast<std::size_t>(at.stamp)].extent;
+            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{at.x} + extent.x0, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{at.x} + extent.x1, band.width - 1);
+            c0 = static_cast<std::size_t>(x0 >> kCellShift);
+            c1 = static_cast<std::size_t>(x1 >> kCellShift);
+            return x0 <= x1;
+        };
+        std::size_t c0 = 0, c1 = 0;
         for (int p = 0; p < count; ++p)
-            if (WritesColour(places[p], under)) WritePlace<PlaceWrite::kRestore>(band, places[p], under, standIn);
+            if (cellsOf(places[p], c0, c1))
+                for (std::size_t c = c0; c <= c1; ++c) lastIn[c] = p;
+        for (int p = 0; p < count; ++p) {
+            if (!WritesColour(places[p], under) || !cellsOf(places[p], c0, c1)) continue;
+            int last = p;
+            for (std::size_t c = c0; c <= c1; ++c) last = std::max(last, lastIn[c]);
+            nextBack[static_cast<std::size_t>(p)] = firstBack[static_cast<std::size_t>(last)];
+            firstBack[static_cast<std::size_t>(last)] = p;
+        }
+        for (int p = 0; p < count; ++p) {
+            if (WritesColour(places[p], under)) WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
+            else WritePlace<PlaceWrite::kKeep>(band, places[p], under, standIn);
+            for (int b = firstBack[static_cast<std::size_t>(p)]; b >= 0; b = nextBack[static_cast<std::size_t>(b)])
+                WritePlace<PlaceWrite::kRestore>(band, places[b], under, standIn);
+        }
     }
 };
 
