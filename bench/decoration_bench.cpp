@@ -1,10 +1,12 @@
 // Decorated frames beside plain ones: a tile with 10 decorations of 200
 // points in all (strokes, filled shapes, eyes) drawn in every copy, at 4K and
 // display size 3, on one thread, for the types with the most copies; the
-// same frame without decorations is the reference; the decorated frame drawn
-// copy by copy (each copy's points mapped, the borders drawn again) as the
-// frame does on canvases that take no figures; and the renderer's own share
-// of both, onto a canvas that draws nothing. Compare the pairs of one
+// same frame without decorations is the reference; the decorated frame with
+// the figures in blocks of four pixels, as where the processor has no
+// AVX-512; the decorated frame drawn copy by copy (each copy's points mapped,
+// the borders drawn again) as the frame does on canvases that take no
+// figures; and the renderer's own share of both, onto a canvas that draws
+// nothing. Compare the pairs of one
 // run (--benchmark_repetitions, medians).
 #include <benchmark/benchmark.h>
 
@@ -78,6 +80,28 @@ void BM_DecoratedFrame(benchmark::State& state) {
     }
 }
 
+// The decorated frame on one thread with the figures copied in blocks of
+// four pixels, as on processors without AVX-512 (beside BM_DecoratedFrame,
+// which takes blocks of 16 where the processor has them).
+void BM_DecoratedFrameBlocksOfFour(benchmark::State& state) {
+    TileDesign st = InitialDesign(static_cast<int>(state.range(0)), 9);
+    st.Decorations = TenDecorations();
+    ViewSettings view;
+    view.Width = kWidth;
+    view.Height = kHeight;
+    view.DisplayScale = DisplayScaleOf(3);
+    RasterCanvas canvas;
+    canvas.SetThreads(RasterCanvas::Threads::kOne);
+    RasterCanvas::AllowWideFigureBlocks(false);
+    for (auto _ : state) {
+        canvas.Reset(kWidth, kHeight);
+        PaintFrame(st, view, canvas);
+        benchmark::DoNotOptimize(canvas.Pixels());
+        benchmark::ClobberMemory();
+    }
+    RasterCanvas::AllowWideFigureBlocks(true);
+}
+
 // The decorated frame as it was drawn before figures: every copy's points
 // mapped and drawn as polylines and polygons, the borders drawn again (the
 // raster canvas behind a canvas that takes no figures).
@@ -147,6 +171,11 @@ BENCHMARK(BM_DecoratedGeometry)
 BENCHMARK(BM_DecoratedFrame)
     ->ArgNames({"type", "decorated", "threads"})
     ->ArgsProduct({{1, 14, 17, 18, 25}, {0, 1}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DecoratedFrameBlocksOfFour)
+    ->ArgName("type")
+    ->Arg(1)->Arg(14)->Arg(17)->Arg(18)->Arg(25)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_DecoratedFrameCopyByCopy)

@@ -15,6 +15,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Figures are copied in blocks of 16 pixels with the lanes they write
+// masked where the processor has AVX-512 (checked when the program runs).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TILORA_WIDE_FIGURE_BLOCKS 1
+#define TILORA_TARGET_AVX512 __attribute__((target("avx512f")))
+#endif
 
 namespace tilora {
 
@@ -495,6 +502,19 @@ struct alignas(16) PixelBlock {
     std::uint32_t written;
 };
 
+// Sixteen pixels of a row of a figure's stamp, from column dx of row dy
+// relative to the place, the fixed colours and "darker than the tile"
+// together: the lanes written (bit k: column dx + k), those of the darker
+// colour, those of the kept colour (as KeptBlocksFor finds them), and the
+// fixed colours (the kept colour's stand-in where the stamp's blocks are
+// made for keeping a colour; 0 in the other lanes).
+struct WideBlock {
+    std::uint32_t fixed[16];
+    std::int32_t dy, dx;
+    std::int32_t offset;  // dy * width + dx for the width of the offsets
+    std::uint16_t written, darker, kept;
+};
+
 // Blocks sorted by row: those of row dy from rows[dy - top] on, top the
 // first row of the stamp's runs.
 struct BlockList {
@@ -567,11 +587,20 @@ struct RasterCanvas::FigureStamps {
         BlockList keptBlocks;
         std::uint32_t keptFor = 0;
         std::uint32_t standInsFor = 0;  // the kept colour whose pixels the blocks hold as stand-ins (0: none)
+        // The same pixels as blocks of 16 (sorted by row as in a BlockList),
+        // for processors that write masked lanes.
+        std::vector<WideBlock> wideBlocks;
+        std::vector<std::uint32_t> wideRows;
+        // those with pixels of the kept colour keptFor
+        std::vector<WideBlock> wideKeptBlocks;
+        std::vector<std::uint32_t> wideKeptRows;
+        bool wideOffsets = false;  // their offsets fit offsetWidth
         std::uint64_t lastUse = 0;
     };
     // Figures with more colours than this are drawn shape by shape.
     static constexpr std::size_t kMaxSlots = 64;
     std::vector<Entry> entries;
+    bool wide = false;  // the blocks of 16 are written (set before painting)
     std::uint64_t calls = 0;
     // scratch, kept between calls
     std::vector<ShapeKey> shapes;
@@ -598,12 +627,15 @@ struct RasterCanvas::FigureStamps {
             // places of blocks that do not fit are written run by run
             e.blockOffsets = SetOffsets(e.blocks, width) && SetOffsets(e.darkerBlocks, width) &&
                              SetOffsets(e.keptBlocks, width);
+            e.wideOffsets = SetOffsets(e.wideBlocks, width) && SetOffsets(e.wideKeptBlocks, width);
             e.offsetWidth = width;
         }
     }
 
-    static bool SetOffsets(BlockList& list, int width) {
-        for (PixelBlock& b : list.blocks) {
+    static bool SetOffsets(BlockList& list, int width) { return SetOffsets(list.blocks, width); }
+    template <typename Block>
+    static bool SetOffsets(std::vector<Block>& blocks, int width) {
+        for (Block& b : blocks) {
             const std::int64_t offset = std::int64_t{b.dy} * width + b.dx;
             if (offset < std::numeric_limits<std::int32_t>::min() || offset > std::numeric_limits<std::int32_t>::max())
                 return false;
@@ -618,6 +650,21 @@ struct RasterCanvas::FigureStamps {
         for (Entry& e : entries) {
             if (e.keptFor == kept) continue;
             e.keptFor = kept;
+            e.wideKeptBlocks.clear();
+            e.wideKeptRows.clear();
+            for (std::size_t r = 0; r + 1 < e.wideRows.size(); ++r) {
+                e.wideKeptRows.push_back(static_cast<std::uint32_t>(e.wideKeptBlocks.size()));
+                for (std::uint32_t k = e.wideRows[r]; k < e.wideRows[r + 1]; ++k) {
+                    WideBlock& b = e.wideBlocks[k];
+                    b.kept = 0;
+                    for (int lane = 0; lane < 16; ++lane)
+                        if ((b.written >> lane & 1u) != 0 && (b.darker >> lane & 1u) == 0 &&
+                            (b.fixed[lane] | 0xFF000000u) == kept)
+                            b.kept = static_cast<std::uint16_t>(b.kept | 1u << lane);
+                    if (b.kept != 0) e.wideKeptBlocks.push_back(b);
+                }
+            }
+            if (!e.wideRows.empty()) e.wideKeptRows.push_back(static_cast<std::uint32_t>(e.wideKeptBlocks.size()));
             e.keptBlocks.clear();
             const std::size_t rows = e.blocks.rows.size();
             for (std::size_t r = 0; r < rows; ++r) {
@@ -701,6 +748,13 @@ struct RasterCanvas::FigureStamps {
                     c |= 0xFF000000u;  // the colour itself
                     if (c == kept) c &= 0x00FFFFFFu;
                 }
+            for (WideBlock& b : e.wideBlocks)
+                for (int lane = 0; lane < 16; ++lane) {
+                    if ((b.written >> lane & 1u) == 0 || (b.darker >> lane & 1u) != 0) continue;
+                    std::uint32_t& c = b.fixed[lane];
+                    c |= 0xFF000000u;
+                    if (c == kept) c &= 0x00FFFFFFu;
+                }
             e.standInsFor = kept;
         }
     }
@@ -752,12 +806,58 @@ struct RasterCanvas::FigureStamps {
 #endif
     }
 
+#if defined(TILORA_WIDE_FIGURE_BLOCKS)
+    // WriteBlocks with the blocks of 16 (fixed and darker pixels together):
+    // only the lanes a block writes are read and written, so no lane beyond
+    // the stamp's pixels is touched.
+    template <PlaceWrite way>
+    TILORA_TARGET_AVX512 static void WriteWideBlocks(const Band& band, const PlacedStamp& at, const Entry& e,
+                                                     std::uint32_t under, std::uint32_t standIn) {
+        const std::int64_t py = at.y;
+        const std::int64_t r0 = std::max<std::int64_t>(band.rowLo - py, e.extent.y0) - e.extent.y0;
+        const std::int64_t r1 = std::min<std::int64_t>(band.rowHi - 1 - py, e.extent.y1) - e.extent.y0;
+        // turning back the stand-ins: the blocks with pixels of the kept
+        // colour, or all where the place's darker colour is that colour
+        const bool keptOnly = way == PlaceWrite::kRestore && at.darker != under;
+        const std::vector<WideBlock>& blocks = keptOnly ? e.wideKeptBlocks : e.wideBlocks;
+        const std::vector<std::uint32_t>& rows = keptOnly ? e.wideKeptRows : e.wideRows;
+        const WideBlock* block = blocks.data() + rows[static_cast<std::size_t>(r0)];
+        const WideBlock* end = blocks.data() + rows[static_cast<std::size_t>(r1 + 1)];
+        std::uint32_t* base = band.pixels + (py * std::int64_t{band.width} + at.x);
+        const __m512i kept = _mm512_set1_epi32(static_cast<int>(under));
+        const std::uint32_t darkerPixel = way == PlaceWrite::kKeepStandIn && at.darker == under ? standIn : at.darker;
+        const __m512i darker = _mm512_set1_epi32(static_cast<int>(darkerPixel));
+        const __m512i standIns = _mm512_set1_epi32(static_cast<int>(standIn));
+        const __mmask16 darkerStandIns = at.darker == under ? 0xFFFFu : 0u;
+        for (; block != end; ++block) {
+            std::uint32_t* q = base + block->offset;
+            if constexpr (way == PlaceWrite::kRestore) {
+                __mmask16 back = static_cast<__mmask16>(block->kept | (block->darker & darkerStandIns));
+                if (back == 0) continue;
+                back = _mm512_mask_cmpeq_epi32_mask(back, _mm512_maskz_loadu_epi32(back, q), standIns);
+                _mm512_mask_storeu_epi32(q, back, kept);
+                continue;
+            }
+            __mmask16 w = block->written;
+            const __m512i c = _mm512_mask_blend_epi32(block->darker, _mm512_loadu_si512(block->fixed), darker);
+            if constexpr (way != PlaceWrite::kOver) w = _mm512_mask_cmpneq_epi32_mask(w, _mm512_maskz_loadu_epi32(w, q), kept);
+            _mm512_mask_storeu_epi32(q, w, c);
+        }
+    }
+#endif
+
     // Writes the place, clipped to the band.
     template <PlaceWrite way>
     void WritePlace(const Band& band, const PlacedStamp& at, std::uint32_t under, std::uint32_t standIn) const {
         const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
         const std::int64_t px = at.x, py = at.y;
         if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) return;
+#if defined(TILORA_WIDE_FIGURE_BLOCKS)
+        if (wide && e.wideOffsets && px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
+            WriteWideBlocks<way>(band, at, e, under, standIn);
+            return;
+        }
+#endif
         // Over all: the runs, which only store. Keeping a colour reads the
         // pixels anyway: the blocks, whatever the runs' lengths.
         if (way != PlaceWrite::kOver && e.blockOffsets && px + e.extent.x0 >= 0 && px + e.blockRight < band.width) {
@@ -806,26 +906,50 @@ struct RasterCanvas::FigureStamps {
     // had the colour under before stay: a pixel is written only where it is
     // not that colour, and a figure's own pixels of that colour are written
     // as a stand-in (the colour with an alpha byte of 0, which no pixel of a
-    // frame has) and turned back at the end, so that a pixel a place made
-    // that colour is still painted over by the places after it.
+    // frame has) and turned back later, so that a pixel a place made that
+    // colour is still painted over by the places after it. A place's
+    // stand-ins are turned back as soon as the last place that reaches its
+    // columns is written (no later place can meet them then), while its
+    // pixels are still in the cache.
     void Paint(const Band& band, const PlacedStamp* places, int count, bool keep, std::uint32_t under) const {
         if (!keep) {
             for (int p = 0; p < count; ++p) WritePlace<PlaceWrite::kOver>(band, places[p], 0, 0);
             return;
         }
         const std::uint32_t standIn = under & 0x00FFFFFFu;
-        bool standIns = false;
-        for (int p = 0; p < count; ++p) {
-            if (WritesColour(places[p], under)) {
-                standIns = true;
-                WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
-            } else {
-                WritePlace<PlaceWrite::kKeep>(band, places[p], under, standIn);
-            }
-        }
-        if (!standIns) return;
+        // the columns of the band in cells; per cell the last place that
+        // reaches it; per place the places whose stand-ins go after it
+        constexpr int kCellShift = 5;
+        thread_local std::vector<int> lastIn, firstBack, nextBack;
+        const std::size_t cells = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
+        lastIn.assign(cells, -1);
+        firstBack.assign(static_cast<std::size_t>(std::max(count, 0)), -1);
+        nextBack.resize(static_cast<std::size_t>(std::max(count, 0)));
+        const auto cellsOf = [&](const PlacedStamp& at, std::size_t& c0, std::size_t& c1) {
+            const Box& extent = entries[static_cast<std::size_t>(at.stamp)].extent;
+            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{at.x} + extent.x0, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{at.x} + extent.x1, band.width - 1);
+            c0 = static_cast<std::size_t>(x0 >> kCellShift);
+            c1 = static_cast<std::size_t>(x1 >> kCellShift);
+            return x0 <= x1;
+        };
+        std::size_t c0 = 0, c1 = 0;
         for (int p = 0; p < count; ++p)
-            if (WritesColour(places[p], under)) WritePlace<PlaceWrite::kRestore>(band, places[p], under, standIn);
+            if (cellsOf(places[p], c0, c1))
+                for (std::size_t c = c0; c <= c1; ++c) lastIn[c] = p;
+        for (int p = 0; p < count; ++p) {
+            if (!WritesColour(places[p], under) || !cellsOf(places[p], c0, c1)) continue;
+            int last = p;
+            for (std::size_t c = c0; c <= c1; ++c) last = std::max(last, lastIn[c]);
+            nextBack[static_cast<std::size_t>(p)] = firstBack[static_cast<std::size_t>(last)];
+            firstBack[static_cast<std::size_t>(last)] = p;
+        }
+        for (int p = 0; p < count; ++p) {
+            if (WritesColour(places[p], under)) WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
+            else WritePlace<PlaceWrite::kKeep>(band, places[p], under, standIn);
+            for (int b = firstBack[static_cast<std::size_t>(p)]; b >= 0; b = nextBack[static_cast<std::size_t>(b)])
+                WritePlace<PlaceWrite::kRestore>(band, places[b], under, standIn);
+        }
     }
 };
 
@@ -1614,11 +1738,61 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
             }
         }
         e.blocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
+        // the blocks of 16 likewise, fixed and darker pixels in the same block
+        e.wideRows.assign(static_cast<std::size_t>(rows + 1), 0u);
+        for (std::int64_t r = 0; r < rows; ++r) {
+            e.wideRows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.wideBlocks.size());
+            const std::int64_t y = r + e.extent.y0 - top;
+            const std::uint32_t* row = fs.pixels.data() + y * w;
+            for (std::int64_t x = 0; x < w;) {
+                if (row[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                WideBlock& b = e.wideBlocks.emplace_back();
+                b = WideBlock{};
+                b.dy = static_cast<std::int32_t>(y + top);
+                b.dx = static_cast<std::int32_t>(x + left);
+                for (int lane = 0; lane < 16 && x + lane < w; ++lane) {
+                    const std::uint32_t code = row[x + lane];
+                    if (code == 0) continue;
+                    b.written = static_cast<std::uint16_t>(b.written | 1u << lane);
+                    if (static_cast<int>(code - 1) == e.darkerSlot) b.darker = static_cast<std::uint16_t>(b.darker | 1u << lane);
+                    else b.fixed[lane] = e.slotPixels[code - 1];
+                }
+                x += 16;
+            }
+        }
+        e.wideRows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.wideBlocks.size());
         e.darkerBlocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
     }
     e.lastUse = fs.calls;
     fs.entries.push_back(std::move(e));
     return static_cast<int>(fs.entries.size() - 1);
+}
+
+namespace {
+
+std::atomic<bool> wideFigureBlocksAllowed{true};
+
+bool ProcessorWritesMaskedLanes() {
+#if defined(TILORA_WIDE_FIGURE_BLOCKS)
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+void RasterCanvas::AllowWideFigureBlocks(bool allow) { wideFigureBlocksAllowed.store(allow, std::memory_order_relaxed); }
+
+bool RasterCanvas::WritesWideFigureBlocks() {
+    return ProcessorWritesMaskedLanes() && wideFigureBlocksAllowed.load(std::memory_order_relaxed);
 }
 
 bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
@@ -1640,6 +1814,7 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
     }
     if (width_ <= 0 || height_ <= 0) return true;
     fs.OffsetsFor(width_);
+    fs.wide = WritesWideFigureBlocks();
     const std::uint32_t kept = under != nullptr ? raster::ToPixel(*under) : 0u;
     if (!fs.StandInsFor(kept)) {
         // figures recorded before are painted with the blocks as they are

@@ -132,6 +132,12 @@ public:
     // figure's shapes at each place.
     bool FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
                    const Color* under) override;
+    // Where the processor writes masked lanes (AVX-512), the figures are
+    // copied in blocks of 16 pixels, fixed and "darker" colours together,
+    // unless this is turned off (for all canvases; tests compare both ways).
+    // The pixels are the same either way.
+    static void AllowWideFigureBlocks(bool allow);
+    static bool WritesWideFigureBlocks();
 
 private:
     struct Strips;

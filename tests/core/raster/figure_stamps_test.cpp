@@ -3,7 +3,8 @@
 // ordinary calls: painted directly, in strips on one thread and on two,
 // clipped at the canvas's edges, overlapping in order, with "darker than the
 // tile" taken from each place's fill, with the colour under them kept, and
-// with the canvas's stamps kept from frame to frame while the figures change.
+// with the canvas's stamps kept from frame to frame while the figures change;
+// in blocks of 16 pixels (where the processor has AVX-512) and of four.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,6 +91,23 @@ void DrawTiles(Canvas& c, int w, int h, Color border = kBlack) {
         }
 }
 
+// The ways the figures are copied: in blocks of 16 pixels with masked lanes
+// (only where the processor has them), and in blocks of four.
+struct BlockWidth {
+    const char* name;
+    bool wide;
+};
+constexpr BlockWidth kBlockWidths[] = {{"blocks of 16", true}, {"blocks of 4", false}};
+
+// Turns the blocks of 16 on or off for a test, and back on after it.
+class BlocksOf16 {
+public:
+    explicit BlocksOf16(bool allow) { RasterCanvas::AllowWideFigureBlocks(allow); }
+    ~BlocksOf16() { RasterCanvas::AllowWideFigureBlocks(true); }
+    BlocksOf16(const BlocksOf16&) = delete;
+    BlocksOf16& operator=(const BlocksOf16&) = delete;
+};
+
 std::vector<FigurePlace> RandomPlaces(std::mt19937& rng, int w, int h, int count, int figures) {
     std::uniform_int_distribution<int> x(-40, w + 40), y(-40, h + 40), f(0, figures - 1), fill(0, 3);
     std::vector<FigurePlace> places;
@@ -139,10 +157,12 @@ TEST(RasterCanvasFigures, FiguresAtGiveThePixelsOfEveryShapeAtEveryPlace) {
     // frame while figures, sizes and ways change.
     RasterCanvas fast;
     int frame = 0;
+    for (const BlockWidth& blocks : kBlockWidths)
     for (const Way& way : ways)
         for (const int variant : {0, 1, 0})
             for (const Color* under : {static_cast<const Color*>(nullptr), &black, &blue}) {
-                SCOPED_TRACE(std::string(way.name) + ", variant " + std::to_string(variant) +
+                const BlocksOf16 wide(blocks.wide);
+                SCOPED_TRACE(std::string(blocks.name) + ", " + way.name + ", variant " + std::to_string(variant) +
                              (under == &black ? ", black borders kept" : under == &blue ? ", blue borders kept" : ""));
                 const Color border = under != nullptr ? *under : kBlack;
                 std::vector<FigureData> figures = Figures(variant);
@@ -174,7 +194,9 @@ TEST(RasterCanvasFigures, FiguresAtGiveThePixelsOfEveryShapeAtEveryPlace) {
 // longer uses while the frame is still being recorded: what was recorded
 // before is painted first, so the pixels stay those of drawing every shape.
 TEST(RasterCanvasFigures, StampsDroppedWithinAFrameKeepThePixels) {
+    for (const BlockWidth& blocks : kBlockWidths)
     for (const RasterCanvas::Threads threads : {RasterCanvas::Threads::kOne, RasterCanvas::Threads::kTwo}) {
+        const BlocksOf16 wide(blocks.wide);
         const int w = 1400, h = 900;
         RasterCanvas fast, reference;
         fast.SetThreads(threads);
@@ -202,7 +224,7 @@ TEST(RasterCanvasFigures, StampsDroppedWithinAFrameKeepThePixels) {
             reference.Polyline(line, 2);
         }
         EXPECT_TRUE(test::SamePixels(fast, reference))
-            << (threads == RasterCanvas::Threads::kTwo ? "two threads" : "one thread");
+            << blocks.name << ", " << (threads == RasterCanvas::Threads::kTwo ? "two threads" : "one thread");
     }
 }
 
