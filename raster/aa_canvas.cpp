@@ -214,8 +214,8 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
     }
     const bool shared = sharing && turn != 0, simple = kind == Item::TileFill && !tilesMayCross_ && turn != 0;
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
-              finite, shared, turn < 0, simple, false, turn,
-              ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_), 0,
+              finite, shared, turn < 0, simple, turn,
+              ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
               penWidth_, top, bottom, colLo, colHi, points_.size(), count};
     if (same) {
         // The same points as the fill just recorded.
@@ -251,18 +251,7 @@ void AaCanvas::PolygonF(const Point* points, int count) {
     Item fill{};
     const bool filled = items_.size() > before;
     if (filled) fill = items_.back();
-    const std::size_t stroked = items_.size();
     Record(Item::Stroke, points, count, filled ? &fill : nullptr);
-    if (filled && items_.size() > stroked) {
-        // A tile's thin shared border goes with its fill into the tile
-        // layer's sweep.
-        Item& border = items_.back();
-        Item& tile = items_[stroked - 1];
-        if (tile.kind == Item::TileFill && tile.simple && border.shared && border.finite && border.width <= kThinPen) {
-            tile.layerBorder = border.layerBorder = true;
-            tile.borderColour = border.colour;
-        }
-    }
 }
 
 void AaCanvas::PolylineF(const Point* points, int count) { Record(Item::OpenStroke, points, count); }
@@ -685,27 +674,13 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     };
     // Tiles that do not cross themselves, all in one sweep that writes
     // every pixel of the strip (white where none reaches).
-    // The tiles' thin shared borders of one colour (the first to reach
-    // the strip; a frame's borders all have the same) come out of the same
-    // sweep, right over the tiles; borders of other colours are painted as
-    // overlays.
     strip.layer.SetWindow(width_, y0, y1);
-    bool others = false, layerBorders = false;
-    std::uint32_t layerBorderColour = 0;
+    bool others = false;
     for (const std::uint32_t k : mine) {
         const Item& it = items_[k];
         if (it.kind != Item::TileFill) continue;
-        if (!it.simple) {
-            others = true;
-            continue;
-        }
-        if (it.layerBorder && !layerBorders) {
-            layerBorders = true;
-            layerBorderColour = it.borderColour;
-            strip.layer.SetBorderColour(layerBorderColour);
-        }
-        const bool bordered = it.layerBorder && it.borderColour == layerBorderColour;
-        strip.layer.AddPolygon(points_.data() + it.first, it.count, it.colour, it.clockwise, bordered ? it.width : 0.0);
+        if (it.simple) strip.layer.AddPolygon(points_.data() + it.first, it.count, it.colour, it.clockwise);
+        else others = true;
     }
     strip.layer.Sweep(out, static_cast<std::size_t>(width_));
     // The others one by one.
@@ -722,7 +697,6 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     for (const std::uint32_t k : mine) {
         const Item& it = items_[k];
         if (it.kind == Item::TileFill) continue;
-        if (it.layerBorder && (!layerBorders || it.colour == layerBorderColour)) continue;
         OverLayer sink{out, width_, y0, it.colour, static_cast<double>(Red(it.colour)),
                        static_cast<double>(Green(it.colour)), static_cast<double>(Blue(it.colour))};
         if (it.kind != Item::OverlayFill && it.width <= kThinPen) {

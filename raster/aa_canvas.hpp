@@ -125,12 +125,8 @@ private:
         bool shared, clockwise;
         // A tile fill that does not cross itself (SetTilesMayCross).
         bool simple;
-        // A tile fill whose thin shared border is painted in the tile
-        // layer's sweep, and that border (see PaintStrip).
-        bool layerBorder;
         std::int8_t turn;      // sign of the shoelace area where needed, else 0
         std::uint32_t colour;  // pixel value
-        std::uint32_t borderColour;  // of a layer border (pixel value)
         double width;          // strokes
         double top, bottom;    // rows reached
         int colLo, colHi;      // columns reached (within the page)

@@ -21,101 +21,25 @@ void TileLayerScanner::SetWindow(int width, int rowLo, int rowHi) {
     // Between sweeps every buffer is clean.
     const std::size_t cells = rows * static_cast<std::size_t>(width_ + 2);
     if (acc_.size() < cells) acc_.resize(cells, Cell{});
-    if (insetAcc_.size() < cells) insetAcc_.resize(cells, 0.0f);
     const std::size_t wordCount = rows * static_cast<std::size_t>(words_);
     if (bits_.size() < wordCount) bits_.resize(wordCount, 0);
-    if (insetBits_.size() < wordCount) insetBits_.resize(wordCount, 0);
 }
 
-void TileLayerScanner::AddPolygon(const Point* points, int count, std::uint32_t colour, bool clockwise, double border) {
+void TileLayerScanner::AddPolygon(const Point* points, int count, std::uint32_t colour, bool clockwise) {
     if (count < 3) return;
     // Shares come out positive inside a clockwise outline.
     const float sign = clockwise ? 1.0f : -1.0f;
-    const bool bordered = border > 0.0;
     weight_ = Cell{{sign * static_cast<float>(255 - ((colour >> 16) & 0xFFu)),
                     sign * static_cast<float>(255 - ((colour >> 8) & 0xFFu)),
-                    sign * static_cast<float>(255 - (colour & 0xFFu)), bordered ? sign : 0.0f}};
+                    sign * static_cast<float>(255 - (colour & 0xFFu)), 0.0f}};
     for (int i = 0; i < count; ++i) {
         const Point& a = points[i];
         const Point& b = points[i + 1 == count ? 0 : i + 1];
         if ((a.y <= rowLo_ && b.y <= rowLo_) || (a.y >= rowHi_ && b.y >= rowHi_)) continue;
-        AddEdgeInRows<false>(a.x, a.y, b.x, b.y);
-    }
-    if (bordered) AddInset(points, count, clockwise, 0.5 * border);
-}
-
-// The outline moved inwards by half the pen, taken away from the border's
-// channel. Where the outline turns towards the tile's inside, the two edges
-// moved inwards meet (at most a few half pens from the corner, for spikes);
-// where it turns away from it by more than a little, the corner is cut
-// where the mitre would pass the round join (the tangent across the
-// bisector), so that the border's outer side follows the round join closely.
-void TileLayerScanner::AddInset(const Point* p, int n, bool clockwise, double half) {
-    // Inside lies to the left of the direction of travel (x right, y down,
-    // turned as the canvas has it) for s = 1, to the right for s = -1.
-    const double s = clockwise ? -1.0 : 1.0;
-    insetWeight_ = clockwise ? -1.0f : 1.0f;
-    constexpr double kFarthest = 4.0;     // half pens a corner may move
-    constexpr double kSlightTurn = 0.866;  // cosine of the turns mitred outside (30 degrees)
-    const double reach = kFarthest * half;
-    // The corner(s) of point i of the shrunk outline.
-    const auto corner = [&](int i, Point* out) -> int {
-        const Point c = p[i];
-        int j = i, k = i;
-        do j = j == 0 ? n - 1 : j - 1;
-        while (p[j] == c && j != i);
-        do k = k + 1 == n ? 0 : k + 1;
-        while (p[k] == c && k != i);
-        double ax = c.x - p[j].x, ay = c.y - p[j].y, bx = p[k].x - c.x, by = p[k].y - c.y;
-        const double la = std::sqrt(ax * ax + ay * ay), lb = std::sqrt(bx * bx + by * by);
-        if (!(la > 0.0 && lb > 0.0)) {
-            out[0] = c;
-            return 1;
-        }
-        ax /= la;
-        ay /= la;
-        bx /= lb;
-        by /= lb;
-        // inward normals of the edge before and after
-        const double n0x = -s * ay, n0y = s * ax, n1x = -s * by, n1y = s * bx;
-        const double d = ax * bx + ay * by, inward = s * (ax * by - ay * bx);
-        if (inward >= 0.0 || d >= kSlightTurn) {
-            const double mx = n0x + n1x, my = n0y + n1y;
-            if (1.0 + d >= 2.0 / (kFarthest * kFarthest)) {
-                const double f = half / (1.0 + d);
-                out[0] = Point{c.x + f * mx, c.y + f * my};
-            } else {
-                // a spike: as far as allowed along its bisector
-                const double lm = std::sqrt(mx * mx + my * my);
-                const double ux = lm > 1e-12 ? mx / lm : -ax, uy = lm > 1e-12 ? my / lm : -ay;
-                out[0] = Point{c.x + reach * ux, c.y + reach * uy};
-            }
-            return 1;
-        }
-        // tan of a quarter of the turn
-        const double t = half * std::sqrt(0.5 * (1.0 - d)) / (1.0 + std::sqrt(0.5 * (1.0 + d)));
-        out[0] = Point{c.x + half * n0x + t * ax, c.y + half * n0y + t * ay};
-        out[1] = Point{c.x + half * n1x - t * bx, c.y + half * n1y - t * by};
-        return 2;
-    };
-    Point cur[2], next[2];
-    int curCount = 0, curAt = -1;
-    for (int i = 0; i < n; ++i) {
-        const int k = i + 1 == n ? 0 : i + 1;
-        const double lo = std::min(p[i].y, p[k].y) - reach, hi = std::max(p[i].y, p[k].y) + reach;
-        if (hi <= rowLo_ || lo >= rowHi_) continue;
-        if (curAt != i) curCount = corner(i, cur);
-        const int nextCount = corner(k, next);
-        if (curCount == 2) AddEdgeInRows<true>(cur[0].x, cur[0].y, cur[1].x, cur[1].y);
-        AddEdgeInRows<true>(cur[curCount - 1].x, cur[curCount - 1].y, next[0].x, next[0].y);
-        cur[0] = next[0];
-        cur[1] = next[1];
-        curCount = nextCount;
-        curAt = k;
+        AddEdgeInRows(a.x, a.y, b.x, b.y);
     }
 }
 
-template <bool Inset>
 void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) {
     if (y0 == y1 || width_ == 0) return;  // level edges leave no area
     if (x0 >= width_ && x1 >= width_) return;  // only pixels right of the window
@@ -137,7 +61,7 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
         if (!(yb > ya)) return;
         const double xa = ya == yt ? xt : xt + (ya - yt) * dxdy;
         const double xb = yb == ye ? xe : xt + (yb - yt) * dxdy;
-        AddRowPiece<Inset>(r, xa, xb, sign * (yb - ya));
+        AddRowPiece(r, xa, xb, sign * (yb - ya));
     };
     if (r0 >= r1) return;
     partial(r0);
@@ -145,30 +69,23 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
     double xa = xt + (static_cast<double>(r0 + 1) - yt) * dxdy;
     for (int r = r0 + 1; r < r1 - 1; ++r) {
         const double xb = xt + (static_cast<double>(r) + 1.0 - yt) * dxdy;
-        AddRowPiece<Inset>(r, xa, xb, sign);
+        AddRowPiece(r, xa, xb, sign);
         xa = xb;
     }
     partial(r1 - 1);
 }
 
-template <bool Inset>
 inline void TileLayerScanner::AddRowPiece(int row, double xa, double xb, double dy) {
     const std::size_t r = static_cast<std::size_t>(row - rowLo_);
     // Column by column: the rows of an edge lie close together.
     const std::size_t rows = static_cast<std::size_t>(rowHi_ - rowLo_);
     Cell* acc = acc_.data() + r;
-    float* inset = insetAcc_.data() + r;
-    std::uint64_t* bits = (Inset ? insetBits_ : bits_).data() + r * static_cast<std::size_t>(words_);
+    std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
     const Cell w = weight_;
-    const float insetWeight = insetWeight_;
     // Pixel `column` is covered to the right of the edge, the pixels after
     // it fully: as shares, (1 - frac) there and the rest in the next column.
     const auto deposit = [&](int column, double share, double frac) {
         const float here = static_cast<float>(share * (1.0 - frac)), next = static_cast<float>(share * frac);
-        if constexpr (Inset) {
-            inset[static_cast<std::size_t>(column) * rows] += insetWeight * here;
-            inset[static_cast<std::size_t>(column + 1) * rows] += insetWeight * next;
-        } else {
         Cell& a = acc[static_cast<std::size_t>(column) * rows];
         Cell& b = acc[static_cast<std::size_t>(column + 1) * rows];
 #if defined(__SSE2__)
@@ -181,7 +98,6 @@ inline void TileLayerScanner::AddRowPiece(int row, double xa, double xb, double 
             b.v[k] += w.v[k] * next;
         }
 #endif
-        }
         bits[column >> 6] |= std::uint64_t{1} << (column & 63);
         bits[(column + 1) >> 6] |= std::uint64_t{1} << ((column + 1) & 63);
     };
@@ -243,29 +159,6 @@ inline std::uint32_t PixelOf(const float* sum) {
 }
 #endif
 
-// The border's coverage c (two strokes over each other: 1 - (1 - c)^2) in
-// 256ths, each channel mixed as (under x (256 - a) + pen x a) / 256,
-// rounded to nearest: as thin pens mix theirs.
-inline std::uint32_t WithBorder(std::uint32_t under, std::uint32_t pen, float c) {
-    if (c >= 1.0f) return pen;
-    const int a = static_cast<int>(std::lrint(std::min(c * (2.0f - c) * 256.0f, 256.0f)));
-    if (a <= 0) return under;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i u = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(under)), zero);
-    const __m128i o = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(pen)), zero);
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(u, _mm_set1_epi16(static_cast<short>(256 - a))),
-                                      _mm_mullo_epi16(o, _mm_set1_epi16(static_cast<short>(a))));
-    const __m128i mixed = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(128)), 8);
-    return 0xFF000000u | static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(mixed, mixed)));
-#else
-    const auto mix = [a](std::uint32_t u, std::uint32_t o) { return (u * static_cast<std::uint32_t>(256 - a) + o * static_cast<std::uint32_t>(a) + 128u) >> 8; };
-    std::uint32_t r = 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) r |= mix((under >> shift) & 0xFFu, (pen >> shift) & 0xFFu) << shift;
-    return r;
-#endif
-}
-
 void Fill(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
     const std::uint32_t eight[8] = {value, value, value, value, value, value, value, value};
     for (; end - p >= 8; p += 8) std::memcpy(p, eight, sizeof eight);
@@ -280,53 +173,32 @@ void TileLayerScanner::Sweep(std::uint32_t* out, std::size_t stride) {
     for (int row = rowLo_; row < rowHi_; ++row) {
         const std::size_t r = static_cast<std::size_t>(row - rowLo_);
         Cell* acc = acc_.data() + r;
-        float* inset = insetAcc_.data() + r;
         std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
-        std::uint64_t* insetBits = insetBits_.data() + r * static_cast<std::size_t>(words_);
         std::uint32_t* px = out + r * stride;
 #if defined(__SSE2__)
         __m128 sum = _mm_setzero_ps();
 #else
         float sum[4] = {0, 0, 0, 0};
 #endif
-        float insetSum = 0.0f;
-        std::uint32_t tile = kWhite;   // the tiles' pixel since the last share
-        std::uint32_t value = kWhite;  // with the border
+        std::uint32_t value = kWhite;  // of the pixels since the last share
         int next = 0;                  // first column not yet written
         for (int w = 0; w < words_; ++w) {
-            const std::uint64_t layerWord = bits[w], insetWord = insetBits[w];
-            std::uint64_t word = layerWord | insetWord;
+            std::uint64_t word = bits[w];
             if (word == 0) continue;
             bits[w] = 0;
-            insetBits[w] = 0;
             for (; word != 0; word &= word - 1) {
-                const int bit = std::countr_zero(word);
-                const int c = w * 64 + bit;
-                const bool layerShare = (layerWord >> bit) & 1u;
-                if (layerShare) {
-                    Cell& cell = acc[static_cast<std::size_t>(c) * rows];
+                const int c = w * 64 + std::countr_zero(word);
 #if defined(__SSE2__)
-                    sum = _mm_add_ps(sum, _mm_load_ps(cell.v));
+                Cell& cell = acc[static_cast<std::size_t>(c) * rows];
+                sum = _mm_add_ps(sum, _mm_load_ps(cell.v));
 #else
-                    for (int k = 0; k < 4; ++k) sum[k] += cell.v[k];
+                Cell& cell = acc[static_cast<std::size_t>(c) * rows];
+                for (int k = 0; k < 4; ++k) sum[k] += cell.v[k];
 #endif
-                    cell = Cell{};
-                }
-                if ((insetWord >> bit) & 1u) {
-                    float& share = inset[static_cast<std::size_t>(c) * rows];
-                    insetSum += share;
-                    share = 0.0f;
-                }
+                cell = Cell{};
                 if (c >= width_) continue;
                 if (c > next) Fill(px + next, px + c, value);
-                if (layerShare) tile = PixelOf(sum);
-#if defined(__SSE2__)
-                const float border = _mm_cvtss_f32(_mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 3, 3, 3))) + insetSum;
-#else
-                const float border = sum[3] + insetSum;
-#endif
-                // (below about a thousandth the border rounds to nothing)
-                value = border > 0.0009f ? WithBorder(tile, borderColour_, border) : tile;
+                value = PixelOf(sum);
                 px[c] = value;
                 next = c + 1;
             }
