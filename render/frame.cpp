@@ -404,14 +404,32 @@ bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, d
     // Within this range the rounding to pixels neither wraps nor saturates,
     // so it keeps the order of the coordinates.
     constexpr Extended kSafe = 1 << 30;
-    const Extended ex0 = ProjectedColumn(f, box.x0, ox), ex1 = ProjectedColumn(f, box.x1, ox);
-    const Extended ey0 = ProjectedRow(f, box.y0, oy), ey1 = ProjectedRow(f, box.y1, oy);
-    if (!(ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe)) return false;
-    extent = PixelBox{RoundToPixel(ex0), RoundToPixel(ex1), RoundToPixel(ey0), RoundToPixel(ey1)};
+    // The pixels in double where they are sure to be those of the extended
+    // evaluation (projection.hpp), and well within that range; else the
+    // extended evaluation decides.
+    using projection_detail::PixelInDouble;
+    const double s = f.view.DisplayScale, cx = f.CentreX, cy = f.CentreY;
+    int unsure = 0;
+    extent = PixelBox{PixelInDouble(s, box.x0, ox, cx, unsure), PixelInDouble(s, box.x1, ox, cx, unsure),
+                      PixelInDouble(s, box.y0, oy, cy, unsure), PixelInDouble(s, box.y1, oy, cy, unsure)};
+    constexpr std::int32_t kWellWithin = (1 << 30) - 2;
+    const auto wellWithin = [](std::int32_t v) { return v > -kWellWithin && v < kWellWithin; };
+    if (unsure != 0 || !wellWithin(extent.x0) || !wellWithin(extent.x1) || !wellWithin(extent.y0) ||
+        !wellWithin(extent.y1)) {
+        const Extended ex0 = ProjectedColumn(f, box.x0, ox), ex1 = ProjectedColumn(f, box.x1, ox);
+        const Extended ey0 = ProjectedRow(f, box.y0, oy), ey1 = ProjectedRow(f, box.y1, oy);
+        if (!(ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe)) return false;
+        extent = PixelBox{RoundToPixel(ex0), RoundToPixel(ex1), RoundToPixel(ey0), RoundToPixel(ey1)};
+    }
     if (extentKnown != nullptr) *extentKnown = true;
+    const auto pixel = [s](double x, double o, double c, std::int32_t centre) {
+        int notSure = 0;
+        const std::int32_t p = PixelInDouble(s, x, o, c, notSure);
+        return notSure == 0 ? p : ProjectedPixelExact(s, x, o, centre);
+    };
     return PassPixelsOutside(
-        f, extent, flags, [&](int k) { return RoundToPixel(ProjectedColumn(f, shape[k].x, ox)); },
-        [&](int k) { return RoundToPixel(ProjectedRow(f, shape[k].y, oy)); });
+        f, extent, flags, [&](int k) { return pixel(shape[k].x, ox, cx, f.CentreX); },
+        [&](int k) { return pixel(shape[k].y, oy, cy, f.CentreY); });
 }
 
 void UpdateVisibilityWithin(FrameContext& f, const PixelBox& e) {
