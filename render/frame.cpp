@@ -387,12 +387,21 @@ ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape) {
     if (!f.SkipHidden || count < 3) return b;
     b.x0 = b.x1 = shape[0].x;
     b.y0 = b.y1 = shape[0].y;
+    int turns = 0, first = 0, last = 0;  // directions of y: -1 falling, 1 rising
     for (int k = 0; k < count; ++k) {
         const Point& p = shape[k];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return b;
         b.x0 = std::min(b.x0, p.x); b.x1 = std::max(b.x1, p.x);
         b.y0 = std::min(b.y0, p.y); b.y1 = std::max(b.y1, p.y);
+        const double next = shape[k + 1 == count ? 0 : k + 1].y;
+        const int direction = (next > p.y) - (next < p.y);
+        if (direction == 0) continue;
+        if (first == 0) first = direction;
+        else if (direction != last) ++turns;
+        last = direction;
     }
+    if (last != first) ++turns;
+    b.monotoneRows = turns <= 2;
     b.usable = true;
     return b;
 }
@@ -429,7 +438,7 @@ bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, d
     };
     return PassPixelsOutside(
         f, extent, flags, [&](int k) { return pixel(shape[k].x, ox, cx, f.CentreX); },
-        [&](int k) { return pixel(shape[k].y, oy, cy, f.CentreY); });
+        [&](int k) { return pixel(shape[k].y, oy, cy, f.CentreY); }, box.monotoneRows && s > 0);
 }
 
 void UpdateVisibilityWithin(FrameContext& f, const PixelBox& e) {
