@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace tilora::raster {
 
@@ -43,6 +46,63 @@ inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
 #endif
     for (std::size_t i = 0; i < n; ++i) p[i] = colour;
 }
+
+// The spans of a polygon that every row crosses at most twice: row
+// row0 + r from min(a[r], b[r]) to max(a[r], b[r]), exclusive.
+void FillRows(std::uint32_t* pixels, std::size_t stride, i64 row0, i64 rows, const std::int32_t* a,
+              const std::int32_t* b, std::uint32_t colour) {
+    std::uint32_t* row = pixels + static_cast<std::size_t>(row0) * stride;
+    for (i64 r = 0; r < rows; ++r, row += stride) {
+        const std::int32_t x0 = std::min(a[r], b[r]), x1 = std::max(a[r], b[r]);
+        if (x0 < x1) FillPixels(row + x0, static_cast<std::size_t>(x1 - x0), colour);
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with 32-byte stores, on processors that have them (chosen while
+// the program runs; the program itself is built for any x86-64). A span's
+// stores wait for its cache lines, and half as many stores keep twice as
+// many lines on their way.
+__attribute__((target("avx2"))) void FillRowsWide(std::uint32_t* pixels, std::size_t stride, i64 row0, i64 rows,
+                                                  const std::int32_t* a, const std::int32_t* b,
+                                                  std::uint32_t colour) {
+    const __m256i v8 = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m128i v4 = _mm256_castsi256_si128(v8);
+    std::uint32_t* row = pixels + static_cast<std::size_t>(row0) * stride;
+    for (i64 r = 0; r < rows; ++r, row += stride) {
+        const std::int32_t x0 = std::min(a[r], b[r]), x1 = std::max(a[r], b[r]);
+        const std::int32_t n = x1 - x0;
+        std::uint32_t* p = row + x0;
+        if (n >= 16) {
+            std::uint32_t* const end = p + n;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v8);
+            p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 32) & ~std::uintptr_t{31});
+            for (; end - p >= 8; p += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(p), v8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), v8);
+        } else if (n >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 8), v8);
+        } else if (n >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v4);
+        } else if (n >= 2) {
+            const std::uint64_t two = (std::uint64_t{colour} << 32) | colour;
+            std::memcpy(p, &two, 8);
+            std::memcpy(p + n - 2, &two, 8);
+        } else if (n == 1) {
+            *p = colour;
+        }
+    }
+}
+
+const bool kHasWideStores = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+constexpr bool kHasWideStores = false;
+#endif
+bool useWideStores = kHasWideStores;
 
 // A line whose pixels all lie inside the buffer: no clipping, no checks.
 // Same pixels as raster::ForEachLinePixel: from the end that is lower on
@@ -96,6 +156,9 @@ void FillRow(const Band& band, i64 y, i64 x0, i64 x1, std::uint32_t colour) {
 
 }  // namespace
 
+bool WideStoresAvailable() { return kHasWideStores; }
+void UseWideStores(bool on) { useWideStores = on && kHasWideStores; }
+
 void BandPainter::Clear(const Band& band, std::uint32_t colour) {
     if (band.rowLo >= band.rowHi || band.width <= 0) return;
     std::uint32_t* first = band.pixels + static_cast<std::size_t>(band.rowLo) * static_cast<std::size_t>(band.width);
@@ -114,10 +177,21 @@ void BandPainter::Polygon(const Band& band, const DrawState& ds, const IntPoint*
         std::uint32_t* pixels = band.pixels;
         const std::size_t stride = static_cast<std::size_t>(band.width);
         const std::uint32_t colour = ds.brush;
-        scanner_.Scan(points, count, box, band.width, band.rowLo, band.rowHi, [=](int y, int x0, int x1) {
-            FillPixels(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
-                       static_cast<std::size_t>(x1 - x0), colour);
-        });
+        scanner_.Scan(
+            points, count, box, band.width, band.rowLo, band.rowHi,
+            [=](i64 row0, i64 rows, const std::int32_t* a, const std::int32_t* b) {
+#if defined(__x86_64__) && defined(__GNUC__)
+                if (useWideStores) {
+                    FillRowsWide(pixels, stride, row0, rows, a, b, colour);
+                    return;
+                }
+#endif
+                FillRows(pixels, stride, row0, rows, a, b, colour);
+            },
+            [=](int y, int x0, int x1) {
+                FillPixels(pixels + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x0),
+                           static_cast<std::size_t>(x1 - x0), colour);
+            });
     }
     Outline(band, ds, points, count, box);
 }

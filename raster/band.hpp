@@ -40,6 +40,12 @@ struct Band {
 // of up to twice their width.
 inline std::int64_t PenReach(int penWidth) { return penWidth <= 1 ? 0 : 2 * std::int64_t{penWidth} + 1; }
 
+// Whether the processor can write a polygon's spans with 32-byte stores
+// (then they are, unless turned off: for tests that compare both ways; the
+// pixels are the same).
+bool WideStoresAvailable();
+void UseWideStores(bool on);
+
 class BandPainter {
 public:
     void Clear(const Band& band, std::uint32_t colour);

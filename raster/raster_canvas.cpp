@@ -53,6 +53,12 @@ constexpr int kMinStripsForTwo = 8;
 // other core is busy) costs ever less.
 constexpr int kRetryEvery = 16;
 constexpr int kLongestRetry = 512;
+// Two threads are chosen only when their frames take at most this share of
+// the time of one thread's: with the other core busy, two threads may win a
+// frame or a few by chance and lose more on the next ones (a strip the
+// second thread took waits for its core), and where they gain less than
+// that, one thread is the safer way.
+constexpr double kTwoThreadMargin = 0.9;
 
 void CpuRelax() {
 #if defined(__SSE2__)
@@ -1210,7 +1216,7 @@ struct RasterCanvas::Strips {
         retrying = false;
         if (samples[1] == 0) return Way::kTwoThreads;
         if (samples[0] == 0) return one;
-        const bool twoFaster = seconds[1] < seconds[0];
+        const bool twoFaster = seconds[1] < kTwoThreadMargin * seconds[0];
         retrying = ++sinceRetry >= retryEvery;
         if (retrying) sinceRetry = 0;
         return twoFaster != retrying ? Way::kTwoThreads : one;
@@ -1226,7 +1232,7 @@ struct RasterCanvas::Strips {
             // The slower way, tried again: it takes over as soon as it is
             // faster now; else it waits twice as long for the next try.
             retrying = false;
-            const bool wins = t < seconds[1 - k];
+            const bool wins = k == 1 ? t < kTwoThreadMargin * seconds[0] : t < seconds[1];
             seconds[k] = wins ? t : 0.75 * seconds[k] + 0.25 * t;
             retryEvery = wins ? kRetryEvery : std::min(2 * retryEvery, kLongestRetry);
             ++samples[k];

@@ -2,10 +2,14 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace tilora::raster {
@@ -27,6 +31,56 @@ bool FitsI64(i128 v) {
 // Coordinates below this magnitude keep every product of the crossing
 // computation within 64 bits.
 constexpr i64 kSmallCoordinate = i64{1} << 28;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// BoxOf's two walks over the points from point 1 on, four points at a time
+// with 32-byte registers (where the processor has them; the same results as
+// two at a time). The first folds the points into the box; returns the
+// first point not taken.
+__attribute__((target("avx2"))) int BoxWide(const IntPoint* points, int count, std::int32_t& x0, std::int32_t& x1,
+                                            std::int32_t& y0, std::int32_t& y1) {
+    std::int64_t first;
+    std::memcpy(&first, points, sizeof first);
+    __m256i lo = _mm256_set1_epi64x(first), hi = lo;
+    int k = 1;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + k));
+        lo = _mm256_min_epi32(lo, v);
+        hi = _mm256_max_epi32(hi, v);
+    }
+    alignas(32) std::int32_t l[8], u[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(u), hi);
+    for (int j = 0; j < 8; j += 2) {
+        x0 = std::min(x0, l[j]);
+        y0 = std::min(y0, l[j + 1]);
+        x1 = std::max(x1, u[j]);
+        y1 = std::max(y1, u[j + 1]);
+    }
+    return k;
+}
+
+// The second adds |y[k] - y[k - 1]| to travel (the caller makes sure that
+// every sum fits 32 bits).
+__attribute__((target("avx2"))) int TravelWide(const IntPoint* points, int count, i64& travel) {
+    __m256i sum = _mm256_setzero_si256();
+    int k = 1;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + k)),
+                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(points + k - 1)));
+        sum = _mm256_add_epi32(sum, _mm256_abs_epi32(d));
+    }
+    alignas(32) std::int32_t c[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c), sum);
+    for (int j = 1; j < 8; j += 2) travel += c[j];
+    return k;
+}
+#endif
 
 }  // namespace
 
@@ -137,6 +191,10 @@ Box BoxOf(const IntPoint* points, int count) {
         _mm_store_si128(reinterpret_cast<__m128i*>(l), v);
         return l[i];
     };
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2 && count >= 5) k = BoxWide(points, count, x0, x1, y0, y1);
+    else
+#endif
     if (count >= 3) {
         __m128i lo = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(points)),
                                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(points)));
@@ -163,6 +221,10 @@ Box BoxOf(const IntPoint* points, int count) {
 #if defined(__SSE2__)
     // While the height times the number of points stays below 2^31, every
     // rise or fall and their sums fit 32 bits: two differences at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2 && count >= 5 && (i64{y1} - y0) * count < (i64{1} << 31)) k = TravelWide(points, count, travel);
+    else
+#endif
     if ((i64{y1} - y0) * count < (i64{1} << 31)) {
         __m128i sum = _mm_setzero_si128();
         for (; k + 2 <= count; k += 2) {

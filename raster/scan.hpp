@@ -62,6 +62,12 @@ public:
     // BoxOf(pts, count).
     template <typename SpanFn>
     void Scan(const IntPoint* pts, int count, const Box& box, int width, int rowLo, int rowHi, SpanFn&& span);
+    // The same spans; a polygon that every row crosses at most twice is
+    // handed over whole instead, as rows(row0, rows, a, b): row row0 + r
+    // has the span [min(a[r], b[r]), max(a[r], b[r])) (empty if equal).
+    template <typename RowsFn, typename SpanFn>
+    void Scan(const IntPoint* pts, int count, const Box& box, int width, int rowLo, int rowHi, RowsFn&& rows,
+              SpanFn&& span);
 
 private:
     enum class Shape { Hidden, Monotone, General };
@@ -84,15 +90,24 @@ private:
 template <typename SpanFn>
 void SpanScanner::Scan(const IntPoint* pts, int count, const Box& box, int width, int rowLo, int rowHi,
                        SpanFn&& span) {
+    Scan(
+        pts, count, box, width, rowLo, rowHi,
+        [&span](i64 row0, i64 rows, const std::int32_t* a, const std::int32_t* b) {
+            for (i64 r = 0; r < rows; ++r) {
+                const std::int32_t x0 = std::min(a[r], b[r]), x1 = std::max(a[r], b[r]);
+                if (x0 < x1) span(static_cast<int>(row0 + r), x0, x1);
+            }
+        },
+        span);
+}
+
+template <typename RowsFn, typename SpanFn>
+void SpanScanner::Scan(const IntPoint* pts, int count, const Box& box, int width, int rowLo, int rowHi,
+                       RowsFn&& rowsOf, SpanFn&& span) {
     const Shape shape = Prepare(pts, count, box, width, rowLo, rowHi);
     if (shape == Shape::Hidden) return;
     if (shape == Shape::Monotone) {
-        const std::int32_t* a = down_.data();
-        const std::int32_t* b = up_.data();
-        for (i64 r = 0; r < rows_; ++r) {
-            const std::int32_t x0 = std::min(a[r], b[r]), x1 = std::max(a[r], b[r]);
-            if (x0 < x1) span(static_cast<int>(row0_ + r), x0, x1);
-        }
+        rowsOf(row0_, rows_, down_.data(), up_.data());
         return;
     }
     const std::int32_t* start = rowStart_.data();

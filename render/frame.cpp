@@ -7,6 +7,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+#include <cstring>
 
 #include "model/outline_check.hpp"
 #include "model/plane_geometry.hpp"
@@ -233,6 +237,48 @@ bool PrepareSmooth(const TileDesign& d, RealFrame& r) {
     return FindReferencePoints(d.Outline.data(), n, r.Reference);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// PolygonWork's walk over the points from point 1 on, four at a time with
+// 32-byte registers (where the processor has them): folds them into the
+// box and adds their clamped rises and falls to crossings; returns the
+// first point not taken. The same sums as two at a time.
+__attribute__((target("avx2"))) int PolygonWorkWide(const IntPoint* p, int count, std::int32_t rows,
+                                                    std::int32_t& x0, std::int32_t& x1, std::int32_t& y0,
+                                                    std::int32_t& y1, std::int64_t& crossings) {
+    std::int64_t first;
+    std::memcpy(&first, p, sizeof first);
+    __m256i lo = _mm256_set1_epi64x(first), hi = lo, sum = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(rows), zero = _mm256_setzero_si256();
+    int k = 1;
+    for (; k + 4 <= count; k += 4) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
+        lo = _mm256_min_epi32(lo, v);
+        hi = _mm256_max_epi32(hi, v);
+        const __m256i d = _mm256_sub_epi32(_mm256_max_epi32(_mm256_min_epi32(v, top), zero),
+                                           _mm256_max_epi32(_mm256_min_epi32(before, top), zero));
+        sum = _mm256_add_epi32(sum, _mm256_abs_epi32(d));
+    }
+    alignas(32) std::int32_t l[8], u[8], c[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(l), lo);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(u), hi);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(c), sum);
+    for (int j = 0; j < 8; j += 2) {
+        x0 = std::min(x0, l[j]);
+        y0 = std::min(y0, l[j + 1]);
+        x1 = std::max(x1, u[j]);
+        y1 = std::max(y1, u[j + 1]);
+        crossings += c[j + 1];
+    }
+    return k;
+}
+#endif
+
 }  // namespace
 
 // The estimated cost of drawing a polygon into an area of w x h pixels, in
@@ -252,6 +298,11 @@ std::int64_t PolygonWork(const IntPoint* p, int count, std::int32_t w, std::int3
     // and falls fits 32 bits. SSE2 has no 32-bit minimum or maximum: a
     // comparison and a blend.
     static_assert(sizeof(IntPoint) == 8);
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kHasAvx2 && count >= 5 && std::int64_t{rows} * count < (std::int64_t{1} << 31))
+        k = PolygonWorkWide(p, count, rows, x0, x1, y0, y1, crossings);
+    else
+#endif
     if (count >= 3 && std::int64_t{rows} * count < (std::int64_t{1} << 31)) {
         const auto load = [](const IntPoint* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
         const auto pick = [](__m128i mask, __m128i a, __m128i b) {
@@ -336,12 +387,21 @@ ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape) {
     if (!f.SkipHidden || count < 3) return b;
     b.x0 = b.x1 = shape[0].x;
     b.y0 = b.y1 = shape[0].y;
+    int turns = 0, first = 0, last = 0;  // directions of y: -1 falling, 1 rising
     for (int k = 0; k < count; ++k) {
         const Point& p = shape[k];
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return b;
         b.x0 = std::min(b.x0, p.x); b.x1 = std::max(b.x1, p.x);
         b.y0 = std::min(b.y0, p.y); b.y1 = std::max(b.y1, p.y);
+        const double next = shape[k + 1 == count ? 0 : k + 1].y;
+        const int direction = (next > p.y) - (next < p.y);
+        if (direction == 0) continue;
+        if (first == 0) first = direction;
+        else if (direction != last) ++turns;
+        last = direction;
     }
+    if (last != first) ++turns;
+    b.monotoneRows = turns <= 2;
     b.usable = true;
     return b;
 }
@@ -353,14 +413,32 @@ bool PassCopyOutside(FrameContext& f, const Point* shape, const ShapeBox& box, d
     // Within this range the rounding to pixels neither wraps nor saturates,
     // so it keeps the order of the coordinates.
     constexpr Extended kSafe = 1 << 30;
-    const Extended ex0 = ProjectedColumn(f, box.x0, ox), ex1 = ProjectedColumn(f, box.x1, ox);
-    const Extended ey0 = ProjectedRow(f, box.y0, oy), ey1 = ProjectedRow(f, box.y1, oy);
-    if (!(ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe)) return false;
-    extent = PixelBox{RoundToPixel(ex0), RoundToPixel(ex1), RoundToPixel(ey0), RoundToPixel(ey1)};
+    // The pixels in double where they are sure to be those of the extended
+    // evaluation (projection.hpp), and well within that range; else the
+    // extended evaluation decides.
+    using projection_detail::PixelInDouble;
+    const double s = f.view.DisplayScale, cx = f.CentreX, cy = f.CentreY;
+    int unsure = 0;
+    extent = PixelBox{PixelInDouble(s, box.x0, ox, cx, unsure), PixelInDouble(s, box.x1, ox, cx, unsure),
+                      PixelInDouble(s, box.y0, oy, cy, unsure), PixelInDouble(s, box.y1, oy, cy, unsure)};
+    constexpr std::int32_t kWellWithin = (1 << 30) - 2;
+    const auto wellWithin = [](std::int32_t v) { return v > -kWellWithin && v < kWellWithin; };
+    if (unsure != 0 || !wellWithin(extent.x0) || !wellWithin(extent.x1) || !wellWithin(extent.y0) ||
+        !wellWithin(extent.y1)) {
+        const Extended ex0 = ProjectedColumn(f, box.x0, ox), ex1 = ProjectedColumn(f, box.x1, ox);
+        const Extended ey0 = ProjectedRow(f, box.y0, oy), ey1 = ProjectedRow(f, box.y1, oy);
+        if (!(ex0 > -kSafe && ex1 < kSafe && ey0 > -kSafe && ey1 < kSafe)) return false;
+        extent = PixelBox{RoundToPixel(ex0), RoundToPixel(ex1), RoundToPixel(ey0), RoundToPixel(ey1)};
+    }
     if (extentKnown != nullptr) *extentKnown = true;
+    const auto pixel = [s](double x, double o, double c, std::int32_t centre) {
+        int notSure = 0;
+        const std::int32_t p = PixelInDouble(s, x, o, c, notSure);
+        return notSure == 0 ? p : ProjectedPixelExact(s, x, o, centre);
+    };
     return PassPixelsOutside(
-        f, extent, flags, [&](int k) { return RoundToPixel(ProjectedColumn(f, shape[k].x, ox)); },
-        [&](int k) { return RoundToPixel(ProjectedRow(f, shape[k].y, oy)); });
+        f, extent, flags, [&](int k) { return pixel(shape[k].x, ox, cx, f.CentreX); },
+        [&](int k) { return pixel(shape[k].y, oy, cy, f.CentreY); }, box.monotoneRows && s > 0);
 }
 
 void UpdateVisibilityWithin(FrameContext& f, const PixelBox& e) {

@@ -158,6 +158,10 @@ void DrawScreenPolygon(FrameContext& f);
 struct ShapeBox {
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     bool usable = false;
+    // The walk over the points turns between rising and falling y at most
+    // twice; so does the walk over the rows of any copy moved by whole
+    // steps and projected with a positive scale (rounding keeps the order).
+    bool monotoneRows = false;
 };
 ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape);
 
@@ -188,8 +192,13 @@ void ChargeCopyOutside(FrameContext& f, const PixelBox& e, std::int64_t crossing
 // The part of PassCopyOutside after the projection of the box: e is the exact
 // pixel extent of the copy, column(k) and row(k) project point k. For
 // placements that project by their own formula (monotone in x and y).
+//
+// monotoneRows: the copy's rows rise and fall once (ShapeBox::monotoneRows
+// with a positive scale); then the rows it crosses within the area are twice
+// its extent's rows within it, and its points need not be projected for them.
 template <typename Column, typename Row>
-bool PassPixelsOutside(FrameContext& f, const PixelBox& e, bool flags, Column column, Row row) {
+bool PassPixelsOutside(FrameContext& f, const PixelBox& e, bool flags, Column column, Row row,
+                       bool monotoneRows = false) {
     const std::int64_t w = f.view.Width, h = f.view.Height, m = f.HiddenMargin;
     if (!(e.x1 < -m || e.y1 < -m || e.x0 >= w + m || e.y0 >= h + m)) return false;
     const int count = OutlinePointCount(f.design);
@@ -210,7 +219,12 @@ bool PassPixelsOutside(FrameContext& f, const PixelBox& e, bool flags, Column co
         }
     }
     std::int64_t crossings = 0;
-    if (e.y1 > 0 && e.y0 < h) {
+    if (e.y1 > 0 && e.y0 < h && monotoneRows && !(flags && f.CellOutOfHeight && (e.y0 <= 0 || e.y1 >= h))) {
+        // the rows clamped to the area still rise and fall once: twice
+        // their range
+        if (flags) f.CellOutOfHeight = false;  // e lies within (0, h)
+        crossings = 2 * (std::min<std::int64_t>(e.y1, h) - std::max<std::int64_t>(e.y0, 0));
+    } else if (e.y1 > 0 && e.y0 < h) {
         IntPoint* p = f.ScreenPolygon.data();
         for (int k = 0; k < count; ++k) p[k].y = row(k);
         if (flags && f.CellOutOfHeight) f.CellOutOfHeight = (e.y0 <= 0 || e.y1 >= h) && NoPointWithinHeight(f);

@@ -197,7 +197,8 @@ void PlaceHexagonColumns(FrameContext& f) {
                     PassPixelsOutside(
                         f, PixelBox{Nearest(ex0), Nearest(ex1), Nearest(ey0), Nearest(ey1)}, false,
                         [&](int k) { return Nearest(column(st.Outline[static_cast<std::size_t>(k)].x)); },
-                        [&](int k) { return Nearest(row(st.Outline[static_cast<std::size_t>(k)].y)); })) {
+                        [&](int k) { return Nearest(row(st.Outline[static_cast<std::size_t>(k)].y)); },
+                        box.monotoneRows && s > 0)) {
                     if (f.TilingCut) return;
                     continue;
                 }

@@ -8,12 +8,16 @@
 #include <cstring>
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "model/catalogue.hpp"
 #include "render/frame.hpp"
 #include "raster/raster_canvas.hpp"
 #include "support/coverage.hpp"
+#include "support/painting_ways.hpp"
+#include "raster/band.hpp"
 
 namespace tilora {
 namespace {
@@ -102,6 +106,41 @@ TEST(RasterBands, ReadingPixelsMidwayAndUnusualCallsMatchOneThread) {
             c.Polygon(tri, 3);
         }
     }, "size changes");
+}
+
+// Spans are written with 32-byte stores where the processor has them, with
+// 16-byte ones elsewhere: both give the same frames, painted directly and
+// in strips, and spans of every length (the frames' tiles at several
+// sizes, slivers of one to a few dozen pixels).
+TEST(RasterBands, WideAndNarrowStoresGiveTheSamePixels) {
+    if (!raster::WideStoresAvailable()) GTEST_SKIP() << "no 32-byte stores on this processor";
+    const auto slivers = [](Canvas& c) {
+        for (int k = 0; k < 300; ++k) {
+            const int x = (k * 41) % 1300, y = (k * 29) % 880, n = k % 37;
+            const IntPoint wedge[] = {{x, y}, {x + n, y + 1}, {x + n / 2, y + 19}};
+            c.SetBrushColor(static_cast<Color>(k * 2654435761u) & 0x00FFFFFFu);
+            c.Polygon(wedge, 3);
+        }
+    };
+    for (const auto& [w, h] : {std::pair{826, 653}, std::pair{1400, 900}}) {
+        for (int type = 0; type <= kTypeCount; ++type) {
+            const TileDesign st = InitialDesign(std::max(type, 1), type % 2 == 0 ? 9 : 19);
+            const ViewSettings fs = test::MakeView(3 + type % 3, w, h);
+            RasterCanvas wide, narrow;
+            for (RasterCanvas* c : {&wide, &narrow}) {
+                raster::UseWideStores(c == &wide);
+                c->SetThreads(RasterCanvas::Threads::kOne);
+                c->Reset(w, h);
+                if (type == 0) slivers(*c);
+                else PaintFrame(st, fs, *c);
+                c->Pixels();
+            }
+            raster::UseWideStores(true);
+            EXPECT_TRUE(test::SamePixels(wide, narrow)) << (type == 0 ? std::string("slivers")
+                                                                      : "type " + std::to_string(type))
+                                                        << " at " << w << " x " << h;
+        }
+    }
 }
 
 // The automatic mode times its frames and switches between one and two

@@ -3,7 +3,10 @@
 // part of the tiling and says so; the tiles the window makes are untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -120,6 +123,37 @@ TEST(FarReachingTile, APolygonIsChargedTheRowsItCrossesWithinTheArea) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(PolygonWork(c.points.data(), static_cast<int>(c.points.size()), 100, 100), c.work) << c.what;
+}
+
+// The charge of random polygons against a plain walk over their points:
+// point counts from one to a few hundred (so that every point meets the
+// four-, two- and one-at-a-time parts of the sums), points near the area
+// and far beyond it, areas low and high.
+TEST(FarReachingTile, RandomPolygonsAreChargedAsAPlainWalkCounts) {
+    std::mt19937 rng(23);
+    for (int round = 0; round < 4000; ++round) {
+        const int count = 1 + static_cast<int>(rng() % (round % 8 == 0 ? 300 : 13));
+        const int reach = round % 5 == 0 ? INT_MAX : round % 5 == 1 ? 1 << 20 : 300;
+        std::uniform_int_distribution<int> coordinate(-reach, reach);
+        std::vector<IntPoint> points(static_cast<std::size_t>(count));
+        for (IntPoint& q : points) q = IntPoint{coordinate(rng), coordinate(rng)};
+        const std::int32_t w = round % 3 == 0 ? 4000 : 200, h = round % 4 == 0 ? 1 << 22 : 150;
+        std::int64_t crossings = 0;
+        std::int32_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+        const auto within = [h](std::int32_t v) { return std::int64_t{std::clamp(v, 0, h)}; };
+        for (int k = 0; k < count; ++k) {
+            const IntPoint a = points[static_cast<std::size_t>(k)];
+            const IntPoint b = points[static_cast<std::size_t>((k + count - 1) % count)];
+            crossings += std::abs(within(a.y) - within(b.y));
+            x0 = std::min(x0, a.x), x1 = std::max(x1, a.x), y0 = std::min(y0, a.y), y1 = std::max(y1, a.y);
+        }
+        const auto clipped = [](std::int64_t lo, std::int64_t hi, std::int64_t size) {
+            return std::max<std::int64_t>(std::min(hi, size) - std::max<std::int64_t>(lo, 0) + 1, 0);
+        };
+        const std::int64_t want = kWorkPerCopy + kWorkPerPoint * count + kWorkPerCrossing * crossings +
+                                  clipped(x0, x1, w) * clipped(y0, y1, h) / 2;
+        ASSERT_EQ(PolygonWork(points.data(), count, w, h), want) << "round " << round << ", " << count << " points";
+    }
 }
 
 }  // namespace

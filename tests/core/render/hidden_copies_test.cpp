@@ -72,6 +72,18 @@ TileDesign Spread(int type, double reach, double height) {
     return st;
 }
 
+// 250 points on an ellipse of the given half axes around the tile: the
+// rows of every copy rise and fall once, and the budget cuts the tiling.
+TileDesign Ring(int type, double reach, double height) {
+    TileDesign st = InitialDesign(type, 9);
+    st.LastPointIndex = 249;
+    for (int k = 0; k < 250; ++k) {
+        const double t = 6.283185307179586 * k / 250;
+        st.Outline[static_cast<std::size_t>(k)] = Point{reach * std::cos(t), height * std::sin(t)};
+    }
+    return st;
+}
+
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (int type = 1; type <= kTypeCount; ++type) {
@@ -93,6 +105,10 @@ std::vector<Case> Cases() {
         // reaching far across but flat: the rows above and below lie outside,
         // and the copies passed over there are charged to the same budget
         cases.push_back({t + " wide and flat", type, Spread(type, 3000, 20), test::MakeView(3, 200, 150), false});
+        // the same with rows that rise and fall once: the copies passed over
+        // beside the area are charged without projecting their points
+        cases.push_back({t + " far-reaching ring, cut", type, Ring(type, 3000, 3000), test::MakeView(3, 200, 150), false});
+        cases.push_back({t + " wide and flat ring", type, Ring(type, 3000, 20), test::MakeView(3, 200, 150), false});
         cases.push_back({t + " no height", type, InitialDesign(type, 9), test::MakeView(5, 826, 0), false});
     }
     // Smooth edges bulge beyond the box of a copy's points: the curves of
