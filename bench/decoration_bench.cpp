@@ -59,46 +59,51 @@ DecorationList TenDecorations() {
     return list;
 }
 
-// threads: 1 = one thread, 0 = the canvas's automatic choice (as the
-// window draws).
-void BM_DecoratedFrame(benchmark::State& state) {
-    const int type = static_cast<int>(state.range(0));
-    const bool decorated = state.range(1) != 0;
-    TileDesign st = InitialDesign(type, 9);
+// The measured design: the type's initial tile, with or without the ten
+// decorations, and the 4K view at display size 3.
+TileDesign MeasuredDesign(benchmark::State& state, bool decorated) {
+    TileDesign st = InitialDesign(static_cast<int>(state.range(0)), 9);
     if (decorated) st.Decorations = TenDecorations();
+    return st;
+}
+
+ViewSettings FourKView() {
     ViewSettings view;
     view.Width = kWidth;
     view.Height = kHeight;
     view.DisplayScale = DisplayScaleOf(3);
-    RasterCanvas canvas;
-    canvas.SetThreads(state.range(2) == 1 ? RasterCanvas::Threads::kOne : RasterCanvas::Threads::kAuto);
+    return view;
+}
+
+// Frame after frame of the design through `target` into the raster canvas.
+void MeasureFrames(benchmark::State& state, const TileDesign& st, RasterCanvas& canvas, Canvas& target) {
+    const ViewSettings view = FourKView();
     for (auto _ : state) {
         canvas.Reset(kWidth, kHeight);
-        PaintFrame(st, view, canvas);
+        PaintFrame(st, view, target);
         benchmark::DoNotOptimize(canvas.Pixels());
         benchmark::ClobberMemory();
     }
+}
+
+// threads: 1 = one thread, 0 = the canvas's automatic choice (as the
+// window draws).
+void BM_DecoratedFrame(benchmark::State& state) {
+    const TileDesign st = MeasuredDesign(state, state.range(1) != 0);
+    RasterCanvas canvas;
+    canvas.SetThreads(state.range(2) == 1 ? RasterCanvas::Threads::kOne : RasterCanvas::Threads::kAuto);
+    MeasureFrames(state, st, canvas, canvas);
 }
 
 // The decorated frame on one thread with the figures copied in blocks of
 // four pixels, as on processors without AVX-512 (beside BM_DecoratedFrame,
 // which takes blocks of 16 where the processor has them).
 void BM_DecoratedFrameBlocksOfFour(benchmark::State& state) {
-    TileDesign st = InitialDesign(static_cast<int>(state.range(0)), 9);
-    st.Decorations = TenDecorations();
-    ViewSettings view;
-    view.Width = kWidth;
-    view.Height = kHeight;
-    view.DisplayScale = DisplayScaleOf(3);
+    const TileDesign st = MeasuredDesign(state, true);
     RasterCanvas canvas;
     canvas.SetThreads(RasterCanvas::Threads::kOne);
     RasterCanvas::AllowWideFigureBlocks(false);
-    for (auto _ : state) {
-        canvas.Reset(kWidth, kHeight);
-        PaintFrame(st, view, canvas);
-        benchmark::DoNotOptimize(canvas.Pixels());
-        benchmark::ClobberMemory();
-    }
+    MeasureFrames(state, st, canvas, canvas);
     RasterCanvas::AllowWideFigureBlocks(true);
 }
 
@@ -122,21 +127,11 @@ private:
 };
 
 void BM_DecoratedFrameCopyByCopy(benchmark::State& state) {
-    TileDesign st = InitialDesign(static_cast<int>(state.range(0)), 9);
-    st.Decorations = TenDecorations();
-    ViewSettings view;
-    view.Width = kWidth;
-    view.Height = kHeight;
-    view.DisplayScale = DisplayScaleOf(3);
+    const TileDesign st = MeasuredDesign(state, true);
     RasterCanvas canvas;
     canvas.SetThreads(RasterCanvas::Threads::kOne);
     CopyByCopyCanvas copyByCopy(canvas);
-    for (auto _ : state) {
-        canvas.Reset(kWidth, kHeight);
-        PaintFrame(st, view, copyByCopy);
-        benchmark::DoNotOptimize(canvas.Pixels());
-        benchmark::ClobberMemory();
-    }
+    MeasureFrames(state, st, canvas, copyByCopy);
 }
 
 // The renderer's own share: the same frames onto a canvas that draws
@@ -153,13 +148,8 @@ public:
 };
 
 void BM_DecoratedGeometry(benchmark::State& state) {
-    const int type = static_cast<int>(state.range(0));
-    TileDesign st = InitialDesign(type, 9);
-    if (state.range(1) != 0) st.Decorations = TenDecorations();
-    ViewSettings view;
-    view.Width = kWidth;
-    view.Height = kHeight;
-    view.DisplayScale = DisplayScaleOf(3);
+    const TileDesign st = MeasuredDesign(state, state.range(1) != 0);
+    const ViewSettings view = FourKView();
     NothingCanvas canvas;
     for (auto _ : state) benchmark::DoNotOptimize(PaintFrame(st, view, canvas));
 }
