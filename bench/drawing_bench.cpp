@@ -19,6 +19,7 @@
 #include "model/type_rules.hpp"
 #include "shell/main_window.hpp"
 #include "shell/widgets.hpp"
+#include "window_home.hpp"
 
 namespace tilora {
 namespace {
@@ -140,6 +141,8 @@ BENCHMARK(BM_WindowDragStep)->Apply(Areas);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const tilora::PrivateWindowHome home;
+    if (!home.valid()) return 1;
     int qargc = 1;
     QApplication app(qargc, argv);
     benchmark::Initialize(&argc, argv);

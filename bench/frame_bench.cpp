@@ -48,6 +48,7 @@
 #include "shell/main_window.hpp"
 #include "shell/qpainter_canvas.hpp"
 #include "shell/widgets.hpp"
+#include "window_home.hpp"
 #endif
 
 // Every allocation of the process is counted, so that a benchmark can show
@@ -764,6 +765,8 @@ int main(int argc, char** argv) {
     }
 #ifdef TILORA_BENCH_WITH_QT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const tilora::PrivateWindowHome home;
+    if (!home.valid()) return 1;
     int qargc = 1;
     QApplication app(qargc, argv);
 #endif
