@@ -49,18 +49,8 @@ void CoverageScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) 
     if (y0 == y1 || width_ == 0) return;  // level edges leave no area
     const double colHi = static_cast<double>(colLo_) + width_;
     if (x0 >= colHi && x1 >= colHi) return;  // only pixels right of the window
-    // Walk the rows of the window from the top end. The x at each row line
-    // is computed from the whole edge, never from a clipped piece, so that
-    // a row gets the same shares whichever window it belongs to.
-    const double sign = y1 > y0 ? 1.0 : -1.0;
-    double xt = x0, yt = y0, xe = x1, ye = y1;
-    if (yt > ye) {
-        std::swap(xt, xe);
-        std::swap(yt, ye);
-    }
-    const double dxdy = (xe - xt) / (ye - yt);
-    const int r0 = static_cast<int>(std::max(std::floor(yt), static_cast<double>(rowLo_)));
-    const int r1 = static_cast<int>(std::min(std::ceil(ye), static_cast<double>(rowHi_)));
+    // Walk the rows of the window from the top end.
+    const auto [sign, xt, yt, xe, ye, dxdy, r0, r1] = EdgeRowsOf(x0, y0, x1, y1, rowLo_, rowHi_);
     if (r0 >= r1) return;
     // The rows that may get shares, once per edge (a row without any is
     // skipped by the sweep).

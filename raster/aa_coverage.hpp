@@ -14,9 +14,11 @@
 // buffers are then small enough to stay in the cache.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "model/design.hpp"
@@ -24,6 +26,28 @@
 namespace tilora::raster {
 
 enum class FillRule : std::uint8_t { EvenOdd, NonZero };
+
+// A non-level edge as both exact-area scanners walk it: from its top end
+// (xt, yt) to its bottom end (xe, ye), sign +1 where it runs downwards, and
+// the rows [r0, r1) of the window [rowLo, rowHi) it reaches (r0 >= r1: none).
+// The x at a row line is always taken from the whole edge, never from a
+// clipped piece, so that a row gets the same shares whichever window holds it.
+struct EdgeRows {
+    double sign, xt, yt, xe, ye, dxdy;
+    int r0, r1;
+};
+
+inline EdgeRows EdgeRowsOf(double x0, double y0, double x1, double y1, int rowLo, int rowHi) {
+    EdgeRows e{y1 > y0 ? 1.0 : -1.0, x0, y0, x1, y1, 0.0, 0, 0};
+    if (e.yt > e.ye) {
+        std::swap(e.xt, e.xe);
+        std::swap(e.yt, e.ye);
+    }
+    e.dxdy = (e.xe - e.xt) / (e.ye - e.yt);
+    e.r0 = static_cast<int>(std::max(std::floor(e.yt), static_cast<double>(rowLo)));
+    e.r1 = static_cast<int>(std::min(std::ceil(e.ye), static_cast<double>(rowHi)));
+    return e;
+}
 
 class CoverageScanner {
 public:

@@ -1,4 +1,5 @@
 #include "raster/aa_tile_layer.hpp"
+#include "raster/aa_coverage.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -43,17 +44,7 @@ void TileLayerScanner::AddPolygon(const Point* points, int count, std::uint32_t 
 void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1) {
     if (y0 == y1 || width_ == 0) return;  // level edges leave no area
     if (x0 >= width_ && x1 >= width_) return;  // only pixels right of the window
-    // The x at each row line from the whole edge, never from a clipped
-    // piece: a row gets the same shares whichever window it belongs to.
-    const double sign = y1 > y0 ? 1.0 : -1.0;
-    double xt = x0, yt = y0, xe = x1, ye = y1;
-    if (yt > ye) {
-        std::swap(xt, xe);
-        std::swap(yt, ye);
-    }
-    const double dxdy = (xe - xt) / (ye - yt);
-    const int r0 = static_cast<int>(std::max(std::floor(yt), static_cast<double>(rowLo_)));
-    const int r1 = static_cast<int>(std::min(std::ceil(ye), static_cast<double>(rowHi_)));
+    const auto [sign, xt, yt, xe, ye, dxdy, r0, r1] = EdgeRowsOf(x0, y0, x1, y1, rowLo_, rowHi_);
     // The first and last rows may be cut by the edge's ends; the rows
     // between run from line to line, each starting where the last ended.
     const auto partial = [&](int r) {
