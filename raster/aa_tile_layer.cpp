@@ -72,39 +72,45 @@ inline void TileLayerScanner::AddRowPiece(int row, double xa, double xb, double 
     const std::size_t rows = static_cast<std::size_t>(rowHi_ - rowLo_);
     Cell* acc = acc_.data() + r;
     std::uint64_t* bits = bits_.data() + r * static_cast<std::size_t>(words_);
-    const Cell w = weight_;
-    // Pixel `column` is covered to the right of the edge, the pixels after
-    // it fully: as shares, (1 - frac) there and the rest in the next column.
-    const auto deposit = [&](int column, double share, double frac) {
-        const float here = static_cast<float>(share * (1.0 - frac)), next = static_cast<float>(share * frac);
-        Cell& a = acc[static_cast<std::size_t>(column) * rows];
-        Cell& b = acc[static_cast<std::size_t>(column + 1) * rows];
-#if defined(__SSE2__)
-        const __m128 wv = _mm_load_ps(w.v);
-        _mm_store_ps(a.v, _mm_add_ps(_mm_load_ps(a.v), _mm_mul_ps(wv, _mm_set1_ps(here))));
-        _mm_store_ps(b.v, _mm_add_ps(_mm_load_ps(b.v), _mm_mul_ps(wv, _mm_set1_ps(next))));
-#else
-        for (int k = 0; k < 4; ++k) {
-            a.v[k] += w.v[k] * here;
-            b.v[k] += w.v[k] * next;
+    // Marks the columns [lo, hi] as holding shares.
+    const auto mark = [bits](int lo, int hi) {
+        const int w0 = lo >> 6, w1 = hi >> 6;
+        const std::uint64_t from = ~std::uint64_t{0} << (lo & 63), upTo = ~std::uint64_t{0} >> (63 - (hi & 63));
+        if (w0 == w1) {
+            bits[w0] |= from & upTo;
+            return;
         }
-#endif
-        bits[column >> 6] |= std::uint64_t{1} << (column & 63);
-        bits[(column + 1) >> 6] |= std::uint64_t{1} << ((column + 1) & 63);
+        bits[w0] |= from;
+        for (int w = w0 + 1; w < w1; ++w) bits[w] = ~std::uint64_t{0};
+        bits[w1] |= upTo;
     };
+    const auto add = [&](int column, double share) {
+        Cell& a = acc[static_cast<std::size_t>(column) * rows];
+#if defined(__SSE2__)
+        _mm_store_ps(a.v, _mm_add_ps(_mm_load_ps(a.v), _mm_mul_ps(_mm_load_ps(weight_.v), _mm_set1_ps(static_cast<float>(share)))));
+#else
+        for (int k = 0; k < 4; ++k) a.v[k] += weight_.v[k] * static_cast<float>(share);
+#endif
+    };
+    // The piece covers the part of each pixel right of it, and the pixels
+    // after it fully: a column it crosses by `share` of the row's height,
+    // its middle `frac` into the column, takes share x (1 - frac) and passes
+    // share x frac on to the next column (together with that column's own).
     double xl = std::min(xa, xb), xr = std::max(xa, xb);
     const double end = width_;
     if (xl >= end) return;
+    double carry = 0.0;  // passed on to the next column
     if (xl < 0.0 || xr > end) {
         // Left of the window the edge covers the whole row to its right: it
         // counts as lying on column 0. Right of the window it does not count.
         if (xr <= 0.0) {
-            deposit(0, dy, 0.0);
+            add(0, dy);
+            mark(0, 0);
             return;
         }
         const double perX = dy / (xr - xl);
         if (xl < 0.0) {
-            deposit(0, perX * (0.0 - xl), 0.0);
+            carry = perX * (0.0 - xl);
             xl = 0.0;
         }
         if (xr > end) xr = end;
@@ -114,15 +120,33 @@ inline void TileLayerScanner::AddRowPiece(int row, double xa, double xb, double 
     // reached is ceil(xr) - 1.
     const int c0 = static_cast<int>(xl);
     const int t = static_cast<int>(xr);
-    const int c1 = std::max(c0, static_cast<double>(t) == xr ? t - 1 : t);
+    const int c1 = std::min(std::max(c0, static_cast<double>(t) == xr ? t - 1 : t), width_ - 1);
+    mark(c0, c1 + 1);
     if (c0 == c1) {
-        deposit(c0, dy, 0.5 * (xl + xr) - c0);
+        const double frac = 0.5 * (xl + xr) - c0;
+        add(c0, carry + dy * (1.0 - frac));
+        add(c0 + 1, dy * frac);
         return;
     }
     const double perX = dy / (xr - xl);
-    for (int c = c0; c <= c1 && c < width_; ++c) {
-        const double p = std::max(xl, static_cast<double>(c)), q = std::min(xr, static_cast<double>(c) + 1.0);
-        deposit(c, perX * (q - p), 0.5 * (p + q) - c);
+    {
+        // the first column, from xl to its right side
+        const double q = c0 + 1.0, share = perX * (q - xl), frac = 0.5 * (xl + q) - c0;
+        add(c0, carry + share * (1.0 - frac));
+        carry = share * frac;
+    }
+    if (c1 > c0 + 1) {
+        // whole columns between: half of each stays, half goes on
+        const double halfShare = 0.5 * perX;
+        add(c0 + 1, carry + halfShare);
+        for (int c = c0 + 2; c < c1; ++c) add(c, perX);
+        carry = halfShare;
+    }
+    {
+        // the last column, from its left side to xr
+        const double p = c1, share = perX * (xr - p), frac = 0.5 * (p + xr) - c1;
+        add(c1, carry + share * (1.0 - frac));
+        add(c1 + 1, share * frac);
     }
 }
 
