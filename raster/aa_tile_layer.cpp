@@ -30,9 +30,10 @@ void TileLayerScanner::AddPolygon(const Point* points, int count, std::uint32_t 
     if (count < 3) return;
     // Shares come out positive inside a clockwise outline.
     const float sign = clockwise ? 1.0f : -1.0f;
-    weight_ = Cell{{sign * static_cast<float>(255 - ((colour >> 16) & 0xFFu)),
+    // Blue, green, red: the order of the bytes of a pixel in memory.
+    weight_ = Cell{{sign * static_cast<float>(255 - (colour & 0xFFu)),
                     sign * static_cast<float>(255 - ((colour >> 8) & 0xFFu)),
-                    sign * static_cast<float>(255 - (colour & 0xFFu)), 0.0f}};
+                    sign * static_cast<float>(255 - ((colour >> 16) & 0xFFu)), 0.0f}};
     for (int i = 0; i < count; ++i) {
         const Point& a = points[i];
         const Point& b = points[i + 1 == count ? 0 : i + 1];
@@ -160,8 +161,7 @@ inline std::uint32_t PixelOf(__m128 sum) {
     const __m128i i = _mm_cvtps_epi32(v);  // to nearest, ties to even
     const __m128i w = _mm_packs_epi32(i, i);
     const __m128i b = _mm_packus_epi16(w, w);
-    const std::uint32_t rgb = static_cast<std::uint32_t>(_mm_cvtsi128_si32(b));  // bytes r, g, b, 0
-    return 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    return 0xFF000000u | static_cast<std::uint32_t>(_mm_cvtsi128_si32(b));  // bytes b, g, r, 0
 }
 #else
 inline std::uint32_t PixelOf(const float* sum) {
@@ -170,7 +170,7 @@ inline std::uint32_t PixelOf(const float* sum) {
         const float v = std::clamp(255.0f - sum[k], 0.0f, 255.0f);
         c[k] = static_cast<std::uint32_t>(std::nearbyint(v));
     }
-    return 0xFF000000u | (c[0] << 16) | (c[1] << 8) | c[2];
+    return 0xFF000000u | (c[2] << 16) | (c[1] << 8) | c[0];
 }
 #endif
 

@@ -48,7 +48,7 @@ private:
     int rowLo_ = 0;
     int rowHi_ = 0;
     int words_ = 0;
-    Cell weight_{};                 // of the polygon being added, per channel
+    Cell weight_{};                 // of the polygon being added: blue, green, red
     std::vector<Cell> acc_;         // (width + 2) columns of the window's rows each
     std::vector<std::uint64_t> bits_;  // per row: the columns with shares
 };
