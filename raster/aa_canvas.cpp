@@ -170,15 +170,25 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     rule_ = raster::FillRule::EvenOdd;
 }
 
-void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Item* same) {
+void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Item* same, PointsBox* box) {
     if (count < 2 || width_ == 0 || rowHi_ <= rowLo_) return;
-    double top = points[0].y, bottom = points[0].y, left = points[0].x, right = points[0].x;
-    for (int i = 1; i < count; ++i) {
-        top = std::min(top, points[i].y);
-        bottom = std::max(bottom, points[i].y);
-        left = std::min(left, points[i].x);
-        right = std::max(right, points[i].x);
+    PointsBox own;
+    if (!box) box = &own;
+    if (!box->known) {
+        // The bounds, and whether every point is finite (x - x is 0 for a
+        // finite x, NaN otherwise), in one pass.
+        double top = points[0].y, bottom = points[0].y, left = points[0].x, right = points[0].x, nan = 0.0;
+        for (int i = 0; i < count; ++i) {
+            const double x = points[i].x, y = points[i].y;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+            nan += (x - x) + (y - y);
+        }
+        *box = PointsBox{top, bottom, left, right, nan == 0.0, true};
     }
+    double top = box->top, bottom = box->bottom, left = box->left, right = box->right;
     const bool stroke = kind == Item::Stroke || kind == Item::OpenStroke;
     if (stroke) {
         if (!(penWidth_ > 0.0)) return;
@@ -197,10 +207,7 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
     // NaN bounds are kept (the scanner drops such a path); anything that
     // cannot reach the band's rows is not kept at all.
     if (bottom <= rowLo_ || top >= rowHi_) return;
-    bool finite = true;
-    if (same) finite = same->finite;
-    else
-        for (int i = 0; i < count && finite; ++i) finite = std::isfinite(points[i].x) && std::isfinite(points[i].y);
+    const bool finite = same ? same->finite : box->finite;
     // A shared border and a tile fill in one sweep need the outline's
     // sense of rotation (a tile's border takes it from the tile's fill).
     const bool sharing = kind == Item::Stroke && sharedBorders_ && mode_ == FillMode::Tiles && brushSolid_;
@@ -246,12 +253,13 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
 void AaCanvas::PolygonF(const Point* points, int count) {
     if (count < 1) return;
     const std::size_t before = items_.size();
-    if (brushSolid_ && count >= 3) Record(mode_ == FillMode::Tiles ? Item::TileFill : Item::OverlayFill, points, count);
+    PointsBox box;  // the same for the fill and the border
+    if (brushSolid_ && count >= 3) Record(mode_ == FillMode::Tiles ? Item::TileFill : Item::OverlayFill, points, count, nullptr, &box);
     // The border takes the fill's points (and what is known of them).
     Item fill{};
     const bool filled = items_.size() > before;
     if (filled) fill = items_.back();
-    Record(Item::Stroke, points, count, filled ? &fill : nullptr);
+    Record(Item::Stroke, points, count, filled ? &fill : nullptr, &box);
 }
 
 void AaCanvas::PolylineF(const Point* points, int count) { Record(Item::OpenStroke, points, count); }

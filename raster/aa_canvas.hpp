@@ -135,9 +135,15 @@ private:
     };
     struct Strip;
     struct Helper;
+    // The bounds of a call's points and whether all of them are finite,
+    // once known.
+    struct PointsBox {
+        double top = 0, bottom = 0, left = 0, right = 0;
+        bool finite = false, known = false;
+    };
     // same: an item recorded from the same points just before (its points
-    // are shared).
-    void Record(Item::Kind kind, const Point* points, int count, const Item* same = nullptr);
+    // are shared). box: the points' box if known, else where to keep it.
+    void Record(Item::Kind kind, const Point* points, int count, const Item* same = nullptr, PointsBox* box = nullptr);
     void Paint();
     void PaintStrip(Strip& strip, int y0, int y1);
     void PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out);
