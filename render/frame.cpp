@@ -169,6 +169,110 @@ struct MappedOutlines {
 
 thread_local MappedOutlines mappedOutlines;
 
+struct MappedProjection {
+    double s, ox, oy;
+    std::int32_t cx, cy;
+};
+
+// The pixels of points [k, end) (real points too when real is not null) as
+// far as the double evaluation is sure of them; the indices of the others go
+// to unsure. Returns the new count of unsure.
+int ProjectMappedInDouble(const Point* q, std::size_t k, std::size_t end, const MappedProjection& at,
+                          IntPoint* pixels, Point* real, std::uint32_t* unsure, int unsureCount) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Point) == 2 * sizeof(double) && sizeof(IntPoint) == 2 * sizeof(std::int32_t));
+    // Both coordinates of a point in one register.
+    const __m128d scale = _mm_set1_pd(at.s), offset = _mm_set_pd(at.oy, at.ox),
+                  centre = _mm_set_pd(at.cy, at.cx);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d scaleSize = _mm_set1_pd(std::fabs(at.s));
+    const __m128d offsetSize = _mm_and_pd(offset, magnitude), centreSize = _mm_and_pd(centre, magnitude);
+    const __m128d shift = _mm_set1_pd(0x1.8p52), half = _mm_set1_pd(0.5), slack = _mm_set1_pd(0x1p-46),
+                  limit = _mm_set1_pd(0x1p30);
+    for (; k < end; ++k) {
+        const __m128d r = _mm_loadu_pd(&q[k].x);
+        const __m128d v = _mm_add_pd(_mm_mul_pd(scale, _mm_add_pd(r, offset)), centre);
+        const __m128d n = _mm_sub_pd(_mm_add_pd(v, shift), shift);
+        const __m128d within = _mm_and_pd(v, magnitude);
+        const __m128d g = _mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(scaleSize, _mm_add_pd(_mm_and_pd(r, magnitude), offsetSize)), centreSize), within);
+        const __m128d distance = _mm_sub_pd(half, _mm_and_pd(_mm_sub_pd(v, n), magnitude));
+        const __m128d inRange = _mm_cmplt_pd(within, limit);
+        const __m128d sure = _mm_and_pd(_mm_cmpgt_pd(distance, _mm_mul_pd(g, slack)), inRange);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[k]), _mm_cvttpd_epi32(_mm_and_pd(n, inRange)));
+        if (real != nullptr) _mm_storeu_pd(&real[k].x, v);
+        unsure[unsureCount] = static_cast<std::uint32_t>(k);
+        unsureCount += _mm_movemask_pd(sure) != 3;
+    }
+#else
+    const auto pixelOf = [&](double r, double o, double c, std::int32_t& pixel, bool& notSure) {
+        const double v = at.s * (r + o) + c;
+        const double n = (v + 0x1.8p52) - 0x1.8p52;
+        const double within = std::fabs(v);
+        const double g = std::fabs(at.s) * (std::fabs(r) + std::fabs(o)) + std::fabs(c) + within;
+        notSure |= !((0.5 - std::fabs(v - n) > g * 0x1p-46) & (within < 0x1p30));
+        pixel = static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);
+        return v;
+    };
+    const double cx = at.cx, cy = at.cy;
+    for (; k < end; ++k) {
+        bool notSure = false;
+        const Point v{pixelOf(q[k].x, at.ox, cx, pixels[k].x, notSure), pixelOf(q[k].y, at.oy, cy, pixels[k].y, notSure)};
+        if (real != nullptr) real[k] = v;
+        unsure[unsureCount] = static_cast<std::uint32_t>(k);
+        unsureCount += notSure;
+    }
+#endif
+    return unsureCount;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool kProjectsFourWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// ProjectMappedInDouble two points at a time with 32-byte registers (where
+// the processor has them): the same operations on the same numbers. Returns
+// the first point not taken; the count of unsure in unsureCount.
+__attribute__((target("avx2"))) std::size_t ProjectMappedFourWide(const Point* q, std::size_t end,
+                                                                  const MappedProjection& at, IntPoint* pixels,
+                                                                  Point* real, std::uint32_t* unsure,
+                                                                  int& unsureCount) {
+    const __m256d scale = _mm256_set1_pd(at.s), offset = _mm256_set_pd(at.oy, at.ox, at.oy, at.ox);
+    const __m256d centre = _mm256_set_pd(at.cy, at.cx, at.cy, at.cx);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256d scaleSize = _mm256_set1_pd(std::fabs(at.s));
+    const __m256d offsetSize = _mm256_and_pd(offset, magnitude), centreSize = _mm256_and_pd(centre, magnitude);
+    const __m256d shift = _mm256_set1_pd(0x1.8p52), half = _mm256_set1_pd(0.5), slack = _mm256_set1_pd(0x1p-46),
+                  limit = _mm256_set1_pd(0x1p30);
+    int count = unsureCount;
+    std::size_t k = 0;
+    for (; k + 2 <= end; k += 2) {
+        const __m256d r = _mm256_loadu_pd(&q[k].x);
+        const __m256d v = _mm256_add_pd(_mm256_mul_pd(scale, _mm256_add_pd(r, offset)), centre);
+        const __m256d n = _mm256_sub_pd(_mm256_add_pd(v, shift), shift);
+        const __m256d within = _mm256_and_pd(v, magnitude);
+        const __m256d g = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(scaleSize, _mm256_add_pd(_mm256_and_pd(r, magnitude), offsetSize)),
+                          centreSize),
+            within);
+        const __m256d distance = _mm256_sub_pd(half, _mm256_and_pd(_mm256_sub_pd(v, n), magnitude));
+        const __m256d inRange = _mm256_cmp_pd(within, limit, _CMP_LT_OQ);
+        const __m256d sure = _mm256_and_pd(_mm256_cmp_pd(distance, _mm256_mul_pd(g, slack), _CMP_GT_OQ), inRange);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&pixels[k]), _mm256_cvttpd_epi32(_mm256_and_pd(n, inRange)));
+        if (real != nullptr) _mm256_storeu_pd(&real[k].x, v);
+        const int bits = _mm256_movemask_pd(sure);
+        unsure[count] = static_cast<std::uint32_t>(k);
+        count += (bits & 3) != 3;
+        unsure[count] = static_cast<std::uint32_t>(k + 1);
+        count += (bits >> 2) != 3;
+    }
+    unsureCount = count;
+    return k;
+}
+#endif
+
 // The pixels of a mapped outline's points projected at the copy's offset,
 // what rounding the extended evaluation s (q + o) + c to double and then to
 // a pixel gives (the real point of that evaluation in real[k] when real is
@@ -187,72 +291,38 @@ thread_local MappedOutlines mappedOutlines;
 // while |v| < 2^30, where the rounding below is exact and the pixel is the
 // integer itself (NaN and infinities fail that test); else the extended
 // evaluation decides.
-int ProjectMappedOutline(const MappedOutline& m, double s, double ox, double oy, std::int32_t cx, std::int32_t cy,
-                         IntPoint* pixels, Point* real) {
+int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, IntPoint* pixels, Point* real) {
     const std::size_t size = m.rounded.size();
-    const Point* q = m.rounded.data();
-    const Extended es = s, eox = ox, eoy = oy;
-    const auto exactly = [&](std::size_t k) {
-        return Point{static_cast<double>(es * (m.exact[2 * k] + eox) + cx),
-                     static_cast<double>(es * (m.exact[2 * k + 1] + eoy) + cy)};
-    };
-    int count = 0;
-    IntPoint last{0, 0};
-#if defined(__SSE2__)
-    static_assert(sizeof(Point) == 2 * sizeof(double) && sizeof(IntPoint) == 2 * sizeof(std::int32_t));
-    // Both coordinates of a point in one register.
-    const __m128d scale = _mm_set1_pd(s), offset = _mm_set_pd(oy, ox), centre = _mm_set_pd(cy, cx);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d fixed = _mm_set1_pd(std::fabs(s));
-    const __m128d fixedOffset = _mm_and_pd(offset, magnitude), fixedCentre = _mm_and_pd(centre, magnitude);
-    const __m128d shift = _mm_set1_pd(0x1.8p52), half = _mm_set1_pd(0.5), slack = _mm_set1_pd(0x1p-46),
-                  limit = _mm_set1_pd(0x1p30);
-    for (std::size_t k = 0; k < size; ++k) {
-        const __m128d r = _mm_loadu_pd(&q[k].x);
-        const __m128d v = _mm_add_pd(_mm_mul_pd(scale, _mm_add_pd(r, offset)), centre);
-        const __m128d n = _mm_sub_pd(_mm_add_pd(v, shift), shift);
-        const __m128d within = _mm_and_pd(v, magnitude);
-        const __m128d g = _mm_add_pd(
-            _mm_add_pd(_mm_mul_pd(fixed, _mm_add_pd(_mm_and_pd(r, magnitude), fixedOffset)), fixedCentre), within);
-        const __m128d distance = _mm_sub_pd(half, _mm_and_pd(_mm_sub_pd(v, n), magnitude));
-        const __m128d inRange = _mm_cmplt_pd(within, limit);
-        const __m128d sure = _mm_and_pd(_mm_cmpgt_pd(distance, _mm_mul_pd(g, slack)), inRange);
-        IntPoint p;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&p), _mm_cvttpd_epi32(_mm_and_pd(n, inRange)));
-        if (_mm_movemask_pd(sure) == 3) [[likely]] {
-            if (real != nullptr) _mm_storeu_pd(&real[k].x, v);
-        } else {
-            const Point e = exactly(k);
-            p = IntPoint{RoundToPixel(e.x), RoundToPixel(e.y)};
-            if (real != nullptr) real[k] = e;
-        }
-        if (count == 0 || !(p == last)) pixels[count++] = p;
-        last = p;
-    }
-#else
-    const double dcx = cx, dcy = cy;
-    const auto pixelOf = [&](double r, double o, double c, std::int32_t& pixel, bool& unsure) {
-        const double v = s * (r + o) + c;
-        const double n = (v + 0x1.8p52) - 0x1.8p52;
-        const double within = std::fabs(v);
-        const double g = std::fabs(s) * (std::fabs(r) + std::fabs(o)) + std::fabs(c) + within;
-        unsure |= !((0.5 - std::fabs(v - n) > g * 0x1p-46) & (within < 0x1p30));
-        pixel = static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);
-        return v;
-    };
-    for (std::size_t k = 0; k < size; ++k) {
-        bool unsure = false;
-        IntPoint p;
-        Point v{pixelOf(q[k].x, ox, dcx, p.x, unsure), pixelOf(q[k].y, oy, dcy, p.y, unsure)};
-        if (unsure) {
-            v = exactly(k);
-            p = IntPoint{RoundToPixel(v.x), RoundToPixel(v.y)};
-        }
-        if (real != nullptr) real[k] = v;
-        if (count == 0 || !(p == last)) pixels[count++] = p;
-        last = p;
-    }
+    thread_local std::vector<std::uint32_t> unsureKept;
+    unsureKept.resize(size + 2);
+    std::uint32_t* unsure = unsureKept.data();
+    int unsureCount = 0;
+    std::size_t k = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kProjectsFourWide) k = ProjectMappedFourWide(m.rounded.data(), size, at, pixels, real, unsure, unsureCount);
 #endif
+    unsureCount = ProjectMappedInDouble(m.rounded.data(), k, size, at, pixels, real, unsure, unsureCount);
+    const Extended s = at.s, ox = at.ox, oy = at.oy;
+    for (int j = 0; j < unsureCount; ++j) {
+        const std::size_t i = unsure[j];
+        const Point e{static_cast<double>(s * (m.exact[2 * i] + ox) + at.cx),
+                      static_cast<double>(s * (m.exact[2 * i + 1] + oy) + at.cy)};
+        pixels[i] = IntPoint{RoundToPixel(e.x), RoundToPixel(e.y)};
+        if (real != nullptr) real[i] = e;
+    }
+    // Runs of points on one pixel to one corner each: a point is kept where
+    // it differs from the point before it (both coordinates in one word).
+    static_assert(sizeof(IntPoint) == sizeof(std::uint64_t));
+    int count = size > 0 ? 1 : 0;
+    std::uint64_t last = 0;
+    if (size > 0) std::memcpy(&last, &pixels[0], sizeof last);
+    for (std::size_t i = 1; i < size; ++i) {
+        std::uint64_t p;
+        std::memcpy(&p, &pixels[i], sizeof p);
+        std::memcpy(static_cast<void*>(&pixels[count]), &p, sizeof p);
+        count += p != last;
+        last = p;
+    }
     while (count > 1 && pixels[count - 1] == pixels[0]) --count;
     return count;
 }
@@ -288,8 +358,8 @@ void DrawRealPolygon(FrameContext& f) {
         if (keepReal) out.resize(size);
         thread_local std::vector<IntPoint> kept;
         kept.resize(size);
-        const int count = ProjectMappedOutline(m, f.view.DisplayScale, f.LastOffsetX, f.LastOffsetY, f.CentreX,
-                                               f.CentreY, kept.data(), keepReal ? out.data() : nullptr);
+        const MappedProjection at{f.view.DisplayScale, f.LastOffsetX, f.LastOffsetY, f.CentreX, f.CentreY};
+        const int count = ProjectMappedOutline(m, at, kept.data(), keepReal ? out.data() : nullptr);
         f.canvas.Polygon(kept.data(), count);
         return;
     }
