@@ -728,11 +728,15 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
         std::isfinite(settings.DisplayScale) && settings.BorderWidth >= 0 && settings.BorderWidth <= 1.0e4) {
         f.SkipHidden = true;
         f.HiddenMargin = 2 * static_cast<std::int32_t>(std::ceil(settings.BorderWidth)) + 4;
-        // Smooth edges may bulge beyond the box of the copy's points.
+        // Smooth edges may bulge beyond the box of the copy's points. The
+        // margin's slack takes a small fraction of a pixel besides the half
+        // pixel of rounding: edges that are straight lines, whose curves
+        // stray from them by rounding only, need no more margin than the
+        // straight outline.
         if (real.Smooth) {
             const double bulge = SmoothBulge(spans) * settings.DisplayScale;
             if (!(bulge < 1.0e6)) f.SkipHidden = false;
-            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulge)) + 1;
+            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulge - 1.0 / 64));
         }
         // A fin may reach beyond the outline: a copy whose decorations reach
         // into the area is drawn, so that they are.
