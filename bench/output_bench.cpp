@@ -110,6 +110,55 @@ void BM_PosterA1(benchmark::State& state) {
 }
 BENCHMARK(BM_PosterA1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+
+// ---- smooth edges: what the frame's recording costs ----
+//
+//   tilora_output_bench --benchmark_filter=SmoothRecording   the aliased
+//       frame at display size 3 without pixels: sweep, placements and each
+//       copy's pixels handed to a canvas that keeps nothing but, like the
+//       raster canvas, shows only the area. This part runs on the calling
+//       thread before the strips are painted on two; the counter corners is
+//       the polygon corners handed over per frame.
+
+// Takes the polygons and counts their corners; draws nothing.
+class CornerCountingCanvas final : public Canvas {
+public:
+    bool ShowsOnlyTheArea() const override { return true; }
+    void SetPenColor(Color) override {}
+    void SetPenWidth(int) override {}
+    void SetBrushColor(Color) override {}
+    void SetBrushClear() override {}
+    void Polygon(const IntPoint* points, int count) override {
+        corners += count;
+        benchmark::DoNotOptimize(points);
+    }
+    void Ellipse(int, int, int, int) override {}
+    std::int64_t corners = 0;
+};
+
+void BM_SmoothRecording(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    const TileDesign st = Design(type);
+    const ViewSettings v = Settings(w, h, state.range(3) != 0);
+    CornerCountingCanvas canvas;
+    for (auto _ : state) {
+        canvas.corners = 0;
+        PaintFrame(st, v, canvas);
+    }
+    state.counters["corners"] = static_cast<double>(canvas.corners);
+}
+
+void SmoothRecordingArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"type", "w", "h", "smooth"});
+    for (auto [w, h] : {std::pair{826, 653}, std::pair{3840, 2160}})
+        for (int t : {1, 14, 15, 18, 25})
+            for (int smooth : {0, 1}) b->Args({t, w, h, smooth});
+}
+BENCHMARK(BM_SmoothRecording)->Apply(SmoothRecordingArgs)->Unit(benchmark::kMillisecond);
+
+// ---- end of smooth edges ----
+
 }  // namespace
 }  // namespace tilora
 

@@ -116,34 +116,215 @@ void UpdateVisibility(FrameContext& f) {
 
 namespace {
 
-// The pixel of one coordinate of a smooth outline's point mapped by a copy's
-// turn or mirror (q = a1 x + a2 y + t) and projected (s (q + o) + c): the
-// pixel that rounding the extended evaluation to double and then to a pixel
-// gives, computed in double where that provably gives the same pixel.
+// A smooth outline mapped by one turn or mirror of the frame's copies:
+// each flattened point p as the model point q = A p + t of the copies that
+// put the outline's reference points where this one does, evaluated in
+// extended precision (exact) and rounded to double (rounded). The copies of
+// a frame are turned and mirrored a few ways only, most of them shifted by
+// their projection's offset alone, so most copies find their points here
+// and only project them.
+struct MappedOutline {
+    bool base = false;  // the design's own outline: q = p
+    Point key[3] = {};  // where the copy puts the reference points
+    std::vector<Point> rounded;
+    std::vector<Extended> exact;  // x, y of each point
+};
+
+struct MappedOutlines {
+    std::vector<MappedOutline> kept;
+    std::size_t used = 0;
+
+    // Forgets the points of the frame before (the flattened outline changes).
+    void Clear() { used = 0; }
+
+    // The outline mapped onto the copy whose outline is src (the base outline
+    // when base is set), made on first use.
+    const MappedOutline& For(const FrameContext& f, const Point* src, bool base) {
+        const int* ref = f.Real->Reference;
+        const Point key[3] = {src[ref[0]], src[ref[1]], src[ref[2]]};
+        for (std::size_t k = 0; k < used; ++k)
+            if (kept[k].base == base && std::memcmp(kept[k].key, key, sizeof key) == 0) return kept[k];
+        // A frame meets a few ways only; many more are forgotten in bulk.
+        if (used == 64) used = 0;
+        if (used == kept.size()) kept.emplace_back();
+        MappedOutline& m = kept[used++];
+        m.base = base;
+        std::memcpy(m.key, key, sizeof key);
+        const std::vector<Point>& dense = *f.Real->Dense;
+        m.rounded.resize(dense.size());
+        m.exact.resize(2 * dense.size());
+        // The copy is p -> A p + t; A from the reference points.
+        const AffineMap a = base ? AffineMap{} : MapOntoCopy(f.design.Outline.data(), src, ref);
+        for (std::size_t k = 0; k < dense.size(); ++k) {
+            const Extended x = dense[k].x, y = dense[k].y;
+            const Extended qx = base ? x : a.a11 * x + a.a12 * y + a.tx;
+            const Extended qy = base ? y : a.a21 * x + a.a22 * y + a.ty;
+            m.exact[2 * k] = qx;
+            m.exact[2 * k + 1] = qy;
+            m.rounded[k] = Point{static_cast<double>(qx), static_cast<double>(qy)};
+        }
+        return m;
+    }
+};
+
+thread_local MappedOutlines mappedOutlines;
+
+struct MappedProjection {
+    double s, ox, oy;
+    std::int32_t cx, cy;
+};
+
+// The pixels of points [k, end) (real points too when real is not null) as
+// far as the double evaluation is sure of them; the indices of the others go
+// to unsure. Returns the new count of unsure.
+int ProjectMappedInDouble(const Point* q, std::size_t k, std::size_t end, const MappedProjection& at,
+                          IntPoint* pixels, Point* real, std::uint32_t* unsure, int unsureCount) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Point) == 2 * sizeof(double) && sizeof(IntPoint) == 2 * sizeof(std::int32_t));
+    // Both coordinates of a point in one register.
+    const __m128d scale = _mm_set1_pd(at.s), offset = _mm_set_pd(at.oy, at.ox),
+                  centre = _mm_set_pd(at.cy, at.cx);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d scaleSize = _mm_set1_pd(std::fabs(at.s));
+    const __m128d offsetSize = _mm_and_pd(offset, magnitude), centreSize = _mm_and_pd(centre, magnitude);
+    const __m128d shift = _mm_set1_pd(0x1.8p52), half = _mm_set1_pd(0.5), slack = _mm_set1_pd(0x1p-46),
+                  limit = _mm_set1_pd(0x1p30);
+    for (; k < end; ++k) {
+        const __m128d r = _mm_loadu_pd(&q[k].x);
+        const __m128d v = _mm_add_pd(_mm_mul_pd(scale, _mm_add_pd(r, offset)), centre);
+        const __m128d n = _mm_sub_pd(_mm_add_pd(v, shift), shift);
+        const __m128d within = _mm_and_pd(v, magnitude);
+        const __m128d g = _mm_add_pd(
+            _mm_add_pd(_mm_mul_pd(scaleSize, _mm_add_pd(_mm_and_pd(r, magnitude), offsetSize)), centreSize), within);
+        const __m128d distance = _mm_sub_pd(half, _mm_and_pd(_mm_sub_pd(v, n), magnitude));
+        const __m128d inRange = _mm_cmplt_pd(within, limit);
+        const __m128d sure = _mm_and_pd(_mm_cmpgt_pd(distance, _mm_mul_pd(g, slack)), inRange);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[k]), _mm_cvttpd_epi32(_mm_and_pd(n, inRange)));
+        if (real != nullptr) _mm_storeu_pd(&real[k].x, v);
+        unsure[unsureCount] = static_cast<std::uint32_t>(k);
+        unsureCount += _mm_movemask_pd(sure) != 3;
+    }
+#else
+    const auto pixelOf = [&](double r, double o, double c, std::int32_t& pixel, bool& notSure) {
+        const double v = at.s * (r + o) + c;
+        const double n = (v + 0x1.8p52) - 0x1.8p52;
+        const double within = std::fabs(v);
+        const double g = std::fabs(at.s) * (std::fabs(r) + std::fabs(o)) + std::fabs(c) + within;
+        notSure |= !((0.5 - std::fabs(v - n) > g * 0x1p-46) & (within < 0x1p30));
+        pixel = static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);
+        return v;
+    };
+    const double cx = at.cx, cy = at.cy;
+    for (; k < end; ++k) {
+        bool notSure = false;
+        const Point v{pixelOf(q[k].x, at.ox, cx, pixels[k].x, notSure), pixelOf(q[k].y, at.oy, cy, pixels[k].y, notSure)};
+        if (real != nullptr) real[k] = v;
+        unsure[unsureCount] = static_cast<std::uint32_t>(k);
+        unsureCount += notSure;
+    }
+#endif
+    return unsureCount;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool kProjectsFourWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// ProjectMappedInDouble two points at a time with 32-byte registers (where
+// the processor has them): the same operations on the same numbers. Returns
+// the first point not taken; the count of unsure in unsureCount.
+__attribute__((target("avx2"))) std::size_t ProjectMappedFourWide(const Point* q, std::size_t end,
+                                                                  const MappedProjection& at, IntPoint* pixels,
+                                                                  Point* real, std::uint32_t* unsure,
+                                                                  int& unsureCount) {
+    const __m256d scale = _mm256_set1_pd(at.s), offset = _mm256_set_pd(at.oy, at.ox, at.oy, at.ox);
+    const __m256d centre = _mm256_set_pd(at.cy, at.cx, at.cy, at.cx);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m256d scaleSize = _mm256_set1_pd(std::fabs(at.s));
+    const __m256d offsetSize = _mm256_and_pd(offset, magnitude), centreSize = _mm256_and_pd(centre, magnitude);
+    const __m256d shift = _mm256_set1_pd(0x1.8p52), half = _mm256_set1_pd(0.5), slack = _mm256_set1_pd(0x1p-46),
+                  limit = _mm256_set1_pd(0x1p30);
+    int count = unsureCount;
+    std::size_t k = 0;
+    for (; k + 2 <= end; k += 2) {
+        const __m256d r = _mm256_loadu_pd(&q[k].x);
+        const __m256d v = _mm256_add_pd(_mm256_mul_pd(scale, _mm256_add_pd(r, offset)), centre);
+        const __m256d n = _mm256_sub_pd(_mm256_add_pd(v, shift), shift);
+        const __m256d within = _mm256_and_pd(v, magnitude);
+        const __m256d g = _mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(scaleSize, _mm256_add_pd(_mm256_and_pd(r, magnitude), offsetSize)),
+                          centreSize),
+            within);
+        const __m256d distance = _mm256_sub_pd(half, _mm256_and_pd(_mm256_sub_pd(v, n), magnitude));
+        const __m256d inRange = _mm256_cmp_pd(within, limit, _CMP_LT_OQ);
+        const __m256d sure = _mm256_and_pd(_mm256_cmp_pd(distance, _mm256_mul_pd(g, slack), _CMP_GT_OQ), inRange);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&pixels[k]), _mm256_cvttpd_epi32(_mm256_and_pd(n, inRange)));
+        if (real != nullptr) _mm256_storeu_pd(&real[k].x, v);
+        const int bits = _mm256_movemask_pd(sure);
+        unsure[count] = static_cast<std::uint32_t>(k);
+        count += (bits & 3) != 3;
+        unsure[count] = static_cast<std::uint32_t>(k + 1);
+        count += (bits >> 2) != 3;
+    }
+    unsureCount = count;
+    return k;
+}
+#endif
+
+// The pixels of a mapped outline's points projected at the copy's offset,
+// what rounding the extended evaluation s (q + o) + c to double and then to
+// a pixel gives (the real point of that evaluation in real[k] when real is
+// not null); a run of points on the same pixel is one corner. Returns the
+// corners. Computed in double where that provably gives the same pixel:
 //
-// Why: every input is within u = 2^-53 of its extended value (the map's
-// coefficients are rounded to double once), and each product and sum in
-// double adds a relative error of at most u. Counting them, the double
-// result v is within 6u G of the exact value, G = |s| (|a1 x| + |a2 y| + |t| +
-// |o|) + |c| + |v|, and the extended result L within 6 * 2^-64 G of it: v
-// and L are less than 2^-50 G apart. A v farther than 2^-46 G from the
-// nearest half integer therefore lies on the same side of it as L, as does
-// L rounded to double (|L| <= 2G, so that rounding moves it by at most
-// 2^-52 G), and none of them is a tie: all round to the same pixel. The
-// double result is used only while |v| < 2^30, where the rounding below is
-// exact and the pixel is the integer itself (NaN and infinities fail that
-// test); else unsure is set. Returns v, its pixel in pixel.
-inline double MappedInDouble(double a1, double a2, double t, double x, double y, double s, double o, double c,
-                             std::int32_t& pixel, bool& unsure) {
-    const double q = (a1 * x + a2 * y) + t;
-    const double v = s * (q + o) + c;
-    const double n = (v + 0x1.8p52) - 0x1.8p52;
-    const double within = std::fabs(v);
-    const double g = std::fabs(s) * (std::fabs(a1 * x) + std::fabs(a2 * y) + std::fabs(t) + std::fabs(o)) + std::fabs(c) + within;
-    const bool sure = (0.5 - std::fabs(v - n) > g * 0x1p-46) & (within < 0x1p30);
-    unsure |= !sure;
-    pixel = static_cast<std::int32_t>(within < 0x1p30 ? n : 0.0);
-    return v;
+// Each rounded coordinate r is within u = 2^-53 of its exact q (relative),
+// the other inputs are exact, and each sum and product in double adds a
+// relative error of at most u: the double result v = (s (r + o)) + c is
+// within 4u G of the exact value s (q + o) + c, G = |s| (|r| + |o|) + |c| +
+// |v|, and the extended result L within 3 * 2^-64 G of it: v and L are less
+// than 2^-50 G apart. A v farther than 2^-46 G from the nearest half integer
+// therefore lies on the same side of it as L, as does L rounded to double
+// (|L| <= 2G, so that rounding moves it by at most 2^-52 G), and none of them
+// is a tie: all round to the same pixel. The double result is used only
+// while |v| < 2^30, where the rounding below is exact and the pixel is the
+// integer itself (NaN and infinities fail that test); else the extended
+// evaluation decides.
+int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, IntPoint* pixels, Point* real) {
+    const std::size_t size = m.rounded.size();
+    thread_local std::vector<std::uint32_t> unsureKept;
+    unsureKept.resize(size + 2);
+    std::uint32_t* unsure = unsureKept.data();
+    int unsureCount = 0;
+    std::size_t k = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (kProjectsFourWide) k = ProjectMappedFourWide(m.rounded.data(), size, at, pixels, real, unsure, unsureCount);
+#endif
+    unsureCount = ProjectMappedInDouble(m.rounded.data(), k, size, at, pixels, real, unsure, unsureCount);
+    const Extended s = at.s, ox = at.ox, oy = at.oy;
+    for (int j = 0; j < unsureCount; ++j) {
+        const std::size_t i = unsure[j];
+        const Point e{static_cast<double>(s * (m.exact[2 * i] + ox) + at.cx),
+                      static_cast<double>(s * (m.exact[2 * i + 1] + oy) + at.cy)};
+        pixels[i] = IntPoint{RoundToPixel(e.x), RoundToPixel(e.y)};
+        if (real != nullptr) real[i] = e;
+    }
+    // Runs of points on one pixel to one corner each: a point is kept where
+    // it differs from the point before it (both coordinates in one word).
+    static_assert(sizeof(IntPoint) == sizeof(std::uint64_t));
+    int count = size > 0 ? 1 : 0;
+    std::uint64_t last = 0;
+    if (size > 0) std::memcpy(&last, &pixels[0], sizeof last);
+    for (std::size_t i = 1; i < size; ++i) {
+        std::uint64_t p;
+        std::memcpy(&p, &pixels[i], sizeof p);
+        std::memcpy(static_cast<void*>(&pixels[count]), &p, sizeof p);
+        count += p != last;
+        last = p;
+    }
+    while (count > 1 && pixels[count - 1] == pixels[0]) --count;
+    return count;
 }
 
 // The copy last projected, from real points: its own outline points, or the
@@ -165,51 +346,25 @@ void DrawRealPolygon(FrameContext& f) {
         f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
         return;
     }
-    const std::vector<Point>& dense = *r.Dense;
-    const bool base = src == f.design.Outline.data();
-    // The copy is p -> A p + t; A from the reference points.
-    const AffineMap a = base ? AffineMap{} : MapOntoCopy(f.design.Outline.data(), src, r.Reference);
-    const auto mapped = [&](const Point& p) {
-        if (base) return project(p.x, p.y);
-        const Extended x = p.x, y = p.y;
-        return project(a.a11 * x + a.a12 * y + a.tx, a.a21 * x + a.a22 * y + a.ty);
-    };
+    const MappedOutline& m = mappedOutlines.For(f, src, src == f.design.Outline.data());
+    const std::size_t size = m.rounded.size();
     if (!f.canvas.WantsRealPoints()) {
         // A canvas that rounds real points to pixels gets the pixels straight
-        // away (what its RealPolygon would draw), mapped in double; a run of
-        // points on the same pixel is one corner (the polygon is the same).
-        // The decorations, which draw the copy again later, get real points
-        // that round to the same pixels.
+        // away (what its RealPolygon would draw); a run of points on the same
+        // pixel is one corner (the polygon is the same). The decorations,
+        // which draw the copy again later, get real points that round to the
+        // same pixels.
         const bool keepReal = f.Decorations != nullptr;
-        if (keepReal) out.resize(dense.size());
+        if (keepReal) out.resize(size);
         thread_local std::vector<IntPoint> kept;
-        kept.resize(dense.size());
-        IntPoint* const pixels = kept.data();
-        const double a11 = static_cast<double>(a.a11), a12 = static_cast<double>(a.a12);
-        const double a21 = static_cast<double>(a.a21), a22 = static_cast<double>(a.a22);
-        const double tx = static_cast<double>(a.tx), ty = static_cast<double>(a.ty);
-        const double ds = f.view.DisplayScale, dox = f.LastOffsetX, doy = f.LastOffsetY;
-        const double cx = f.CentreX, cy = f.CentreY;
-        std::size_t count = 0;
-        for (std::size_t k = 0; k < dense.size(); ++k) {
-            const Point& p = dense[k];
-            bool unsure = false;
-            IntPoint q;
-            Point real{MappedInDouble(a11, a12, tx, p.x, p.y, ds, dox, cx, q.x, unsure),
-                       MappedInDouble(a21, a22, ty, p.x, p.y, ds, doy, cy, q.y, unsure)};
-            if (unsure) {
-                real = mapped(p);
-                q = IntPoint{RoundToPixel(real.x), RoundToPixel(real.y)};
-            }
-            if (keepReal) out[k] = real;
-            if (count == 0 || !(q == pixels[count - 1])) pixels[count++] = q;
-        }
-        while (count > 1 && pixels[count - 1] == pixels[0]) --count;
-        f.canvas.Polygon(pixels, static_cast<int>(count));
+        kept.resize(size);
+        const MappedProjection at{f.view.DisplayScale, f.LastOffsetX, f.LastOffsetY, f.CentreX, f.CentreY};
+        const int count = ProjectMappedOutline(m, at, kept.data(), keepReal ? out.data() : nullptr);
+        f.canvas.Polygon(kept.data(), count);
         return;
     }
-    out.resize(dense.size());
-    for (std::size_t k = 0; k < dense.size(); ++k) out[k] = mapped(dense[k]);
+    out.resize(size);
+    for (std::size_t k = 0; k < size; ++k) out[k] = project(m.exact[2 * k], m.exact[2 * k + 1]);
     f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
 }
 
@@ -559,6 +714,7 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
                                dense);
             real.Smooth = true;
             real.Dense = &dense;
+            mappedOutlines.Clear();
         }
         f.Real = &real;
     }
@@ -572,11 +728,15 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
         std::isfinite(settings.DisplayScale) && settings.BorderWidth >= 0 && settings.BorderWidth <= 1.0e4) {
         f.SkipHidden = true;
         f.HiddenMargin = 2 * static_cast<std::int32_t>(std::ceil(settings.BorderWidth)) + 4;
-        // Smooth edges may bulge beyond the box of the copy's points.
+        // Smooth edges may bulge beyond the box of the copy's points. The
+        // margin's slack takes a small fraction of a pixel besides the half
+        // pixel of rounding: edges that are straight lines, whose curves
+        // stray from them by rounding only, need no more margin than the
+        // straight outline.
         if (real.Smooth) {
             const double bulge = SmoothBulge(spans) * settings.DisplayScale;
             if (!(bulge < 1.0e6)) f.SkipHidden = false;
-            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulge)) + 1;
+            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulge - 1.0 / 64));
         }
         // A fin may reach beyond the outline: a copy whose decorations reach
         // into the area is drawn, so that they are.

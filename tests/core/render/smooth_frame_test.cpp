@@ -16,6 +16,7 @@
 #include "edit/editing.hpp"
 #include "model/catalogue.hpp"
 #include "model/type_rules.hpp"
+#include "raster/raster_canvas.hpp"
 #include "render/frame.hpp"
 #include "storage/apply_tile.hpp"
 #include "storage/examples.hpp"
@@ -161,6 +162,45 @@ TEST_P(SmoothCoverage, PixelCanvasGetsTheRealCurvePointsRounded) {
             while (rounded.size() > 1 && rounded.back() == rounded.front()) rounded.pop_back();
             ASSERT_EQ(pixels.polygons[t].points, rounded) << "display size " << d << ", polygon " << t;
         }
+    }
+}
+
+// Hands every copy to the canvas: none is passed over as outside the area.
+class EveryCopy final : public test::ForwardingCanvas {
+public:
+    using ForwardingCanvas::ForwardingCanvas;
+    void SetPenWidthReal(double w) override { target_.SetPenWidthReal(w); }
+    void Polyline(const IntPoint* p, int n) override { target_.Polyline(p, n); }
+    bool ShowsOnlyTheArea() const override { return false; }
+};
+
+// The copies a smooth frame passes over beside the area (within the margin
+// its curves need, none for edges that are straight lines) show nothing:
+// its pixels are those of the frame that draws every copy. Straight and bent
+// edges, borders of 1 and 5 pixels, views moved to other phases of the grid.
+TEST_P(SmoothCoverage, CopiesPassedOverBesideTheAreaShowNothing) {
+    const int type = GetParam();
+    for (const bool bent : {false, true}) {
+        const TileDesign st = bent ? BentDesign(type, 9, 0x51DEu + static_cast<std::uint64_t>(type)) : InitialDesign(type, 9);
+        for (const int d : {3, 12})
+            for (const double border : {1.0, 5.0}) {
+                ViewSettings view = test::MakeView(d, 331, 217);
+                view.SmoothEdges = true;
+                view.BorderWidth = border;
+                view.OffsetX = 17 * d - 5;
+                view.OffsetY = 3 - 11 * d;
+                RasterCanvas skipping, whole;
+                skipping.SetParallel(false);
+                whole.SetParallel(false);
+                skipping.Reset(view.Width, view.Height);
+                whole.Reset(view.Width, view.Height);
+                PaintFrame(st, view, skipping);
+                EveryCopy every(whole);
+                PaintFrame(st, view, every);
+                const std::size_t n = static_cast<std::size_t>(view.Width) * static_cast<std::size_t>(view.Height);
+                ASSERT_TRUE(std::equal(skipping.Pixels(), skipping.Pixels() + n, whole.Pixels()))
+                    << (bent ? "bent" : "straight") << " edges, display size " << d << ", border " << border;
+            }
     }
 }
 
