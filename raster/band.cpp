@@ -63,44 +63,36 @@ void FillRows(std::uint32_t* pixels, std::size_t stride, i64 row0, i64 rows, con
 // the program runs; the program itself is built for any x86-64). A span's
 // stores wait for its cache lines, and half as many stores keep twice as
 // many lines on their way.
-__attribute__((target("avx2"))) inline void FillPixelsWide(std::uint32_t* p, std::size_t n, __m256i v8,
-                                                            std::uint32_t colour) {
-    if (n >= 16) {
-        std::uint32_t* const end = p + n;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v8);
-        p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 32) & ~std::uintptr_t{31});
-        for (; end - p >= 8; p += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(p), v8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), v8);
-    } else if (n >= 8) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 8), v8);
-    } else if (n >= 4) {
-        const __m128i v4 = _mm256_castsi256_si128(v8);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v4);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v4);
-    } else if (n >= 2) {
-        const std::uint64_t two = (std::uint64_t{colour} << 32) | colour;
-        std::memcpy(p, &two, 8);
-        std::memcpy(p + n - 2, &two, 8);
-    } else if (n == 1) {
-        *p = colour;
-    }
-}
-
 __attribute__((target("avx2"))) void FillRowsWide(std::uint32_t* pixels, std::size_t stride, i64 row0, i64 rows,
                                                   const std::int32_t* a, const std::int32_t* b,
                                                   std::uint32_t colour) {
     const __m256i v8 = _mm256_set1_epi32(static_cast<int>(colour));
+    const __m128i v4 = _mm256_castsi256_si128(v8);
     std::uint32_t* row = pixels + static_cast<std::size_t>(row0) * stride;
     for (i64 r = 0; r < rows; ++r, row += stride) {
         const std::int32_t x0 = std::min(a[r], b[r]), x1 = std::max(a[r], b[r]);
-        FillPixelsWide(row + x0, static_cast<std::size_t>(x1 - x0), v8, colour);
+        const std::int32_t n = x1 - x0;
+        std::uint32_t* p = row + x0;
+        if (n >= 16) {
+            std::uint32_t* const end = p + n;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v8);
+            p = reinterpret_cast<std::uint32_t*>((reinterpret_cast<std::uintptr_t>(p) + 32) & ~std::uintptr_t{31});
+            for (; end - p >= 8; p += 8) _mm256_store_si256(reinterpret_cast<__m256i*>(p), v8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 8), v8);
+        } else if (n >= 8) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + n - 8), v8);
+        } else if (n >= 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v4);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + n - 4), v4);
+        } else if (n >= 2) {
+            const std::uint64_t two = (std::uint64_t{colour} << 32) | colour;
+            std::memcpy(p, &two, 8);
+            std::memcpy(p + n - 2, &two, 8);
+        } else if (n == 1) {
+            *p = colour;
+        }
     }
-}
-
-// A whole strip of one colour, with plain stores (see ClearStrip).
-__attribute__((target("avx2"))) void ClearWide(std::uint32_t* p, std::size_t n, std::uint32_t colour) {
-    FillPixelsWide(p, n, _mm256_set1_epi32(static_cast<int>(colour)), colour);
 }
 
 const bool kHasWideStores = [] {
@@ -173,17 +165,6 @@ void BandPainter::Clear(const Band& band, std::uint32_t colour) {
     const std::size_t n = static_cast<std::size_t>(band.rowHi - band.rowLo) * static_cast<std::size_t>(band.width);
     if ((colour & 0xFFu) * 0x01010101u == colour) std::memset(first, static_cast<int>(colour & 0xFFu), n * 4);  // white
     else FillPixels(first, n, colour);
-}
-
-void BandPainter::ClearStrip(const Band& band, std::uint32_t colour) {
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (useWideStores && band.rowLo < band.rowHi && band.width > 0) {
-        ClearWide(band.pixels + static_cast<std::size_t>(band.rowLo) * static_cast<std::size_t>(band.width),
-                  static_cast<std::size_t>(band.rowHi - band.rowLo) * static_cast<std::size_t>(band.width), colour);
-        return;
-    }
-#endif
-    Clear(band, colour);
 }
 
 void BandPainter::Polygon(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box) {

@@ -49,12 +49,6 @@ void UseWideStores(bool on);
 class BandPainter {
 public:
     void Clear(const Band& band, std::uint32_t colour);
-    // The same for a strip whose calls are painted right after: with plain
-    // stores, which keep its lines in the cache for them (the library's fill
-    // of a few MiB may write past the cache, and the spans then wait for
-    // every line from memory; measured faster on a loaded machine, the same
-    // on an idle one).
-    void ClearStrip(const Band& band, std::uint32_t colour);
     // Closed polygon: brush fill by the even-odd rule, then the pen outline.
     void Polygon(const Band& band, const DrawState& ds, const IntPoint* points, int count, const Box& box);
     // Ellipse in the rectangle, right and bottom exclusive: rim in the pen's

@@ -1090,7 +1090,7 @@ struct RasterCanvas::Strips {
             }
             if (at + 2 * kPrefetchAhead < listSize) __builtin_prefetch(&commands[list[at + 2 * kPrefetchAhead]]);
             switch (c.kind) {
-                case Command::kClear: painter.ClearStrip(band, raster::ToPixel(kWhite)); break;
+                case Command::kClear: painter.Clear(band, raster::ToPixel(kWhite)); break;
                 case Command::kPolygon: painter.Polygon(band, c.ds, points.data() + c.first, c.count, c.box); break;
                 case Command::kEllipse: painter.Ellipse(band, c.ds, c.box.x0, c.box.y0, c.box.x1, c.box.y1); break;
                 case Command::kPolyline: PaintPolyline(painter, band, c.ds, points.data() + c.first, c.count); break;
