@@ -39,6 +39,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "model/basics.hpp"
 #include "render/canvas.hpp"
@@ -73,17 +76,16 @@ inline std::int32_t PixelInDouble(double s, double x, double o, double c, int& u
 
 }  // namespace projection_detail
 
-// to[k] = (pixel of from[k].x at ox about cx, pixel of from[k].y at oy about
-// cy) for k < count, exactly as ProjectedPixelExact gives them.
-inline void ProjectToPixels(const Point* from, IntPoint* to, int count, double s, double ox, double oy,
-                            std::int32_t cx, std::int32_t cy) {
+namespace projection_detail {
+
+// ProjectToPixels one point at a time (both coordinates in one register
+// where there is SSE2).
+inline void ProjectNarrow(const Point* from, IntPoint* to, int count, double s, double ox, double oy,
+                          std::int32_t cx, std::int32_t cy) {
 #if defined(__SSE2__)
     static_assert(sizeof(Point) == 2 * sizeof(double) && sizeof(IntPoint) == 2 * sizeof(std::int32_t));
     // Both coordinates of a point in one register: the same operations, in
     // the same order, as PixelInDouble.
-    using projection_detail::kLimit;
-    using projection_detail::kRoundingShift;
-    using projection_detail::kSlack;
     const __m128d scale = _mm_set1_pd(s), offset = _mm_set_pd(oy, ox), centre = _mm_set_pd(cy, cx);
     const __m128d shift = _mm_set1_pd(kRoundingShift), half = _mm_set1_pd(0.5), slack = _mm_set1_pd(kSlack),
                   limit = _mm_set1_pd(kLimit);
@@ -107,14 +109,73 @@ inline void ProjectToPixels(const Point* from, IntPoint* to, int count, double s
     const double dcx = cx, dcy = cy;
     for (int k = 0; k < count; ++k) {
         int unsure = 0;
-        to[k].x = projection_detail::PixelInDouble(s, from[k].x, ox, dcx, unsure);
-        to[k].y = projection_detail::PixelInDouble(s, from[k].y, oy, dcy, unsure);
+        to[k].x = PixelInDouble(s, from[k].x, ox, dcx, unsure);
+        to[k].y = PixelInDouble(s, from[k].y, oy, dcy, unsure);
         if (unsure != 0) {
             to[k].x = ProjectedPixelExact(s, from[k].x, ox, cx);
             to[k].y = ProjectedPixelExact(s, from[k].y, oy, cy);
         }
     }
 #endif
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Whether the processor has 32-byte registers for ProjectWide.
+inline bool HasWide() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+// The same, two points (four coordinates) at a time in 32-byte registers:
+// lane by lane the same operations in the same order, so the same doubles
+// (no fused multiply-add: the function is built for AVX2 only).
+__attribute__((target("avx2"))) inline void ProjectWide(const Point* from, IntPoint* to, int count, double s,
+                                                        double ox, double oy, std::int32_t cx, std::int32_t cy) {
+    const __m256d scale = _mm256_set1_pd(s), offset = _mm256_set_pd(oy, ox, oy, ox),
+                  centre = _mm256_set_pd(cy, cx, cy, cx);
+    const __m256d shift = _mm256_set1_pd(kRoundingShift), half = _mm256_set1_pd(0.5),
+                  slack = _mm256_set1_pd(kSlack), limit = _mm256_set1_pd(kLimit);
+    const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m256d b = _mm256_mul_pd(scale, _mm256_add_pd(_mm256_loadu_pd(&from[k].x), offset));
+        const __m256d v = _mm256_add_pd(b, centre);
+        const __m256d n = _mm256_sub_pd(_mm256_add_pd(v, shift), shift);
+        const __m256d within = _mm256_and_pd(v, magnitude);
+        const __m256d inRange = _mm256_cmp_pd(within, limit, _CMP_LT_OQ);
+        const __m256d distance = _mm256_sub_pd(half, _mm256_and_pd(_mm256_sub_pd(v, n), magnitude));
+        const __m256d margin = _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(b, magnitude), within), slack);
+        const __m256d sure = _mm256_and_pd(_mm256_cmp_pd(distance, margin, _CMP_GT_OQ), inRange);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(&to[k]), _mm256_cvttpd_epi32(_mm256_and_pd(n, inRange)));
+        if (_mm256_movemask_pd(sure) != 15) [[unlikely]] {
+            for (int j = k; j < k + 2; ++j) {
+                to[j].x = ProjectedPixelExact(s, from[j].x, ox, cx);
+                to[j].y = ProjectedPixelExact(s, from[j].y, oy, cy);
+            }
+        }
+    }
+    ProjectNarrow(from + k, to + k, count - k, s, ox, oy, cx, cy);
+}
+#else
+inline bool HasWide() { return false; }
+inline void ProjectWide(const Point* from, IntPoint* to, int count, double s, double ox, double oy, std::int32_t cx,
+                        std::int32_t cy) {
+    ProjectNarrow(from, to, count, s, ox, oy, cx, cy);
+}
+#endif
+
+}  // namespace projection_detail
+
+// to[k] = (pixel of from[k].x at ox about cx, pixel of from[k].y at oy about
+// cy) for k < count, exactly as ProjectedPixelExact gives them; two points at
+// a time on processors with AVX2 (checked when the program runs).
+inline void ProjectToPixels(const Point* from, IntPoint* to, int count, double s, double ox, double oy,
+                            std::int32_t cx, std::int32_t cy) {
+    if (projection_detail::HasWide()) projection_detail::ProjectWide(from, to, count, s, ox, oy, cx, cy);
+    else projection_detail::ProjectNarrow(from, to, count, s, ox, oy, cx, cy);
 }
 
 }  // namespace tilora

@@ -18,16 +18,26 @@ struct Projection {
     std::int32_t cx, cy;
 };
 
-// Projects all points at once and compares each with the extended value.
+// Projects all points at once, one point at a time and (where the processor
+// has it) two at a time, and compares each with the extended value.
 void ExpectSamePixels(const std::vector<Point>& points, const Projection& p) {
-    std::vector<IntPoint> got(points.size());
-    ProjectToPixels(points.data(), got.data(), static_cast<int>(points.size()), p.s, p.ox, p.oy, p.cx, p.cy);
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        const IntPoint want{ProjectedPixelExact(p.s, points[k].x, p.ox, p.cx),
-                            ProjectedPixelExact(p.s, points[k].y, p.oy, p.cy)};
-        ASSERT_EQ(got[k], want) << "point " << k << " (" << points[k].x << ", " << points[k].y << ") scale " << p.s
-                                << " offset (" << p.ox << ", " << p.oy << ") centre (" << p.cx << ", " << p.cy
-                                << ")";
+    using Way = void (*)(const Point*, IntPoint*, int, double, double, double, std::int32_t, std::int32_t);
+    struct Named {
+        const char* name;
+        Way way;
+    };
+    std::vector<Named> ways = {{"chosen", &ProjectToPixels}, {"one point at a time", &projection_detail::ProjectNarrow}};
+    if (projection_detail::HasWide()) ways.push_back({"two points at a time", &projection_detail::ProjectWide});
+    for (const Named& w : ways) {
+        std::vector<IntPoint> got(points.size());
+        w.way(points.data(), got.data(), static_cast<int>(points.size()), p.s, p.ox, p.oy, p.cx, p.cy);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            const IntPoint want{ProjectedPixelExact(p.s, points[k].x, p.ox, p.cx),
+                                ProjectedPixelExact(p.s, points[k].y, p.oy, p.cy)};
+            ASSERT_EQ(got[k], want) << w.name << ": point " << k << " (" << points[k].x << ", " << points[k].y
+                                    << ") scale " << p.s << " offset (" << p.ox << ", " << p.oy << ") centre ("
+                                    << p.cx << ", " << p.cy << ")";
+        }
     }
 }
 
