@@ -521,6 +521,18 @@ struct WideBlock {
     std::uint16_t written, darker, kept;
 };
 
+// Sixteen pixels of a row of a figure's stamp as WideBlock has them, with
+// colour slots instead of colours: a third of the size, and a place's
+// colours (its darker colour, the stand-ins) are set once in a palette of
+// 16 instead of blended into every block. For figures of up to 16 colours.
+struct SlotBlock {
+    std::uint8_t slot[16];  // per lane its colour slot (0 in the lanes not written)
+    std::int32_t dy, dx;
+    std::int32_t offset;    // dy * width + dx for the width of the offsets
+    std::uint16_t written;
+    std::uint16_t slots;    // bit s: some lane written has slot s
+};
+
 // Blocks sorted by row: those of row dy from rows[dy - top] on, top the
 // first row of the stamp's runs.
 struct BlockList {
@@ -601,6 +613,14 @@ struct RasterCanvas::FigureStamps {
         std::vector<WideBlock> wideKeptBlocks;
         std::vector<std::uint32_t> wideKeptRows;
         bool wideOffsets = false;  // their offsets fit offsetWidth
+        // The blocks of 16 with colour slots (sorted by row likewise), for
+        // figures of up to 16 colours on processors that write masked lanes.
+        std::vector<SlotBlock> slotBlocks;
+        std::vector<std::uint32_t> slotRows;
+        // those with a fixed colour slot of the kept colour keptFor
+        std::vector<SlotBlock> slotKeptBlocks;
+        std::vector<std::uint32_t> slotKeptRows;
+        bool slotOffsets = false;  // made, and their offsets fit offsetWidth
         std::uint64_t lastUse = 0;
     };
     // Figures with more colours than this are drawn shape by shape.
@@ -634,6 +654,7 @@ struct RasterCanvas::FigureStamps {
             e.blockOffsets = SetOffsets(e.blocks, width) && SetOffsets(e.darkerBlocks, width) &&
                              SetOffsets(e.keptBlocks, width);
             e.wideOffsets = SetOffsets(e.wideBlocks, width) && SetOffsets(e.wideKeptBlocks, width);
+            e.slotOffsets = !e.slotRows.empty() && SetOffsets(e.slotBlocks, width) && SetOffsets(e.slotKeptBlocks, width);
             e.offsetWidth = width;
         }
     }
@@ -671,6 +692,17 @@ struct RasterCanvas::FigureStamps {
                 }
             }
             if (!e.wideRows.empty()) e.wideKeptRows.push_back(static_cast<std::uint32_t>(e.wideKeptBlocks.size()));
+            std::uint32_t keptSlots = 0;
+            for (std::size_t k = 0; k < e.slotPixels.size() && k < 16; ++k)
+                if (static_cast<int>(k) != e.darkerSlot && (e.slotPixels[k] | 0xFF000000u) == kept) keptSlots |= 1u << k;
+            e.slotKeptBlocks.clear();
+            e.slotKeptRows.clear();
+            for (std::size_t r = 0; r + 1 < e.slotRows.size(); ++r) {
+                e.slotKeptRows.push_back(static_cast<std::uint32_t>(e.slotKeptBlocks.size()));
+                for (std::uint32_t k = e.slotRows[r]; k < e.slotRows[r + 1]; ++k)
+                    if ((e.slotBlocks[k].slots & keptSlots) != 0) e.slotKeptBlocks.push_back(e.slotBlocks[k]);
+            }
+            if (!e.slotRows.empty()) e.slotKeptRows.push_back(static_cast<std::uint32_t>(e.slotKeptBlocks.size()));
             e.keptBlocks.clear();
             const std::size_t rows = e.blocks.rows.size();
             for (std::size_t r = 0; r < rows; ++r) {
@@ -850,6 +882,58 @@ struct RasterCanvas::FigureStamps {
             _mm512_mask_storeu_epi32(q, w, c);
         }
     }
+
+    // WriteWideBlocks with the blocks of colour slots: the place's palette
+    // (its darker colour; with kKeepStandIn the kept colour's stand-in for
+    // that colour) is made once, and each block's colours are looked up in
+    // it. Turning back the stand-ins reads only the blocks with a slot of
+    // the kept colour.
+    template <PlaceWrite way>
+    TILORA_TARGET_AVX512 static void WriteSlotBlocks(const Band& band, const PlacedStamp& at, const Entry& e,
+                                                     std::uint32_t under, std::uint32_t standIn) {
+        const std::int64_t py = at.y;
+        const std::int64_t r0 = std::max<std::int64_t>(band.rowLo - py, e.extent.y0) - e.extent.y0;
+        const std::int64_t r1 = std::min<std::int64_t>(band.rowHi - 1 - py, e.extent.y1) - e.extent.y0;
+        alignas(64) std::uint32_t colours[16] = {};
+        std::uint32_t keptSlots = 0;  // the slots of the kept colour
+        for (std::size_t k = 0; k < e.slotPixels.size(); ++k) {
+            std::uint32_t c = static_cast<int>(k) == e.darkerSlot ? at.darker : e.slotPixels[k] | 0xFF000000u;
+            if (way != PlaceWrite::kOver && c == under) {
+                keptSlots |= 1u << k;
+                if (way != PlaceWrite::kKeep) c = standIn;
+            }
+            colours[k] = c;
+        }
+        if (way == PlaceWrite::kRestore && keptSlots == 0) return;
+        const __m512i palette = _mm512_load_si512(colours);
+        // turning back the stand-ins: the blocks with a fixed slot of the
+        // kept colour, or all where the place's darker colour is that colour
+        const bool keptOnly = way == PlaceWrite::kRestore && at.darker != under;
+        const std::vector<SlotBlock>& blocks = keptOnly ? e.slotKeptBlocks : e.slotBlocks;
+        const std::vector<std::uint32_t>& rows = keptOnly ? e.slotKeptRows : e.slotRows;
+        const SlotBlock* block = blocks.data() + rows[static_cast<std::size_t>(r0)];
+        const SlotBlock* end = blocks.data() + rows[static_cast<std::size_t>(r1 + 1)];
+        std::uint32_t* base = band.pixels + (py * std::int64_t{band.width} + at.x);
+        const __m512i kept = _mm512_set1_epi32(static_cast<int>(under));
+        const __m512i standIns = _mm512_set1_epi32(static_cast<int>(standIn));
+        for (; block != end; ++block) {
+            std::uint32_t* q = base + block->offset;
+            if constexpr (way == PlaceWrite::kRestore) {
+                if ((block->slots & keptSlots) == 0) continue;
+            }
+            __mmask16 w = block->written;
+            const __m512i c = _mm512_maskz_permutexvar_epi32(
+                w, _mm512_maskz_cvtepu8_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(block->slot))), palette);
+            if constexpr (way == PlaceWrite::kRestore) {
+                w = _mm512_mask_cmpeq_epi32_mask(w, c, standIns);
+                w = _mm512_mask_cmpeq_epi32_mask(w, _mm512_maskz_loadu_epi32(w, q), standIns);
+                _mm512_mask_storeu_epi32(q, w, kept);
+                continue;
+            }
+            if constexpr (way != PlaceWrite::kOver) w = _mm512_mask_cmpneq_epi32_mask(w, _mm512_maskz_loadu_epi32(w, q), kept);
+            _mm512_mask_storeu_epi32(q, w, c);
+        }
+    }
 #endif
 
     // Writes the place, clipped to the band.
@@ -859,6 +943,10 @@ struct RasterCanvas::FigureStamps {
         const std::int64_t px = at.x, py = at.y;
         if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) return;
 #if defined(TILORA_WIDE_FIGURE_BLOCKS)
+        if (wide && e.slotOffsets && px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
+            WriteSlotBlocks<way>(band, at, e, under, standIn);
+            return;
+        }
         if (wide && e.wideOffsets && px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
             WriteWideBlocks<way>(band, at, e, under, standIn);
             return;
@@ -1770,6 +1858,25 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
             }
         }
         e.wideRows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.wideBlocks.size());
+        // and once more with colour slots, where there are at most 16
+        if (e.slotPixels.size() <= 16) {
+            e.slotBlocks.reserve(e.wideBlocks.size());
+            e.slotRows = e.wideRows;
+            for (const WideBlock& wb : e.wideBlocks) {
+                SlotBlock& b = e.slotBlocks.emplace_back();
+                b = SlotBlock{};
+                b.dy = wb.dy;
+                b.dx = wb.dx;
+                b.written = wb.written;
+                const std::uint32_t* row = fs.pixels.data() + (std::int64_t{wb.dy} - top) * w;
+                for (int lane = 0; lane < 16; ++lane) {
+                    if ((wb.written >> lane & 1u) == 0) continue;
+                    const std::uint32_t slot = row[std::int64_t{wb.dx} - left + lane] - 1;
+                    b.slot[lane] = static_cast<std::uint8_t>(slot);
+                    b.slots = static_cast<std::uint16_t>(b.slots | 1u << slot);
+                }
+            }
+        }
         e.darkerBlocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
     }
     e.lastUse = fs.calls;
