@@ -887,8 +887,10 @@ struct RasterCanvas::FigureStamps {
     // (its darker colour; with kKeepStandIn the kept colour's stand-in for
     // that colour) is made once, and each block's colours are looked up in
     // it. Turning back the stand-ins reads only the blocks with a slot of
-    // the kept colour.
-    template <PlaceWrite way>
+    // the kept colour. With clipColumns, a place that reaches beyond the
+    // band's left or right edge: the lanes outside the band are left out
+    // (masked lanes are neither read nor written).
+    template <PlaceWrite way, bool clipColumns>
     TILORA_TARGET_AVX512 static void WriteSlotBlocks(const Band& band, const PlacedStamp& at, const Entry& e,
                                                      std::uint32_t under, std::uint32_t standIn) {
         const std::int64_t py = at.y;
@@ -913,15 +915,31 @@ struct RasterCanvas::FigureStamps {
         const std::vector<std::uint32_t>& rows = keptOnly ? e.slotKeptRows : e.slotRows;
         const SlotBlock* block = blocks.data() + rows[static_cast<std::size_t>(r0)];
         const SlotBlock* end = blocks.data() + rows[static_cast<std::size_t>(r1 + 1)];
-        std::uint32_t* base = band.pixels + (py * std::int64_t{band.width} + at.x);
+        const std::int64_t first = py * std::int64_t{band.width} + at.x;  // the place's pixel
         const __m512i kept = _mm512_set1_epi32(static_cast<int>(under));
         const __m512i standIns = _mm512_set1_epi32(static_cast<int>(standIn));
         for (; block != end; ++block) {
-            std::uint32_t* q = base + block->offset;
             if constexpr (way == PlaceWrite::kRestore) {
                 if ((block->slots & keptSlots) == 0) continue;
             }
             __mmask16 w = block->written;
+            std::uint32_t* q = nullptr;
+            if constexpr (clipColumns) {
+                // the block's first column; lanes from -x on and below
+                // width - x lie in the band
+                const std::int64_t x = std::int64_t{at.x} + block->dx;
+                if (x < 0) w = static_cast<__mmask16>(x <= -16 ? 0u : w & (0xFFFFu << -x));
+                if (x > band.width - 16)
+                    w = static_cast<__mmask16>(x >= band.width ? 0u : w & ((1u << (band.width - x)) - 1u));
+                if (w == 0) continue;
+                // an address only for the lanes within the band: made from
+                // the number, as the block's first lane may lie before the
+                // buffer
+                q = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uintptr_t>(band.pixels) +
+                                                     static_cast<std::uintptr_t>(first + block->offset) * sizeof(std::uint32_t));
+            } else {
+                q = band.pixels + (first + block->offset);
+            }
             const __m512i c = _mm512_maskz_permutexvar_epi32(
                 w, _mm512_maskz_cvtepu8_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(block->slot))), palette);
             if constexpr (way == PlaceWrite::kRestore) {
@@ -943,8 +961,9 @@ struct RasterCanvas::FigureStamps {
         const std::int64_t px = at.x, py = at.y;
         if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) return;
 #if defined(TILORA_WIDE_FIGURE_BLOCKS)
-        if (wide && e.slotOffsets && px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
-            WriteSlotBlocks<way>(band, at, e, under, standIn);
+        if (wide && e.slotOffsets) {
+            if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) WriteSlotBlocks<way, false>(band, at, e, under, standIn);
+            else WriteSlotBlocks<way, true>(band, at, e, under, standIn);
             return;
         }
         if (wide && e.wideOffsets && px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
@@ -988,14 +1007,6 @@ struct RasterCanvas::FigureStamps {
         ForEachRun(band, at, put, putColumn);
     }
 
-    // Whether the place has pixels of the colour under.
-    bool WritesColour(const PlacedStamp& at, std::uint32_t colour) const {
-        const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
-        for (std::size_t k = 0; k < e.slotPixels.size(); ++k)
-            if ((static_cast<int>(k) == e.darkerSlot ? at.darker : e.slotPixels[k]) == colour) return true;
-        return false;
-    }
-
     // The places, clipped to the band, in order. With keep, pixels that
     // had the colour under before stay: a pixel is written only where it is
     // not that colour, and a figure's own pixels of that colour are written
@@ -1012,36 +1023,56 @@ struct RasterCanvas::FigureStamps {
         }
         const std::uint32_t standIn = under & 0x00FFFFFFu;
         // the columns of the band in cells; per cell the last place that
-        // reaches it; per place the places whose stand-ins go after it
+        // reaches it; per place its cells, whether it has pixels of the
+        // colour under (its stand-ins), and the places whose stand-ins go
+        // after it
         constexpr int kCellShift = 5;
-        thread_local std::vector<int> lastIn, firstBack, nextBack;
-        const std::size_t cells = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
-        lastIn.assign(cells, -1);
-        firstBack.assign(static_cast<std::size_t>(std::max(count, 0)), -1);
-        nextBack.resize(static_cast<std::size_t>(std::max(count, 0)));
-        const auto cellsOf = [&](const PlacedStamp& at, std::size_t& c0, std::size_t& c1) {
-            const Box& extent = entries[static_cast<std::size_t>(at.stamp)].extent;
-            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{at.x} + extent.x0, 0);
-            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{at.x} + extent.x1, band.width - 1);
-            c0 = static_cast<std::size_t>(x0 >> kCellShift);
-            c1 = static_cast<std::size_t>(x1 >> kCellShift);
-            return x0 <= x1;
+        struct PlaceCells {
+            std::uint32_t c0, c1;  // c0 > c1: none in the band
+            bool standIns;
         };
-        std::size_t c0 = 0, c1 = 0;
-        for (int p = 0; p < count; ++p)
-            if (cellsOf(places[p], c0, c1))
-                for (std::size_t c = c0; c <= c1; ++c) lastIn[c] = p;
-        for (int p = 0; p < count; ++p) {
-            if (!WritesColour(places[p], under) || !cellsOf(places[p], c0, c1)) continue;
-            int last = p;
-            for (std::size_t c = c0; c <= c1; ++c) last = std::max(last, lastIn[c]);
-            nextBack[static_cast<std::size_t>(p)] = firstBack[static_cast<std::size_t>(last)];
-            firstBack[static_cast<std::size_t>(last)] = p;
+        thread_local std::vector<int> lastIn, firstBack, nextBack;
+        thread_local std::vector<PlaceCells> placeCells;
+        thread_local std::vector<std::uint8_t> fixedUnder;  // per stamp: a fixed colour of it is the colour under
+        const std::size_t cells = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
+        const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+        lastIn.assign(cells, -1);
+        firstBack.assign(n, -1);
+        nextBack.resize(n);
+        placeCells.resize(n);
+        fixedUnder.resize(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            fixedUnder[k] = 0;
+            for (std::size_t slot = 0; slot < e.slotPixels.size(); ++slot)
+                if (static_cast<int>(slot) != e.darkerSlot && e.slotPixels[slot] == under) fixedUnder[k] = 1;
         }
-        for (int p = 0; p < count; ++p) {
-            if (WritesColour(places[p], under)) WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
+        for (std::size_t p = 0; p < n; ++p) {
+            const PlacedStamp& at = places[p];
+            const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
+            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{at.x} + e.extent.x0, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{at.x} + e.extent.x1, band.width - 1);
+            PlaceCells& pc = placeCells[p];
+            pc.standIns = fixedUnder[static_cast<std::size_t>(at.stamp)] != 0 || (e.darkerSlot >= 0 && at.darker == under);
+            pc.c0 = 1;
+            pc.c1 = 0;
+            if (x0 > x1) continue;
+            pc.c0 = static_cast<std::uint32_t>(x0 >> kCellShift);
+            pc.c1 = static_cast<std::uint32_t>(x1 >> kCellShift);
+            for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) lastIn[c] = static_cast<int>(p);
+        }
+        for (std::size_t p = 0; p < n; ++p) {
+            const PlaceCells& pc = placeCells[p];
+            if (!pc.standIns || pc.c0 > pc.c1) continue;
+            int last = static_cast<int>(p);
+            for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) last = std::max(last, lastIn[c]);
+            nextBack[p] = firstBack[static_cast<std::size_t>(last)];
+            firstBack[static_cast<std::size_t>(last)] = static_cast<int>(p);
+        }
+        for (std::size_t p = 0; p < n; ++p) {
+            if (placeCells[p].standIns) WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
             else WritePlace<PlaceWrite::kKeep>(band, places[p], under, standIn);
-            for (int b = firstBack[static_cast<std::size_t>(p)]; b >= 0; b = nextBack[static_cast<std::size_t>(b)])
+            for (int b = firstBack[p]; b >= 0; b = nextBack[static_cast<std::size_t>(b)])
                 WritePlace<PlaceWrite::kRestore>(band, places[b], under, standIn);
         }
     }

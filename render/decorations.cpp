@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -274,7 +275,13 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
         reals_.insert(reals_.end(), realPoints->begin(), realPoints->end());
         c.realCount = static_cast<std::uint32_t>(realPoints->size());
     }
-    if (nearBorder_) pixels_.insert(pixels_.end(), f.ScreenPolygon.begin(), f.ScreenPolygon.begin() + outlineCount_);
+    if (nearBorder_) {
+        // one block copy (IntPoint is not trivial, so insert would copy
+        // point by point)
+        const std::size_t at = pixels_.size(), n = static_cast<std::size_t>(outlineCount_);
+        pixels_.resize(at + n);
+        std::memcpy(pixels_.data() + at, f.ScreenPolygon.data(), n * sizeof(IntPoint));
+    }
 }
 
 namespace {
