@@ -817,13 +817,15 @@ struct RasterCanvas::FigureStamps {
         for (; block != end; ++block) {
             auto* q = reinterpret_cast<__m128i*>(base + block->offset);
             const __m128i d = _mm_loadu_si128(q);
+            __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks[block->written]));
             if constexpr (way == PlaceWrite::kRestore) {
-                const __m128i back = _mm_cmpeq_epi32(d, standIns);
+                // only the lanes the place wrote: a stand-in beside them may
+                // be another place's, still to be painted over
+                const __m128i back = _mm_and_si128(_mm_cmpeq_epi32(d, standIns), w);
                 _mm_storeu_si128(q, _mm_or_si128(_mm_andnot_si128(back, d), _mm_and_si128(back, kept)));
                 continue;
             }
             const __m128i c = darkerBlocks ? darker : _mm_load_si128(reinterpret_cast<const __m128i*>(block->fixed));
-            __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks[block->written]));
             if constexpr (way != PlaceWrite::kOver) w = _mm_andnot_si128(_mm_cmpeq_epi32(d, kept), w);
             _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(w, c), _mm_andnot_si128(w, d)));
         }
@@ -1022,19 +1024,23 @@ struct RasterCanvas::FigureStamps {
             return;
         }
         const std::uint32_t standIn = under & 0x00FFFFFFu;
-        // the columns of the band in cells; per cell the last place that
+        // the band in cells of 32 x 32 pixels; per cell the last place that
         // reaches it; per place its cells, whether it has pixels of the
         // colour under (its stand-ins), and the places whose stand-ins go
-        // after it
+        // after it (the last place that shares a cell with it, usually a
+        // row of copies later, not the last one of the band in its columns)
         constexpr int kCellShift = 5;
         struct PlaceCells {
-            std::uint32_t c0, c1;  // c0 > c1: none in the band
+            std::uint32_t c0, c1;  // columns of cells; c0 > c1: none in the band
+            std::uint32_t r0, r1;  // rows of cells
             bool standIns;
         };
         thread_local std::vector<int> lastIn, firstBack, nextBack;
         thread_local std::vector<PlaceCells> placeCells;
         thread_local std::vector<std::uint8_t> fixedUnder;  // per stamp: a fixed colour of it is the colour under
-        const std::size_t cells = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
+        const std::size_t cellColumns = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
+        const std::size_t cellRows = (static_cast<std::size_t>(std::max(band.rowHi - band.rowLo, 0)) >> kCellShift) + 1;
+        const std::size_t cells = cellColumns * cellRows;
         const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
         lastIn.assign(cells, -1);
         firstBack.assign(n, -1);
@@ -1056,16 +1062,22 @@ struct RasterCanvas::FigureStamps {
             pc.standIns = fixedUnder[static_cast<std::size_t>(at.stamp)] != 0 || (e.darkerSlot >= 0 && at.darker == under);
             pc.c0 = 1;
             pc.c1 = 0;
-            if (x0 > x1) continue;
+            const std::int64_t y0 = std::max<std::int64_t>(std::int64_t{at.y} + e.extent.y0, band.rowLo);
+            const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{at.y} + e.extent.y1, band.rowHi - 1);
+            if (x0 > x1 || y0 > y1) continue;
             pc.c0 = static_cast<std::uint32_t>(x0 >> kCellShift);
             pc.c1 = static_cast<std::uint32_t>(x1 >> kCellShift);
-            for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) lastIn[c] = static_cast<int>(p);
+            pc.r0 = static_cast<std::uint32_t>((y0 - band.rowLo) >> kCellShift);
+            pc.r1 = static_cast<std::uint32_t>((y1 - band.rowLo) >> kCellShift);
+            for (std::uint32_t r = pc.r0; r <= pc.r1; ++r)
+                for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) lastIn[r * cellColumns + c] = static_cast<int>(p);
         }
         for (std::size_t p = 0; p < n; ++p) {
             const PlaceCells& pc = placeCells[p];
             if (!pc.standIns || pc.c0 > pc.c1) continue;
             int last = static_cast<int>(p);
-            for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) last = std::max(last, lastIn[c]);
+            for (std::uint32_t r = pc.r0; r <= pc.r1; ++r)
+                for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) last = std::max(last, lastIn[r * cellColumns + c]);
             nextBack[p] = firstBack[static_cast<std::size_t>(last)];
             firstBack[static_cast<std::size_t>(last)] = static_cast<int>(p);
         }
