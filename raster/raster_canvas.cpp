@@ -635,6 +635,127 @@ struct RasterCanvas::FigureStamps {
     std::vector<int> stampOf;  // per figure of a call
     std::vector<std::vector<PlacedStamp>> perStrip;
 
+    // The runs and blocks of a stamp from its pixels as colour codes (0:
+    // untouched, else the slot plus one) in a grid w x h whose first pixel
+    // is (left, top) relative to the place; e's slot colours are set.
+    static void MakeRunsAndBlocks(Entry& e, const std::uint32_t* codes, std::int64_t w, std::int64_t h, std::int64_t left,
+                                  std::int64_t top) {
+        for (std::int64_t y = 0; y < h; ++y) {
+            const std::uint32_t* row = codes + y * w;
+            for (std::int64_t x = 0; x < w;) {
+                if (row[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                std::int64_t end = x;
+                while (end + 1 < w && row[end + 1] == row[x]) ++end;
+                e.runs.push_back(SlotRun{static_cast<std::int32_t>(y + top), static_cast<std::int32_t>(x + left),
+                                         static_cast<std::int32_t>(end + left), static_cast<std::int32_t>(row[x] - 1)});
+                x = end + 1;
+            }
+        }
+        // down the columns, kept where they are a good deal fewer
+        for (std::int64_t x = 0; x < w; ++x)
+            for (std::int64_t y = 0; y < h;) {
+                const std::uint32_t code = codes[static_cast<std::size_t>(y * w + x)];
+                if (code == 0) {
+                    ++y;
+                    continue;
+                }
+                std::int64_t end = y;
+                while (end + 1 < h && codes[static_cast<std::size_t>((end + 1) * w + x)] == code) ++end;
+                e.columnRuns.push_back(SlotRun{static_cast<std::int32_t>(x + left), static_cast<std::int32_t>(y + top),
+                                               static_cast<std::int32_t>(end + top), static_cast<std::int32_t>(code - 1)});
+                y = end + 1;
+            }
+        if (e.columnRuns.size() * 4 > e.runs.size() * 3) e.columnRuns.clear();
+        if (!e.runs.empty()) {
+            e.extent = Box{e.runs.front().x0, e.runs.front().dy, e.runs.front().x1, e.runs.back().dy};
+            for (const SlotRun& r : e.runs) e.extent.x0 = std::min(e.extent.x0, r.x0), e.extent.x1 = std::max(e.extent.x1, r.x1);
+            // the blocks: each starts at the first pixel of its row not yet taken
+            const std::int64_t rows = std::int64_t{e.extent.y1} - e.extent.y0 + 1;
+            e.blocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
+            e.darkerBlocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
+            e.blockRight = e.extent.x0;
+            for (std::int64_t r = 0; r < rows; ++r) {
+                e.blocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
+                e.darkerBlocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
+                const std::int64_t y = r + e.extent.y0 - top;
+                const std::uint32_t* row = codes + y * w;
+                for (std::int64_t x = 0; x < w;) {
+                    if (row[x] == 0) {
+                        ++x;
+                        continue;
+                    }
+                    PixelBlock b{}, darker{};
+                    b.dy = darker.dy = static_cast<std::int32_t>(y + top);
+                    b.dx = darker.dx = static_cast<std::int32_t>(x + left);
+                    for (int lane = 0; lane < 4 && x + lane < w; ++lane) {
+                        const std::uint32_t code = row[x + lane];
+                        if (code == 0) continue;
+                        if (static_cast<int>(code - 1) == e.darkerSlot) {
+                            darker.written |= 1u << lane;
+                        } else {
+                            b.written |= 1u << lane;
+                            b.fixed[lane] = e.slotPixels[code - 1];
+                        }
+                    }
+                    e.blockRight = std::max(e.blockRight, b.dx + 3);
+                    if (b.written != 0) e.blocks.blocks.push_back(b);
+                    if (darker.written != 0) e.darkerBlocks.blocks.push_back(darker);
+                    x += 4;
+                }
+            }
+            e.blocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
+            // the blocks of 16 likewise, fixed and darker pixels in the same block
+            e.wideRows.assign(static_cast<std::size_t>(rows + 1), 0u);
+            for (std::int64_t r = 0; r < rows; ++r) {
+                e.wideRows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.wideBlocks.size());
+                const std::int64_t y = r + e.extent.y0 - top;
+                const std::uint32_t* row = codes + y * w;
+                for (std::int64_t x = 0; x < w;) {
+                    if (row[x] == 0) {
+                        ++x;
+                        continue;
+                    }
+                    WideBlock& b = e.wideBlocks.emplace_back();
+                    b = WideBlock{};
+                    b.dy = static_cast<std::int32_t>(y + top);
+                    b.dx = static_cast<std::int32_t>(x + left);
+                    for (int lane = 0; lane < 16 && x + lane < w; ++lane) {
+                        const std::uint32_t code = row[x + lane];
+                        if (code == 0) continue;
+                        b.written = static_cast<std::uint16_t>(b.written | 1u << lane);
+                        if (static_cast<int>(code - 1) == e.darkerSlot) b.darker = static_cast<std::uint16_t>(b.darker | 1u << lane);
+                        else b.fixed[lane] = e.slotPixels[code - 1];
+                    }
+                    x += 16;
+                }
+            }
+            e.wideRows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.wideBlocks.size());
+            // and once more with colour slots, where there are at most 16
+            if (e.slotPixels.size() <= 16) {
+                e.slotBlocks.reserve(e.wideBlocks.size());
+                e.slotRows = e.wideRows;
+                for (const WideBlock& wb : e.wideBlocks) {
+                    SlotBlock& b = e.slotBlocks.emplace_back();
+                    b = SlotBlock{};
+                    b.dy = wb.dy;
+                    b.dx = wb.dx;
+                    b.written = wb.written;
+                    const std::uint32_t* row = codes + (std::int64_t{wb.dy} - top) * w;
+                    for (int lane = 0; lane < 16; ++lane) {
+                        if ((wb.written >> lane & 1u) == 0) continue;
+                        const std::uint32_t slot = row[std::int64_t{wb.dx} - left + lane] - 1;
+                        b.slot[lane] = static_cast<std::uint8_t>(slot);
+                        b.slots = static_cast<std::uint16_t>(b.slots | 1u << slot);
+                    }
+                }
+            }
+            e.darkerBlocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
+        }
+    }
+
     // The runs' places in a buffer of this width: row times width plus
     // column, relative to the place (made before painting, one thread).
     void OffsetsFor(int width) {
@@ -1802,126 +1923,13 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
                 PaintPolyline(painter_, band, ds, fs.moved.data(), key.count);
             }
         }
-        for (std::int64_t y = 0; y < h; ++y) {
-            const std::uint32_t* row = fs.pixels.data() + y * w;
-            for (std::int64_t x = 0; x < w;) {
-                if (row[x] == 0) {
-                    ++x;
-                    continue;
-                }
-                std::int64_t end = x;
-                while (end + 1 < w && row[end + 1] == row[x]) ++end;
-                e.runs.push_back(SlotRun{static_cast<std::int32_t>(y + top), static_cast<std::int32_t>(x + left),
-                                         static_cast<std::int32_t>(end + left), static_cast<std::int32_t>(row[x] - 1)});
-                x = end + 1;
-            }
-        }
-        // down the columns, kept where they are a good deal fewer
-        for (std::int64_t x = 0; x < w; ++x)
-            for (std::int64_t y = 0; y < h;) {
-                const std::uint32_t code = fs.pixels[static_cast<std::size_t>(y * w + x)];
-                if (code == 0) {
-                    ++y;
-                    continue;
-                }
-                std::int64_t end = y;
-                while (end + 1 < h && fs.pixels[static_cast<std::size_t>((end + 1) * w + x)] == code) ++end;
-                e.columnRuns.push_back(SlotRun{static_cast<std::int32_t>(x + left), static_cast<std::int32_t>(y + top),
-                                               static_cast<std::int32_t>(end + top), static_cast<std::int32_t>(code - 1)});
-                y = end + 1;
-            }
-        if (e.columnRuns.size() * 4 > e.runs.size() * 3) e.columnRuns.clear();
     }
     if (slots.size() > FigureStamps::kMaxSlots) return -1;
     for (std::size_t k = 0; k < slots.size(); ++k) {
         e.slotPixels.push_back(raster::ToPixel(slots[k].Fixed));
         if (slots[k].DarkerThanTile) e.darkerSlot = static_cast<int>(k);
     }
-    if (!e.runs.empty()) {
-        e.extent = Box{e.runs.front().x0, e.runs.front().dy, e.runs.front().x1, e.runs.back().dy};
-        for (const SlotRun& r : e.runs) e.extent.x0 = std::min(e.extent.x0, r.x0), e.extent.x1 = std::max(e.extent.x1, r.x1);
-        // the blocks: each starts at the first pixel of its row not yet taken
-        const std::int64_t rows = std::int64_t{e.extent.y1} - e.extent.y0 + 1;
-        e.blocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
-        e.darkerBlocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
-        e.blockRight = e.extent.x0;
-        for (std::int64_t r = 0; r < rows; ++r) {
-            e.blocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
-            e.darkerBlocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
-            const std::int64_t y = r + e.extent.y0 - top;
-            const std::uint32_t* row = fs.pixels.data() + y * w;
-            for (std::int64_t x = 0; x < w;) {
-                if (row[x] == 0) {
-                    ++x;
-                    continue;
-                }
-                PixelBlock b{}, darker{};
-                b.dy = darker.dy = static_cast<std::int32_t>(y + top);
-                b.dx = darker.dx = static_cast<std::int32_t>(x + left);
-                for (int lane = 0; lane < 4 && x + lane < w; ++lane) {
-                    const std::uint32_t code = row[x + lane];
-                    if (code == 0) continue;
-                    if (static_cast<int>(code - 1) == e.darkerSlot) {
-                        darker.written |= 1u << lane;
-                    } else {
-                        b.written |= 1u << lane;
-                        b.fixed[lane] = e.slotPixels[code - 1];
-                    }
-                }
-                e.blockRight = std::max(e.blockRight, b.dx + 3);
-                if (b.written != 0) e.blocks.blocks.push_back(b);
-                if (darker.written != 0) e.darkerBlocks.blocks.push_back(darker);
-                x += 4;
-            }
-        }
-        e.blocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
-        // the blocks of 16 likewise, fixed and darker pixels in the same block
-        e.wideRows.assign(static_cast<std::size_t>(rows + 1), 0u);
-        for (std::int64_t r = 0; r < rows; ++r) {
-            e.wideRows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.wideBlocks.size());
-            const std::int64_t y = r + e.extent.y0 - top;
-            const std::uint32_t* row = fs.pixels.data() + y * w;
-            for (std::int64_t x = 0; x < w;) {
-                if (row[x] == 0) {
-                    ++x;
-                    continue;
-                }
-                WideBlock& b = e.wideBlocks.emplace_back();
-                b = WideBlock{};
-                b.dy = static_cast<std::int32_t>(y + top);
-                b.dx = static_cast<std::int32_t>(x + left);
-                for (int lane = 0; lane < 16 && x + lane < w; ++lane) {
-                    const std::uint32_t code = row[x + lane];
-                    if (code == 0) continue;
-                    b.written = static_cast<std::uint16_t>(b.written | 1u << lane);
-                    if (static_cast<int>(code - 1) == e.darkerSlot) b.darker = static_cast<std::uint16_t>(b.darker | 1u << lane);
-                    else b.fixed[lane] = e.slotPixels[code - 1];
-                }
-                x += 16;
-            }
-        }
-        e.wideRows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.wideBlocks.size());
-        // and once more with colour slots, where there are at most 16
-        if (e.slotPixels.size() <= 16) {
-            e.slotBlocks.reserve(e.wideBlocks.size());
-            e.slotRows = e.wideRows;
-            for (const WideBlock& wb : e.wideBlocks) {
-                SlotBlock& b = e.slotBlocks.emplace_back();
-                b = SlotBlock{};
-                b.dy = wb.dy;
-                b.dx = wb.dx;
-                b.written = wb.written;
-                const std::uint32_t* row = fs.pixels.data() + (std::int64_t{wb.dy} - top) * w;
-                for (int lane = 0; lane < 16; ++lane) {
-                    if ((wb.written >> lane & 1u) == 0) continue;
-                    const std::uint32_t slot = row[std::int64_t{wb.dx} - left + lane] - 1;
-                    b.slot[lane] = static_cast<std::uint8_t>(slot);
-                    b.slots = static_cast<std::uint16_t>(b.slots | 1u << slot);
-                }
-            }
-        }
-        e.darkerBlocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
-    }
+    if (any) FigureStamps::MakeRunsAndBlocks(e, fs.pixels.data(), w, h, left, top);
     e.lastUse = fs.calls;
     fs.entries.push_back(std::move(e));
     return static_cast<int>(fs.entries.size() - 1);
