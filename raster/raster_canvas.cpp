@@ -622,6 +622,19 @@ struct RasterCanvas::FigureStamps {
         std::vector<std::uint32_t> slotKeptRows;
         bool slotOffsets = false;  // made, and their offsets fit offsetWidth
         std::uint64_t lastUse = 0;
+        std::uint64_t serial = 0;  // which stamp this is, while it is kept
+        // A group's stamp (places one after another at one offset, their
+        // figures painted in turn): per part the serial of its figure's
+        // stamp, and its darker slot (-1: none), whose colour is the part's
+        // place's: a place of the group has them from groupDarkers[darker]
+        // on. Empty for a figure's own stamp.
+        std::vector<std::uint64_t> parts;
+        std::vector<int> darkerSlots;
+        // Whether slot k is a darker one (of the figure or of a part).
+        bool IsDarkerSlot(std::size_t k) const {
+            return static_cast<int>(k) == darkerSlot ||
+                   std::find(darkerSlots.begin(), darkerSlots.end(), static_cast<int>(k)) != darkerSlots.end();
+        }
     };
     // Figures with more colours than this are drawn shape by shape.
     static constexpr std::size_t kMaxSlots = 64;
@@ -633,6 +646,93 @@ struct RasterCanvas::FigureStamps {
     std::vector<std::uint32_t> pixels;
     std::vector<IntPoint> moved;
     std::vector<int> stampOf;  // per figure of a call
+    std::uint64_t serials = 0;
+    // Groups: at most this many places, and this many groups' stamps kept.
+    static constexpr int kMostParts = 8;
+    static constexpr int kMostGroups = 8;
+    std::vector<std::uint64_t> partsOf;                  // scratch
+    std::vector<std::uint32_t> colours;                  // scratch
+    std::vector<std::int32_t> groupStamp, groupLength;  // per place of a call (-1: no group)
+    // The darker colours of the groups' places recorded (or painted) now.
+    std::vector<std::uint32_t> groupDarkers;
+
+    // The stamp of the places[0..count) at one offset painted in turn, each
+    // part's darker colour a slot of its own; -1 where there is none: more
+    // than 16 colours, too large, nothing to paint, or too many groups
+    // already.
+    int GroupStampOf(const FigurePlace* places, int count, int width) {
+        partsOf.clear();
+        for (int k = 0; k < count; ++k)
+            partsOf.push_back(entries[static_cast<std::size_t>(stampOf[static_cast<std::size_t>(places[k].figure)])].serial);
+        int groups = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].parts.empty()) continue;
+            if (entries[i].parts == partsOf) {
+                entries[i].lastUse = calls;
+                return static_cast<int>(i);
+            }
+            ++groups;
+        }
+        if (groups >= kMostGroups) return -1;
+        std::int64_t left = 0, top = 0, right = -1, bottom = -1;
+        bool any = false;
+        for (int k = 0; k < count; ++k) {
+            const Entry& e = entries[static_cast<std::size_t>(stampOf[static_cast<std::size_t>(places[k].figure)])];
+            if (e.runs.empty()) continue;
+            if (!any) left = e.extent.x0, top = e.extent.y0, right = e.extent.x1, bottom = e.extent.y1, any = true;
+            left = std::min<std::int64_t>(left, e.extent.x0);
+            top = std::min<std::int64_t>(top, e.extent.y0);
+            right = std::max<std::int64_t>(right, e.extent.x1);
+            bottom = std::max<std::int64_t>(bottom, e.extent.y1);
+        }
+        const std::int64_t w = right - left + 1, h = bottom - top + 1;
+        // (the offsets of its blocks fit 32 bits, so they are always taken)
+        if (!any || w * h > (std::int64_t{1} << 22) ||
+            (std::max(std::abs(top), std::abs(bottom)) + 1) * (std::int64_t{width} + 1) + std::max(std::abs(left), std::abs(right)) >
+                std::numeric_limits<std::int32_t>::max())
+            return -1;
+        // the parts' pixels in turn, as codes of the group's colours: the
+        // fixed ones shared, a darker slot per part that has one
+        pixels.assign(static_cast<std::size_t>(w * h), 0u);
+        colours.clear();
+        std::vector<int> darkerSlots(static_cast<std::size_t>(count), -1);
+        std::vector<bool> isDarker;
+        for (int k = 0; k < count; ++k) {
+            const Entry& e = entries[static_cast<std::size_t>(stampOf[static_cast<std::size_t>(places[k].figure)])];
+            std::uint32_t code[kMaxSlots];
+            for (std::size_t slot = 0; slot < e.slotPixels.size(); ++slot) {
+                if (static_cast<int>(slot) == e.darkerSlot) {
+                    darkerSlots[static_cast<std::size_t>(k)] = static_cast<int>(colours.size());
+                    colours.push_back(0);
+                    isDarker.push_back(true);
+                    code[slot] = static_cast<std::uint32_t>(colours.size());
+                    continue;
+                }
+                const std::uint32_t c = e.slotPixels[slot] | 0xFF000000u;
+                std::size_t at = 0;
+                while (at < colours.size() && (isDarker[at] || colours[at] != c)) ++at;
+                if (at == colours.size()) {
+                    colours.push_back(c);
+                    isDarker.push_back(false);
+                }
+                code[slot] = static_cast<std::uint32_t>(at) + 1;
+            }
+            if (colours.size() > 16) return -1;
+            for (const SlotRun& r : e.runs) {
+                std::uint32_t* first = pixels.data() + ((r.dy - top) * w + (r.x0 - left));
+                std::fill(first, first + (r.x1 - r.x0 + 1), code[r.slot]);
+            }
+        }
+        Entry g;
+        g.slotPixels = colours;
+        g.darkerSlots = std::move(darkerSlots);
+        MakeRunsAndBlocks(g, pixels.data(), w, h, left, top);
+        g.parts = partsOf;
+        g.serial = ++serials;
+        g.lastUse = calls;
+        entries.push_back(std::move(g));
+        return static_cast<int>(entries.size() - 1);
+    }
     std::vector<std::vector<PlacedStamp>> perStrip;
 
     // The runs and blocks of a stamp from its pixels as colour codes (0:
@@ -815,7 +915,7 @@ struct RasterCanvas::FigureStamps {
             if (!e.wideRows.empty()) e.wideKeptRows.push_back(static_cast<std::uint32_t>(e.wideKeptBlocks.size()));
             std::uint32_t keptSlots = 0;
             for (std::size_t k = 0; k < e.slotPixels.size() && k < 16; ++k)
-                if (static_cast<int>(k) != e.darkerSlot && (e.slotPixels[k] | 0xFF000000u) == kept) keptSlots |= 1u << k;
+                if (!e.IsDarkerSlot(k) && (e.slotPixels[k] | 0xFF000000u) == kept) keptSlots |= 1u << k;
             e.slotKeptBlocks.clear();
             e.slotKeptRows.clear();
             for (std::size_t r = 0; r + 1 < e.slotRows.size(); ++r) {
@@ -1014,26 +1114,32 @@ struct RasterCanvas::FigureStamps {
     // band's left or right edge: the lanes outside the band are left out
     // (masked lanes are neither read nor written).
     template <PlaceWrite way, bool clipColumns>
-    TILORA_TARGET_AVX512 static void WriteSlotBlocks(const Band& band, const PlacedStamp& at, const Entry& e,
-                                                     std::uint32_t under, std::uint32_t standIn) {
+    TILORA_TARGET_AVX512 void WriteSlotBlocks(const Band& band, const PlacedStamp& at, const Entry& e,
+                                              std::uint32_t under, std::uint32_t standIn) const {
         const std::int64_t py = at.y;
         const std::int64_t r0 = std::max<std::int64_t>(band.rowLo - py, e.extent.y0) - e.extent.y0;
         const std::int64_t r1 = std::min<std::int64_t>(band.rowHi - 1 - py, e.extent.y1) - e.extent.y0;
         alignas(64) std::uint32_t colours[16] = {};
+        for (std::size_t k = 0; k < e.slotPixels.size(); ++k) colours[k] = e.slotPixels[k] | 0xFF000000u;
+        bool darkerKept = false;  // a darker colour of the place is the kept one
+        const auto setDarker = [&](int slot, std::uint32_t c) {
+            colours[slot] = c;
+            darkerKept = darkerKept || c == under;
+        };
+        if (e.darkerSlot >= 0) setDarker(e.darkerSlot, at.darker);
+        for (std::size_t part = 0; part < e.darkerSlots.size(); ++part)
+            if (e.darkerSlots[part] >= 0) setDarker(e.darkerSlots[part], groupDarkers[at.darker + part]);
         std::uint32_t keptSlots = 0;  // the slots of the kept colour
         for (std::size_t k = 0; k < e.slotPixels.size(); ++k) {
-            std::uint32_t c = static_cast<int>(k) == e.darkerSlot ? at.darker : e.slotPixels[k] | 0xFF000000u;
-            if (way != PlaceWrite::kOver && c == under) {
-                keptSlots |= 1u << k;
-                if (way != PlaceWrite::kKeep) c = standIn;
-            }
-            colours[k] = c;
+            if (way == PlaceWrite::kOver || colours[k] != under) continue;
+            keptSlots |= 1u << k;
+            if (way != PlaceWrite::kKeep) colours[k] = standIn;
         }
         if (way == PlaceWrite::kRestore && keptSlots == 0) return;
         const __m512i palette = _mm512_load_si512(colours);
         // turning back the stand-ins: the blocks with a fixed slot of the
-        // kept colour, or all where the place's darker colour is that colour
-        const bool keptOnly = way == PlaceWrite::kRestore && at.darker != under;
+        // kept colour, or all where a darker colour of the place is that colour
+        const bool keptOnly = way == PlaceWrite::kRestore && !darkerKept;
         const std::vector<SlotBlock>& blocks = keptOnly ? e.slotKeptBlocks : e.slotBlocks;
         const std::vector<std::uint32_t>& rows = keptOnly ? e.slotKeptRows : e.slotRows;
         const SlotBlock* block = blocks.data() + rows[static_cast<std::size_t>(r0)];
@@ -1172,7 +1278,7 @@ struct RasterCanvas::FigureStamps {
             const Entry& e = entries[k];
             fixedUnder[k] = 0;
             for (std::size_t slot = 0; slot < e.slotPixels.size(); ++slot)
-                if (static_cast<int>(slot) != e.darkerSlot && e.slotPixels[slot] == under) fixedUnder[k] = 1;
+                if (!e.IsDarkerSlot(slot) && e.slotPixels[slot] == under) fixedUnder[k] = 1;
         }
         for (std::size_t p = 0; p < n; ++p) {
             const PlacedStamp& at = places[p];
@@ -1181,6 +1287,8 @@ struct RasterCanvas::FigureStamps {
             const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{at.x} + e.extent.x1, band.width - 1);
             PlaceCells& pc = placeCells[p];
             pc.standIns = fixedUnder[static_cast<std::size_t>(at.stamp)] != 0 || (e.darkerSlot >= 0 && at.darker == under);
+            for (std::size_t part = 0; part < e.darkerSlots.size(); ++part)
+                pc.standIns = pc.standIns || (e.darkerSlots[part] >= 0 && groupDarkers[at.darker + part] == under);
             pc.c0 = 1;
             pc.c1 = 0;
             const std::int64_t y0 = std::max<std::int64_t>(std::int64_t{at.y} + e.extent.y0, band.rowLo);
@@ -1931,6 +2039,7 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
     }
     if (any) FigureStamps::MakeRunsAndBlocks(e, fs.pixels.data(), w, h, left, top);
     e.lastUse = fs.calls;
+    e.serial = ++fs.serials;
     fs.entries.push_back(std::move(e));
     return static_cast<int>(fs.entries.size() - 1);
 }
@@ -1977,8 +2086,33 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
         fs.stampOf[static_cast<std::size_t>(k)] = stamp;
     }
     if (width_ <= 0 || height_ <= 0) return true;
-    fs.OffsetsFor(width_);
     fs.wide = WritesWideFigureBlocks();
+    // Places one after another at one offset (copies turned about one
+    // point) as one place of their figures painted in turn: where the
+    // figures overlap, their pixels are copied once. For the blocks of
+    // colour slots only.
+    fs.groupStamp.assign(static_cast<std::size_t>(std::max(placeCount, 0)), -1);
+    fs.groupLength.assign(static_cast<std::size_t>(std::max(placeCount, 0)), 0);
+    const auto valid = [&](const FigurePlace& place) { return place.figure >= 0 && place.figure < figureCount; };
+    if (strips_->figurePlaces.empty()) fs.groupDarkers.clear();
+    for (int p = 0; fs.wide && p < placeCount;) {
+        int q = p + 1;
+        while (q < placeCount && q - p < FigureStamps::kMostParts && places[q].offset == places[p].offset) ++q;
+        bool all = q - p >= 2;
+        for (int k = p; k < q && all; ++k) all = valid(places[k]);
+        const int group = all ? fs.GroupStampOf(places + p, q - p, width_) : -1;
+        if (group >= 0) {
+            fs.groupStamp[static_cast<std::size_t>(p)] = group;
+            fs.groupLength[static_cast<std::size_t>(p)] = q - p;
+        }
+        p = q;
+    }
+    fs.OffsetsFor(width_);
+    // (a group's stamp is only copied in blocks of colour slots)
+    for (int p = 0; p < placeCount; ++p)
+        if (fs.groupStamp[static_cast<std::size_t>(p)] >= 0 &&
+            !fs.entries[static_cast<std::size_t>(fs.groupStamp[static_cast<std::size_t>(p)])].slotOffsets)
+            fs.groupStamp[static_cast<std::size_t>(p)] = -1;
     const std::uint32_t kept = under != nullptr ? raster::ToPixel(*under) : 0u;
     if (!fs.StandInsFor(kept)) {
         // figures recorded before are painted with the blocks as they are
@@ -1992,8 +2126,11 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
     if (fs.perStrip.size() < lists) fs.perStrip.resize(lists);
     for (int p = 0; p < placeCount; ++p) {
         const FigurePlace& place = places[p];
-        if (place.figure < 0 || place.figure >= figureCount) continue;
-        const int stamp = fs.stampOf[static_cast<std::size_t>(place.figure)];
+        const int group = fs.groupStamp[static_cast<std::size_t>(p)];
+        if (group < 0 && !valid(place)) continue;
+        const int stamp = group >= 0 ? group : fs.stampOf[static_cast<std::size_t>(place.figure)];
+        const int first = p;
+        if (group >= 0) p += fs.groupLength[static_cast<std::size_t>(p)] - 1;
         const FigureStamps::Entry& e = fs.entries[static_cast<std::size_t>(stamp)];
         if (e.runs.empty()) continue;
         const std::int64_t x = place.offset.x, y = place.offset.y;
@@ -2001,7 +2138,13 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
         const std::int64_t rowLo = std::max<std::int64_t>(y + e.extent.y0, 0);
         const std::int64_t rowHi = std::min<std::int64_t>(y + e.extent.y1, height_ - 1);
         if (rowLo > rowHi) continue;
-        const PlacedStamp at{place.offset.x, place.offset.y, stamp, raster::ToPixel(DarkerThan(place.tileFill))};
+        // a group's darker colours: those of its places, from groupDarkers[darker] on
+        std::uint32_t darker = raster::ToPixel(DarkerThan(place.tileFill));
+        if (group >= 0) {
+            darker = static_cast<std::uint32_t>(fs.groupDarkers.size());
+            for (int k = first; k <= p; ++k) fs.groupDarkers.push_back(raster::ToPixel(DarkerThan(places[k].tileFill)));
+        }
+        const PlacedStamp at{place.offset.x, place.offset.y, stamp, darker};
         if (direct) {
             fs.perStrip[0].push_back(at);
             continue;

@@ -5,7 +5,7 @@
 // tile" taken from each place's fill, with the colour under them kept, and
 // with the canvas's stamps kept from frame to frame while the figures change;
 // in blocks of 16 pixels (where the processor has AVX-512) and of four, for
-// figures of few colours and of many.
+// figures of few colours and of many, and places at one offset together.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -227,6 +227,55 @@ TEST(RasterCanvasFigures, StampsDroppedWithinAFrameKeepThePixels) {
         EXPECT_TRUE(test::SamePixels(fast, reference))
             << blocks.name << ", " << (threads == RasterCanvas::Threads::kTwo ? "two threads" : "one thread");
     }
+}
+
+// Places one after another at the same offset (the copies turned about one
+// point, each with its own fill) are copied as one stamp of their figures in
+// turn: the pixels stay those of drawing every place in order, for groups of
+// two up to more than one stamp takes, with the same figure twice, with fills
+// whose darker colour is the kept black, with more kinds of groups than the
+// canvas keeps stamps for, and between single places.
+TEST(RasterCanvasFigures, PlacesAtOneOffsetGiveThePixelsOfEachInTurn) {
+    using Way = test::PaintingWay;
+    const Way ways[] = {test::kPaintedDirectly, test::kInStripsOnOneThread, test::kInStripsOnTwoThreads};
+    const Color black = kBlack;
+    RasterCanvas fast;
+    int frame = 0;
+    for (const BlockWidth& blocks : kBlockWidths)
+        for (const Way& way : ways)
+            for (const Color* under : {static_cast<const Color*>(nullptr), &black})
+                for (const int kinds : {1, 3, 40}) {  // how many different fills the groups take
+                    const BlocksOf16 wide(blocks.wide);
+                    SCOPED_TRACE(std::string(blocks.name) + ", " + way.name + ", " + std::to_string(kinds) +
+                                 " kinds of fills" + (under != nullptr ? ", black kept" : ""));
+                    std::vector<FigureData> figures = Figures(frame % 2);
+                    std::vector<Figure> views;
+                    for (FigureData& f : figures) views.push_back(f.View());
+                    std::mt19937 rng(static_cast<unsigned>(++frame));
+                    std::uniform_int_distribution<int> x(-40, way.width + 40), y(-40, way.height + 40), parts(1, 10),
+                        figure(0, 3), kind(0, kinds - 1);
+                    std::vector<FigurePlace> places;
+                    while (places.size() < static_cast<std::size_t>(way.width * way.height / 300)) {
+                        const IntPoint at{x(rng), y(rng)};
+                        const int n = parts(rng);
+                        const int k = kind(rng);
+                        for (int j = 0; j < n; ++j)
+                            places.push_back(FigurePlace{at, (j + k) % 4 == 2 ? 1 : (j + k) % 4,
+                                                         kFills[static_cast<std::size_t>(j + k * 7) % 4]});
+                        if (figure(rng) == 0) places.push_back(FigurePlace{at, figure(rng), kFills[0]});  // the same figure twice
+                    }
+                    RasterCanvas reference;
+                    reference.SetThreads(RasterCanvas::Threads::kOne);
+                    reference.Reset(way.width, way.height);
+                    DrawTiles(reference, way.width, way.height);
+                    DrawOneByOne(reference, figures, places, under);
+                    fast.SetThreads(way.threads);
+                    fast.Reset(way.width, way.height);
+                    DrawTiles(fast, way.width, way.height);
+                    ASSERT_TRUE(fast.FiguresAt(views.data(), static_cast<int>(views.size()), places.data(),
+                                               static_cast<int>(places.size()), under));
+                    EXPECT_TRUE(test::SamePixels(fast, reference));
+                }
 }
 
 // Figures of many colours: the blocks of 16 look a place's colours up in a
