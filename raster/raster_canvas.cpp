@@ -647,7 +647,8 @@ struct RasterCanvas::FigureStamps {
     std::vector<IntPoint> moved;
     std::vector<int> stampOf;  // per figure of a call
     std::uint64_t serials = 0;
-    // Groups: at most this many places, and this many groups' stamps kept.
+    // Groups: at most this many places, and this many groups' stamps made
+    // or taken by one call.
     static constexpr int kMostParts = 8;
     static constexpr int kMostGroups = 8;
     std::vector<std::uint64_t> partsOf;                  // scratch
@@ -664,14 +665,14 @@ struct RasterCanvas::FigureStamps {
         partsOf.clear();
         for (int k = 0; k < count; ++k)
             partsOf.push_back(entries[static_cast<std::size_t>(stampOf[static_cast<std::size_t>(places[k].figure)])].serial);
-        int groups = 0;
+        int groups = 0;  // used by this call
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].parts.empty()) continue;
             if (entries[i].parts == partsOf) {
                 entries[i].lastUse = calls;
                 return static_cast<int>(i);
             }
-            ++groups;
+            if (entries[i].lastUse == calls) ++groups;
         }
         if (groups >= kMostGroups) return -1;
         std::int64_t left = 0, top = 0, right = -1, bottom = -1;
