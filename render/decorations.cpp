@@ -148,7 +148,7 @@ void FlattenDecorations(const DecorationList& decorations, double displayScale, 
 bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
     copies_.clear();
     linearParts_.clear();
-    pixels_.clear();
+    pixelCount_ = 0;
     reals_.clear();
     if (design.Decorations.empty() || !view.ShowDecorations) return false;
     outlineCount_ = OutlinePointCount(design);
@@ -276,11 +276,12 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
         c.realCount = static_cast<std::uint32_t>(realPoints->size());
     }
     if (nearBorder_) {
-        // one block copy (IntPoint is not trivial, so insert would copy
-        // point by point)
-        const std::size_t at = pixels_.size(), n = static_cast<std::size_t>(outlineCount_);
-        pixels_.resize(at + n);
+        // one block copy into the buffer kept from frame to frame
+        // (IntPoint is not trivial: insert and resize go point by point)
+        const std::size_t at = pixelCount_, n = static_cast<std::size_t>(outlineCount_);
+        if (pixels_.size() < at + n) pixels_.resize(std::max(2 * pixels_.size(), at + n));
         std::memcpy(pixels_.data() + at, f.ScreenPolygon.data(), n * sizeof(IntPoint));
+        pixelCount_ = at + n;
     }
 }
 
