@@ -1191,7 +1191,10 @@ struct RasterCanvas::FigureStamps {
         const std::int64_t px = at.x, py = at.y;
         if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) return;
 #if defined(TILORA_WIDE_FIGURE_BLOCKS)
-        if (wide && e.slotOffsets) {
+        // (a group's stamp has its darker colours in these blocks only, so it
+        // takes them even if the blocks of 16 were turned off after it was
+        // recorded)
+        if ((wide || !e.parts.empty()) && e.slotOffsets) {
             if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) WriteSlotBlocks<way, false>(band, at, e, under, standIn);
             else WriteSlotBlocks<way, true>(band, at, e, under, standIn);
             return;
