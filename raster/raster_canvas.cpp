@@ -521,6 +521,18 @@ struct WideBlock {
     std::uint16_t written, darker, kept;
 };
 
+// Sixteen pixels of a row of a figure's stamp as WideBlock has them, with
+// colour slots instead of colours: a third of the size, and a place's
+// colours (its darker colour, the stand-ins) are set once in a palette of
+// 16 instead of blended into every block. For figures of up to 16 colours.
+struct SlotBlock {
+    std::uint8_t slot[16];  // per lane its colour slot (0 in the lanes not written)
+    std::int32_t dy, dx;
+    std::int32_t offset;    // dy * width + dx for the width of the offsets
+    std::uint16_t written;
+    std::uint16_t slots;    // bit s: some lane written has slot s
+};
+
 // Blocks sorted by row: those of row dy from rows[dy - top] on, top the
 // first row of the stamp's runs.
 struct BlockList {
@@ -601,7 +613,28 @@ struct RasterCanvas::FigureStamps {
         std::vector<WideBlock> wideKeptBlocks;
         std::vector<std::uint32_t> wideKeptRows;
         bool wideOffsets = false;  // their offsets fit offsetWidth
+        // The blocks of 16 with colour slots (sorted by row likewise), for
+        // figures of up to 16 colours on processors that write masked lanes.
+        std::vector<SlotBlock> slotBlocks;
+        std::vector<std::uint32_t> slotRows;
+        // those with a fixed colour slot of the kept colour keptFor
+        std::vector<SlotBlock> slotKeptBlocks;
+        std::vector<std::uint32_t> slotKeptRows;
+        bool slotOffsets = false;  // made, and their offsets fit offsetWidth
         std::uint64_t lastUse = 0;
+        std::uint64_t serial = 0;  // which stamp this is, while it is kept
+        // A group's stamp (places one after another at one offset, their
+        // figures painted in turn): per part the serial of its figure's
+        // stamp, and its darker slot (-1: none), whose colour is the part's
+        // place's: a place of the group has them from groupDarkers[darker]
+        // on. Empty for a figure's own stamp.
+        std::vector<std::uint64_t> parts;
+        std::vector<int> darkerSlots;
+        // Whether slot k is a darker one (of the figure or of a part).
+        bool IsDarkerSlot(std::size_t k) const {
+            return static_cast<int>(k) == darkerSlot ||
+                   std::find(darkerSlots.begin(), darkerSlots.end(), static_cast<int>(k)) != darkerSlots.end();
+        }
     };
     // Figures with more colours than this are drawn shape by shape.
     static constexpr std::size_t kMaxSlots = 64;
@@ -613,7 +646,216 @@ struct RasterCanvas::FigureStamps {
     std::vector<std::uint32_t> pixels;
     std::vector<IntPoint> moved;
     std::vector<int> stampOf;  // per figure of a call
+    std::uint64_t serials = 0;
+    // Groups: at most this many places, and this many groups' stamps made
+    // or taken by one call.
+    static constexpr int kMostParts = 8;
+    static constexpr int kMostGroups = 8;
+    std::vector<std::uint64_t> partsOf;                  // scratch
+    std::vector<std::uint32_t> colours;                  // scratch
+    std::vector<std::int32_t> groupStamp, groupLength;  // per place of a call (-1: no group)
+    // The darker colours of the groups' places recorded (or painted) now.
+    std::vector<std::uint32_t> groupDarkers;
+
+    // The stamp of the places[0..count) at one offset painted in turn, each
+    // part's darker colour a slot of its own; -1 where there is none: more
+    // than 16 colours, too large, nothing to paint, or too many groups
+    // already.
+    int GroupStampOf(const FigurePlace* places, int count, int width) {
+        partsOf.clear();
+        for (int k = 0; k < count; ++k)
+            partsOf.push_back(entries[static_cast<std::size_t>(stampOf[static_cast<std::size_t>(places[k].figure)])].serial);
+        int groups = 0;  // used by this call
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].parts.empty()) continue;
+            if (entries[i].parts == partsOf) {
+                entries[i].lastUse = calls;
+                return static_cast<int>(i);
+            }
+            if (entries[i].lastUse == calls) ++groups;
+        }
+        if (groups >= kMostGroups) return -1;
+        std::int64_t left = 0, top = 0, right = -1, bottom = -1;
+        bool any = false;
+        for (int k = 0; k < count; ++k) {
+            const Entry& e = entries[static_cast<std::size_t>(stampOf[static_cast<std::size_t>(places[k].figure)])];
+            if (e.runs.empty()) continue;
+            if (!any) left = e.extent.x0, top = e.extent.y0, right = e.extent.x1, bottom = e.extent.y1, any = true;
+            left = std::min<std::int64_t>(left, e.extent.x0);
+            top = std::min<std::int64_t>(top, e.extent.y0);
+            right = std::max<std::int64_t>(right, e.extent.x1);
+            bottom = std::max<std::int64_t>(bottom, e.extent.y1);
+        }
+        const std::int64_t w = right - left + 1, h = bottom - top + 1;
+        // (the offsets of its blocks fit 32 bits, so they are always taken)
+        if (!any || w * h > (std::int64_t{1} << 22) ||
+            (std::max(std::abs(top), std::abs(bottom)) + 1) * (std::int64_t{width} + 1) + std::max(std::abs(left), std::abs(right)) >
+                std::numeric_limits<std::int32_t>::max())
+            return -1;
+        // the parts' pixels in turn, as codes of the group's colours: the
+        // fixed ones shared, a darker slot per part that has one
+        pixels.assign(static_cast<std::size_t>(w * h), 0u);
+        colours.clear();
+        std::vector<int> darkerSlots(static_cast<std::size_t>(count), -1);
+        std::vector<bool> isDarker;
+        for (int k = 0; k < count; ++k) {
+            const Entry& e = entries[static_cast<std::size_t>(stampOf[static_cast<std::size_t>(places[k].figure)])];
+            std::uint32_t code[kMaxSlots];
+            for (std::size_t slot = 0; slot < e.slotPixels.size(); ++slot) {
+                if (static_cast<int>(slot) == e.darkerSlot) {
+                    darkerSlots[static_cast<std::size_t>(k)] = static_cast<int>(colours.size());
+                    colours.push_back(0);
+                    isDarker.push_back(true);
+                    code[slot] = static_cast<std::uint32_t>(colours.size());
+                    continue;
+                }
+                const std::uint32_t c = e.slotPixels[slot] | 0xFF000000u;
+                std::size_t at = 0;
+                while (at < colours.size() && (isDarker[at] || colours[at] != c)) ++at;
+                if (at == colours.size()) {
+                    colours.push_back(c);
+                    isDarker.push_back(false);
+                }
+                code[slot] = static_cast<std::uint32_t>(at) + 1;
+            }
+            if (colours.size() > 16) return -1;
+            for (const SlotRun& r : e.runs) {
+                std::uint32_t* first = pixels.data() + ((r.dy - top) * w + (r.x0 - left));
+                std::fill(first, first + (r.x1 - r.x0 + 1), code[r.slot]);
+            }
+        }
+        Entry g;
+        g.slotPixels = colours;
+        g.darkerSlots = std::move(darkerSlots);
+        MakeRunsAndBlocks(g, pixels.data(), w, h, left, top);
+        g.parts = partsOf;
+        g.serial = ++serials;
+        g.lastUse = calls;
+        entries.push_back(std::move(g));
+        return static_cast<int>(entries.size() - 1);
+    }
     std::vector<std::vector<PlacedStamp>> perStrip;
+
+    // The runs and blocks of a stamp from its pixels as colour codes (0:
+    // untouched, else the slot plus one) in a grid w x h whose first pixel
+    // is (left, top) relative to the place; e's slot colours are set.
+    static void MakeRunsAndBlocks(Entry& e, const std::uint32_t* codes, std::int64_t w, std::int64_t h, std::int64_t left,
+                                  std::int64_t top) {
+        for (std::int64_t y = 0; y < h; ++y) {
+            const std::uint32_t* row = codes + y * w;
+            for (std::int64_t x = 0; x < w;) {
+                if (row[x] == 0) {
+                    ++x;
+                    continue;
+                }
+                std::int64_t end = x;
+                while (end + 1 < w && row[end + 1] == row[x]) ++end;
+                e.runs.push_back(SlotRun{static_cast<std::int32_t>(y + top), static_cast<std::int32_t>(x + left),
+                                         static_cast<std::int32_t>(end + left), static_cast<std::int32_t>(row[x] - 1)});
+                x = end + 1;
+            }
+        }
+        // down the columns, kept where they are a good deal fewer
+        for (std::int64_t x = 0; x < w; ++x)
+            for (std::int64_t y = 0; y < h;) {
+                const std::uint32_t code = codes[static_cast<std::size_t>(y * w + x)];
+                if (code == 0) {
+                    ++y;
+                    continue;
+                }
+                std::int64_t end = y;
+                while (end + 1 < h && codes[static_cast<std::size_t>((end + 1) * w + x)] == code) ++end;
+                e.columnRuns.push_back(SlotRun{static_cast<std::int32_t>(x + left), static_cast<std::int32_t>(y + top),
+                                               static_cast<std::int32_t>(end + top), static_cast<std::int32_t>(code - 1)});
+                y = end + 1;
+            }
+        if (e.columnRuns.size() * 4 > e.runs.size() * 3) e.columnRuns.clear();
+        if (!e.runs.empty()) {
+            e.extent = Box{e.runs.front().x0, e.runs.front().dy, e.runs.front().x1, e.runs.back().dy};
+            for (const SlotRun& r : e.runs) e.extent.x0 = std::min(e.extent.x0, r.x0), e.extent.x1 = std::max(e.extent.x1, r.x1);
+            // the blocks: each starts at the first pixel of its row not yet taken
+            const std::int64_t rows = std::int64_t{e.extent.y1} - e.extent.y0 + 1;
+            e.blocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
+            e.darkerBlocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
+            e.blockRight = e.extent.x0;
+            for (std::int64_t r = 0; r < rows; ++r) {
+                e.blocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
+                e.darkerBlocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
+                const std::int64_t y = r + e.extent.y0 - top;
+                const std::uint32_t* row = codes + y * w;
+                for (std::int64_t x = 0; x < w;) {
+                    if (row[x] == 0) {
+                        ++x;
+                        continue;
+                    }
+                    PixelBlock b{}, darker{};
+                    b.dy = darker.dy = static_cast<std::int32_t>(y + top);
+                    b.dx = darker.dx = static_cast<std::int32_t>(x + left);
+                    for (int lane = 0; lane < 4 && x + lane < w; ++lane) {
+                        const std::uint32_t code = row[x + lane];
+                        if (code == 0) continue;
+                        if (static_cast<int>(code - 1) == e.darkerSlot) {
+                            darker.written |= 1u << lane;
+                        } else {
+                            b.written |= 1u << lane;
+                            b.fixed[lane] = e.slotPixels[code - 1];
+                        }
+                    }
+                    e.blockRight = std::max(e.blockRight, b.dx + 3);
+                    if (b.written != 0) e.blocks.blocks.push_back(b);
+                    if (darker.written != 0) e.darkerBlocks.blocks.push_back(darker);
+                    x += 4;
+                }
+            }
+            e.blocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
+            // the blocks of 16 likewise, fixed and darker pixels in the same block
+            e.wideRows.assign(static_cast<std::size_t>(rows + 1), 0u);
+            for (std::int64_t r = 0; r < rows; ++r) {
+                e.wideRows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.wideBlocks.size());
+                const std::int64_t y = r + e.extent.y0 - top;
+                const std::uint32_t* row = codes + y * w;
+                for (std::int64_t x = 0; x < w;) {
+                    if (row[x] == 0) {
+                        ++x;
+                        continue;
+                    }
+                    WideBlock& b = e.wideBlocks.emplace_back();
+                    b = WideBlock{};
+                    b.dy = static_cast<std::int32_t>(y + top);
+                    b.dx = static_cast<std::int32_t>(x + left);
+                    for (int lane = 0; lane < 16 && x + lane < w; ++lane) {
+                        const std::uint32_t code = row[x + lane];
+                        if (code == 0) continue;
+                        b.written = static_cast<std::uint16_t>(b.written | 1u << lane);
+                        if (static_cast<int>(code - 1) == e.darkerSlot) b.darker = static_cast<std::uint16_t>(b.darker | 1u << lane);
+                        else b.fixed[lane] = e.slotPixels[code - 1];
+                    }
+                    x += 16;
+                }
+            }
+            e.wideRows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.wideBlocks.size());
+            // and once more with colour slots, where there are at most 16
+            if (e.slotPixels.size() <= 16) {
+                e.slotBlocks.reserve(e.wideBlocks.size());
+                e.slotRows = e.wideRows;
+                for (const WideBlock& wb : e.wideBlocks) {
+                    SlotBlock& b = e.slotBlocks.emplace_back();
+                    b = SlotBlock{};
+                    b.dy = wb.dy;
+                    b.dx = wb.dx;
+                    b.written = wb.written;
+                    const std::uint32_t* row = codes + (std::int64_t{wb.dy} - top) * w;
+                    for (int lane = 0; lane < 16; ++lane) {
+                        if ((wb.written >> lane & 1u) == 0) continue;
+                        const std::uint32_t slot = row[std::int64_t{wb.dx} - left + lane] - 1;
+                        b.slot[lane] = static_cast<std::uint8_t>(slot);
+                        b.slots = static_cast<std::uint16_t>(b.slots | 1u << slot);
+                    }
+                }
+            }
+            e.darkerBlocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
+        }
+    }
 
     // The runs' places in a buffer of this width: row times width plus
     // column, relative to the place (made before painting, one thread).
@@ -634,6 +876,7 @@ struct RasterCanvas::FigureStamps {
             e.blockOffsets = SetOffsets(e.blocks, width) && SetOffsets(e.darkerBlocks, width) &&
                              SetOffsets(e.keptBlocks, width);
             e.wideOffsets = SetOffsets(e.wideBlocks, width) && SetOffsets(e.wideKeptBlocks, width);
+            e.slotOffsets = !e.slotRows.empty() && SetOffsets(e.slotBlocks, width) && SetOffsets(e.slotKeptBlocks, width);
             e.offsetWidth = width;
         }
     }
@@ -671,6 +914,17 @@ struct RasterCanvas::FigureStamps {
                 }
             }
             if (!e.wideRows.empty()) e.wideKeptRows.push_back(static_cast<std::uint32_t>(e.wideKeptBlocks.size()));
+            std::uint32_t keptSlots = 0;
+            for (std::size_t k = 0; k < e.slotPixels.size() && k < 16; ++k)
+                if (!e.IsDarkerSlot(k) && (e.slotPixels[k] | 0xFF000000u) == kept) keptSlots |= 1u << k;
+            e.slotKeptBlocks.clear();
+            e.slotKeptRows.clear();
+            for (std::size_t r = 0; r + 1 < e.slotRows.size(); ++r) {
+                e.slotKeptRows.push_back(static_cast<std::uint32_t>(e.slotKeptBlocks.size()));
+                for (std::uint32_t k = e.slotRows[r]; k < e.slotRows[r + 1]; ++k)
+                    if ((e.slotBlocks[k].slots & keptSlots) != 0) e.slotKeptBlocks.push_back(e.slotBlocks[k]);
+            }
+            if (!e.slotRows.empty()) e.slotKeptRows.push_back(static_cast<std::uint32_t>(e.slotKeptBlocks.size()));
             e.keptBlocks.clear();
             const std::size_t rows = e.blocks.rows.size();
             for (std::size_t r = 0; r < rows; ++r) {
@@ -785,13 +1039,15 @@ struct RasterCanvas::FigureStamps {
         for (; block != end; ++block) {
             auto* q = reinterpret_cast<__m128i*>(base + block->offset);
             const __m128i d = _mm_loadu_si128(q);
+            __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks[block->written]));
             if constexpr (way == PlaceWrite::kRestore) {
-                const __m128i back = _mm_cmpeq_epi32(d, standIns);
+                // only the lanes the place wrote: a stand-in beside them may
+                // be another place's, still to be painted over
+                const __m128i back = _mm_and_si128(_mm_cmpeq_epi32(d, standIns), w);
                 _mm_storeu_si128(q, _mm_or_si128(_mm_andnot_si128(back, d), _mm_and_si128(back, kept)));
                 continue;
             }
             const __m128i c = darkerBlocks ? darker : _mm_load_si128(reinterpret_cast<const __m128i*>(block->fixed));
-            __m128i w = _mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMasks[block->written]));
             if constexpr (way != PlaceWrite::kOver) w = _mm_andnot_si128(_mm_cmpeq_epi32(d, kept), w);
             _mm_storeu_si128(q, _mm_or_si128(_mm_and_si128(w, c), _mm_andnot_si128(w, d)));
         }
@@ -850,6 +1106,82 @@ struct RasterCanvas::FigureStamps {
             _mm512_mask_storeu_epi32(q, w, c);
         }
     }
+
+    // WriteWideBlocks with the blocks of colour slots: the place's palette
+    // (its darker colour; with kKeepStandIn the kept colour's stand-in for
+    // that colour) is made once, and each block's colours are looked up in
+    // it. Turning back the stand-ins reads only the blocks with a slot of
+    // the kept colour. With clipColumns, a place that reaches beyond the
+    // band's left or right edge: the lanes outside the band are left out
+    // (masked lanes are neither read nor written).
+    template <PlaceWrite way, bool clipColumns>
+    TILORA_TARGET_AVX512 void WriteSlotBlocks(const Band& band, const PlacedStamp& at, const Entry& e,
+                                              std::uint32_t under, std::uint32_t standIn) const {
+        const std::int64_t py = at.y;
+        const std::int64_t r0 = std::max<std::int64_t>(band.rowLo - py, e.extent.y0) - e.extent.y0;
+        const std::int64_t r1 = std::min<std::int64_t>(band.rowHi - 1 - py, e.extent.y1) - e.extent.y0;
+        alignas(64) std::uint32_t colours[16] = {};
+        for (std::size_t k = 0; k < e.slotPixels.size(); ++k) colours[k] = e.slotPixels[k] | 0xFF000000u;
+        bool darkerKept = false;  // a darker colour of the place is the kept one
+        const auto setDarker = [&](int slot, std::uint32_t c) {
+            colours[slot] = c;
+            darkerKept = darkerKept || c == under;
+        };
+        if (e.darkerSlot >= 0) setDarker(e.darkerSlot, at.darker);
+        for (std::size_t part = 0; part < e.darkerSlots.size(); ++part)
+            if (e.darkerSlots[part] >= 0) setDarker(e.darkerSlots[part], groupDarkers[at.darker + part]);
+        std::uint32_t keptSlots = 0;  // the slots of the kept colour
+        for (std::size_t k = 0; k < e.slotPixels.size(); ++k) {
+            if (way == PlaceWrite::kOver || colours[k] != under) continue;
+            keptSlots |= 1u << k;
+            if (way != PlaceWrite::kKeep) colours[k] = standIn;
+        }
+        if (way == PlaceWrite::kRestore && keptSlots == 0) return;
+        const __m512i palette = _mm512_load_si512(colours);
+        // turning back the stand-ins: the blocks with a fixed slot of the
+        // kept colour, or all where a darker colour of the place is that colour
+        const bool keptOnly = way == PlaceWrite::kRestore && !darkerKept;
+        const std::vector<SlotBlock>& blocks = keptOnly ? e.slotKeptBlocks : e.slotBlocks;
+        const std::vector<std::uint32_t>& rows = keptOnly ? e.slotKeptRows : e.slotRows;
+        const SlotBlock* block = blocks.data() + rows[static_cast<std::size_t>(r0)];
+        const SlotBlock* end = blocks.data() + rows[static_cast<std::size_t>(r1 + 1)];
+        const std::int64_t first = py * std::int64_t{band.width} + at.x;  // the place's pixel
+        const __m512i kept = _mm512_set1_epi32(static_cast<int>(under));
+        const __m512i standIns = _mm512_set1_epi32(static_cast<int>(standIn));
+        for (; block != end; ++block) {
+            if constexpr (way == PlaceWrite::kRestore) {
+                if ((block->slots & keptSlots) == 0) continue;
+            }
+            __mmask16 w = block->written;
+            std::uint32_t* q = nullptr;
+            if constexpr (clipColumns) {
+                // the block's first column; lanes from -x on and below
+                // width - x lie in the band
+                const std::int64_t x = std::int64_t{at.x} + block->dx;
+                if (x < 0) w = static_cast<__mmask16>(x <= -16 ? 0u : w & (0xFFFFu << -x));
+                if (x > band.width - 16)
+                    w = static_cast<__mmask16>(x >= band.width ? 0u : w & ((1u << (band.width - x)) - 1u));
+                if (w == 0) continue;
+                // an address only for the lanes within the band: made from
+                // the number, as the block's first lane may lie before the
+                // buffer
+                q = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uintptr_t>(band.pixels) +
+                                                     static_cast<std::uintptr_t>(first + block->offset) * sizeof(std::uint32_t));
+            } else {
+                q = band.pixels + (first + block->offset);
+            }
+            const __m512i c = _mm512_maskz_permutexvar_epi32(
+                w, _mm512_maskz_cvtepu8_epi32(w, _mm_loadu_si128(reinterpret_cast<const __m128i*>(block->slot))), palette);
+            if constexpr (way == PlaceWrite::kRestore) {
+                w = _mm512_mask_cmpeq_epi32_mask(w, c, standIns);
+                w = _mm512_mask_cmpeq_epi32_mask(w, _mm512_maskz_loadu_epi32(w, q), standIns);
+                _mm512_mask_storeu_epi32(q, w, kept);
+                continue;
+            }
+            if constexpr (way != PlaceWrite::kOver) w = _mm512_mask_cmpneq_epi32_mask(w, _mm512_maskz_loadu_epi32(w, q), kept);
+            _mm512_mask_storeu_epi32(q, w, c);
+        }
+    }
 #endif
 
     // Writes the place, clipped to the band.
@@ -859,6 +1191,14 @@ struct RasterCanvas::FigureStamps {
         const std::int64_t px = at.x, py = at.y;
         if (py + e.extent.y1 < band.rowLo || py + e.extent.y0 >= band.rowHi) return;
 #if defined(TILORA_WIDE_FIGURE_BLOCKS)
+        // (a group's stamp has its darker colours in these blocks only, so it
+        // takes them even if the blocks of 16 were turned off after it was
+        // recorded)
+        if ((wide || !e.parts.empty()) && e.slotOffsets) {
+            if (px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) WriteSlotBlocks<way, false>(band, at, e, under, standIn);
+            else WriteSlotBlocks<way, true>(band, at, e, under, standIn);
+            return;
+        }
         if (wide && e.wideOffsets && px + e.extent.x0 >= 0 && px + e.extent.x1 < band.width) {
             WriteWideBlocks<way>(band, at, e, under, standIn);
             return;
@@ -900,14 +1240,6 @@ struct RasterCanvas::FigureStamps {
         ForEachRun(band, at, put, putColumn);
     }
 
-    // Whether the place has pixels of the colour under.
-    bool WritesColour(const PlacedStamp& at, std::uint32_t colour) const {
-        const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
-        for (std::size_t k = 0; k < e.slotPixels.size(); ++k)
-            if ((static_cast<int>(k) == e.darkerSlot ? at.darker : e.slotPixels[k]) == colour) return true;
-        return false;
-    }
-
     // The places, clipped to the band, in order. With keep, pixels that
     // had the colour under before stay: a pixel is written only where it is
     // not that colour, and a figure's own pixels of that colour are written
@@ -923,37 +1255,69 @@ struct RasterCanvas::FigureStamps {
             return;
         }
         const std::uint32_t standIn = under & 0x00FFFFFFu;
-        // the columns of the band in cells; per cell the last place that
-        // reaches it; per place the places whose stand-ins go after it
+        // the band in cells of 32 x 32 pixels; per cell the last place that
+        // reaches it; per place its cells, whether it has pixels of the
+        // colour under (its stand-ins), and the places whose stand-ins go
+        // after it (the last place that shares a cell with it, usually a
+        // row of copies later, not the last one of the band in its columns)
         constexpr int kCellShift = 5;
-        thread_local std::vector<int> lastIn, firstBack, nextBack;
-        const std::size_t cells = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
-        lastIn.assign(cells, -1);
-        firstBack.assign(static_cast<std::size_t>(std::max(count, 0)), -1);
-        nextBack.resize(static_cast<std::size_t>(std::max(count, 0)));
-        const auto cellsOf = [&](const PlacedStamp& at, std::size_t& c0, std::size_t& c1) {
-            const Box& extent = entries[static_cast<std::size_t>(at.stamp)].extent;
-            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{at.x} + extent.x0, 0);
-            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{at.x} + extent.x1, band.width - 1);
-            c0 = static_cast<std::size_t>(x0 >> kCellShift);
-            c1 = static_cast<std::size_t>(x1 >> kCellShift);
-            return x0 <= x1;
+        struct PlaceCells {
+            std::uint32_t c0, c1;  // columns of cells; c0 > c1: none in the band
+            std::uint32_t r0, r1;  // rows of cells
+            bool standIns;
         };
-        std::size_t c0 = 0, c1 = 0;
-        for (int p = 0; p < count; ++p)
-            if (cellsOf(places[p], c0, c1))
-                for (std::size_t c = c0; c <= c1; ++c) lastIn[c] = p;
-        for (int p = 0; p < count; ++p) {
-            if (!WritesColour(places[p], under) || !cellsOf(places[p], c0, c1)) continue;
-            int last = p;
-            for (std::size_t c = c0; c <= c1; ++c) last = std::max(last, lastIn[c]);
-            nextBack[static_cast<std::size_t>(p)] = firstBack[static_cast<std::size_t>(last)];
-            firstBack[static_cast<std::size_t>(last)] = p;
+        thread_local std::vector<int> lastIn, firstBack, nextBack;
+        thread_local std::vector<PlaceCells> placeCells;
+        thread_local std::vector<std::uint8_t> fixedUnder;  // per stamp: a fixed colour of it is the colour under
+        const std::size_t cellColumns = (static_cast<std::size_t>(band.width) >> kCellShift) + 1;
+        const std::size_t cellRows = (static_cast<std::size_t>(std::max(band.rowHi - band.rowLo, 0)) >> kCellShift) + 1;
+        const std::size_t cells = cellColumns * cellRows;
+        const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+        lastIn.assign(cells, -1);
+        firstBack.assign(n, -1);
+        nextBack.resize(n);
+        placeCells.resize(n);
+        fixedUnder.resize(entries.size());
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            fixedUnder[k] = 0;
+            for (std::size_t slot = 0; slot < e.slotPixels.size(); ++slot)
+                if (!e.IsDarkerSlot(slot) && e.slotPixels[slot] == under) fixedUnder[k] = 1;
         }
-        for (int p = 0; p < count; ++p) {
-            if (WritesColour(places[p], under)) WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
+        for (std::size_t p = 0; p < n; ++p) {
+            const PlacedStamp& at = places[p];
+            const Entry& e = entries[static_cast<std::size_t>(at.stamp)];
+            const std::int64_t x0 = std::max<std::int64_t>(std::int64_t{at.x} + e.extent.x0, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(std::int64_t{at.x} + e.extent.x1, band.width - 1);
+            PlaceCells& pc = placeCells[p];
+            pc.standIns = fixedUnder[static_cast<std::size_t>(at.stamp)] != 0 || (e.darkerSlot >= 0 && at.darker == under);
+            for (std::size_t part = 0; part < e.darkerSlots.size(); ++part)
+                pc.standIns = pc.standIns || (e.darkerSlots[part] >= 0 && groupDarkers[at.darker + part] == under);
+            pc.c0 = 1;
+            pc.c1 = 0;
+            const std::int64_t y0 = std::max<std::int64_t>(std::int64_t{at.y} + e.extent.y0, band.rowLo);
+            const std::int64_t y1 = std::min<std::int64_t>(std::int64_t{at.y} + e.extent.y1, band.rowHi - 1);
+            if (x0 > x1 || y0 > y1) continue;
+            pc.c0 = static_cast<std::uint32_t>(x0 >> kCellShift);
+            pc.c1 = static_cast<std::uint32_t>(x1 >> kCellShift);
+            pc.r0 = static_cast<std::uint32_t>((y0 - band.rowLo) >> kCellShift);
+            pc.r1 = static_cast<std::uint32_t>((y1 - band.rowLo) >> kCellShift);
+            for (std::uint32_t r = pc.r0; r <= pc.r1; ++r)
+                for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) lastIn[r * cellColumns + c] = static_cast<int>(p);
+        }
+        for (std::size_t p = 0; p < n; ++p) {
+            const PlaceCells& pc = placeCells[p];
+            if (!pc.standIns || pc.c0 > pc.c1) continue;
+            int last = static_cast<int>(p);
+            for (std::uint32_t r = pc.r0; r <= pc.r1; ++r)
+                for (std::uint32_t c = pc.c0; c <= pc.c1; ++c) last = std::max(last, lastIn[r * cellColumns + c]);
+            nextBack[p] = firstBack[static_cast<std::size_t>(last)];
+            firstBack[static_cast<std::size_t>(last)] = static_cast<int>(p);
+        }
+        for (std::size_t p = 0; p < n; ++p) {
+            if (placeCells[p].standIns) WritePlace<PlaceWrite::kKeepStandIn>(band, places[p], under, standIn);
             else WritePlace<PlaceWrite::kKeep>(band, places[p], under, standIn);
-            for (int b = firstBack[static_cast<std::size_t>(p)]; b >= 0; b = nextBack[static_cast<std::size_t>(b)])
+            for (int b = firstBack[p]; b >= 0; b = nextBack[static_cast<std::size_t>(b)])
                 WritePlace<PlaceWrite::kRestore>(band, places[b], under, standIn);
         }
     }
@@ -1671,108 +2035,15 @@ int RasterCanvas::FigureStampOf(const Figure& figure) {
                 PaintPolyline(painter_, band, ds, fs.moved.data(), key.count);
             }
         }
-        for (std::int64_t y = 0; y < h; ++y) {
-            const std::uint32_t* row = fs.pixels.data() + y * w;
-            for (std::int64_t x = 0; x < w;) {
-                if (row[x] == 0) {
-                    ++x;
-                    continue;
-                }
-                std::int64_t end = x;
-                while (end + 1 < w && row[end + 1] == row[x]) ++end;
-                e.runs.push_back(SlotRun{static_cast<std::int32_t>(y + top), static_cast<std::int32_t>(x + left),
-                                         static_cast<std::int32_t>(end + left), static_cast<std::int32_t>(row[x] - 1)});
-                x = end + 1;
-            }
-        }
-        // down the columns, kept where they are a good deal fewer
-        for (std::int64_t x = 0; x < w; ++x)
-            for (std::int64_t y = 0; y < h;) {
-                const std::uint32_t code = fs.pixels[static_cast<std::size_t>(y * w + x)];
-                if (code == 0) {
-                    ++y;
-                    continue;
-                }
-                std::int64_t end = y;
-                while (end + 1 < h && fs.pixels[static_cast<std::size_t>((end + 1) * w + x)] == code) ++end;
-                e.columnRuns.push_back(SlotRun{static_cast<std::int32_t>(x + left), static_cast<std::int32_t>(y + top),
-                                               static_cast<std::int32_t>(end + top), static_cast<std::int32_t>(code - 1)});
-                y = end + 1;
-            }
-        if (e.columnRuns.size() * 4 > e.runs.size() * 3) e.columnRuns.clear();
     }
     if (slots.size() > FigureStamps::kMaxSlots) return -1;
     for (std::size_t k = 0; k < slots.size(); ++k) {
         e.slotPixels.push_back(raster::ToPixel(slots[k].Fixed));
         if (slots[k].DarkerThanTile) e.darkerSlot = static_cast<int>(k);
     }
-    if (!e.runs.empty()) {
-        e.extent = Box{e.runs.front().x0, e.runs.front().dy, e.runs.front().x1, e.runs.back().dy};
-        for (const SlotRun& r : e.runs) e.extent.x0 = std::min(e.extent.x0, r.x0), e.extent.x1 = std::max(e.extent.x1, r.x1);
-        // the blocks: each starts at the first pixel of its row not yet taken
-        const std::int64_t rows = std::int64_t{e.extent.y1} - e.extent.y0 + 1;
-        e.blocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
-        e.darkerBlocks.rows.assign(static_cast<std::size_t>(rows + 1), 0u);
-        e.blockRight = e.extent.x0;
-        for (std::int64_t r = 0; r < rows; ++r) {
-            e.blocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
-            e.darkerBlocks.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
-            const std::int64_t y = r + e.extent.y0 - top;
-            const std::uint32_t* row = fs.pixels.data() + y * w;
-            for (std::int64_t x = 0; x < w;) {
-                if (row[x] == 0) {
-                    ++x;
-                    continue;
-                }
-                PixelBlock b{}, darker{};
-                b.dy = darker.dy = static_cast<std::int32_t>(y + top);
-                b.dx = darker.dx = static_cast<std::int32_t>(x + left);
-                for (int lane = 0; lane < 4 && x + lane < w; ++lane) {
-                    const std::uint32_t code = row[x + lane];
-                    if (code == 0) continue;
-                    if (static_cast<int>(code - 1) == e.darkerSlot) {
-                        darker.written |= 1u << lane;
-                    } else {
-                        b.written |= 1u << lane;
-                        b.fixed[lane] = e.slotPixels[code - 1];
-                    }
-                }
-                e.blockRight = std::max(e.blockRight, b.dx + 3);
-                if (b.written != 0) e.blocks.blocks.push_back(b);
-                if (darker.written != 0) e.darkerBlocks.blocks.push_back(darker);
-                x += 4;
-            }
-        }
-        e.blocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.blocks.blocks.size());
-        // the blocks of 16 likewise, fixed and darker pixels in the same block
-        e.wideRows.assign(static_cast<std::size_t>(rows + 1), 0u);
-        for (std::int64_t r = 0; r < rows; ++r) {
-            e.wideRows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(e.wideBlocks.size());
-            const std::int64_t y = r + e.extent.y0 - top;
-            const std::uint32_t* row = fs.pixels.data() + y * w;
-            for (std::int64_t x = 0; x < w;) {
-                if (row[x] == 0) {
-                    ++x;
-                    continue;
-                }
-                WideBlock& b = e.wideBlocks.emplace_back();
-                b = WideBlock{};
-                b.dy = static_cast<std::int32_t>(y + top);
-                b.dx = static_cast<std::int32_t>(x + left);
-                for (int lane = 0; lane < 16 && x + lane < w; ++lane) {
-                    const std::uint32_t code = row[x + lane];
-                    if (code == 0) continue;
-                    b.written = static_cast<std::uint16_t>(b.written | 1u << lane);
-                    if (static_cast<int>(code - 1) == e.darkerSlot) b.darker = static_cast<std::uint16_t>(b.darker | 1u << lane);
-                    else b.fixed[lane] = e.slotPixels[code - 1];
-                }
-                x += 16;
-            }
-        }
-        e.wideRows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.wideBlocks.size());
-        e.darkerBlocks.rows[static_cast<std::size_t>(rows)] = static_cast<std::uint32_t>(e.darkerBlocks.blocks.size());
-    }
+    if (any) FigureStamps::MakeRunsAndBlocks(e, fs.pixels.data(), w, h, left, top);
     e.lastUse = fs.calls;
+    e.serial = ++fs.serials;
     fs.entries.push_back(std::move(e));
     return static_cast<int>(fs.entries.size() - 1);
 }
@@ -1819,8 +2090,33 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
         fs.stampOf[static_cast<std::size_t>(k)] = stamp;
     }
     if (width_ <= 0 || height_ <= 0) return true;
-    fs.OffsetsFor(width_);
     fs.wide = WritesWideFigureBlocks();
+    // Places one after another at one offset (copies turned about one
+    // point) as one place of their figures painted in turn: where the
+    // figures overlap, their pixels are copied once. For the blocks of
+    // colour slots only.
+    fs.groupStamp.assign(static_cast<std::size_t>(std::max(placeCount, 0)), -1);
+    fs.groupLength.assign(static_cast<std::size_t>(std::max(placeCount, 0)), 0);
+    const auto valid = [&](const FigurePlace& place) { return place.figure >= 0 && place.figure < figureCount; };
+    if (strips_->figurePlaces.empty()) fs.groupDarkers.clear();
+    for (int p = 0; fs.wide && p < placeCount;) {
+        int q = p + 1;
+        while (q < placeCount && q - p < FigureStamps::kMostParts && places[q].offset == places[p].offset) ++q;
+        bool all = q - p >= 2;
+        for (int k = p; k < q && all; ++k) all = valid(places[k]);
+        const int group = all ? fs.GroupStampOf(places + p, q - p, width_) : -1;
+        if (group >= 0) {
+            fs.groupStamp[static_cast<std::size_t>(p)] = group;
+            fs.groupLength[static_cast<std::size_t>(p)] = q - p;
+        }
+        p = q;
+    }
+    fs.OffsetsFor(width_);
+    // (a group's stamp is only copied in blocks of colour slots)
+    for (int p = 0; p < placeCount; ++p)
+        if (fs.groupStamp[static_cast<std::size_t>(p)] >= 0 &&
+            !fs.entries[static_cast<std::size_t>(fs.groupStamp[static_cast<std::size_t>(p)])].slotOffsets)
+            fs.groupStamp[static_cast<std::size_t>(p)] = -1;
     const std::uint32_t kept = under != nullptr ? raster::ToPixel(*under) : 0u;
     if (!fs.StandInsFor(kept)) {
         // figures recorded before are painted with the blocks as they are
@@ -1834,8 +2130,11 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
     if (fs.perStrip.size() < lists) fs.perStrip.resize(lists);
     for (int p = 0; p < placeCount; ++p) {
         const FigurePlace& place = places[p];
-        if (place.figure < 0 || place.figure >= figureCount) continue;
-        const int stamp = fs.stampOf[static_cast<std::size_t>(place.figure)];
+        const int group = fs.groupStamp[static_cast<std::size_t>(p)];
+        if (group < 0 && !valid(place)) continue;
+        const int stamp = group >= 0 ? group : fs.stampOf[static_cast<std::size_t>(place.figure)];
+        const int first = p;
+        if (group >= 0) p += fs.groupLength[static_cast<std::size_t>(p)] - 1;
         const FigureStamps::Entry& e = fs.entries[static_cast<std::size_t>(stamp)];
         if (e.runs.empty()) continue;
         const std::int64_t x = place.offset.x, y = place.offset.y;
@@ -1843,7 +2142,13 @@ bool RasterCanvas::FiguresAt(const Figure* figures, int figureCount, const Figur
         const std::int64_t rowLo = std::max<std::int64_t>(y + e.extent.y0, 0);
         const std::int64_t rowHi = std::min<std::int64_t>(y + e.extent.y1, height_ - 1);
         if (rowLo > rowHi) continue;
-        const PlacedStamp at{place.offset.x, place.offset.y, stamp, raster::ToPixel(DarkerThan(place.tileFill))};
+        // a group's darker colours: those of its places, from groupDarkers[darker] on
+        std::uint32_t darker = raster::ToPixel(DarkerThan(place.tileFill));
+        if (group >= 0) {
+            darker = static_cast<std::uint32_t>(fs.groupDarkers.size());
+            for (int k = first; k <= p; ++k) fs.groupDarkers.push_back(raster::ToPixel(DarkerThan(places[k].tileFill)));
+        }
+        const PlacedStamp at{place.offset.x, place.offset.y, stamp, darker};
         if (direct) {
             fs.perStrip[0].push_back(at);
             continue;

@@ -126,10 +126,11 @@ public:
     // Each figure is painted once into a stamp of runs of one colour slot
     // (kept while the same figure comes again, across frames too) and copied
     // to every place that reaches the area, its "darker than the tile"
-    // colour taken from the place's fill. A kept colour is tested pixel by
-    // pixel as the stamp is copied (in blocks of four pixels of a row), no
-    // pass over the whole area. The pixels are those of drawing the
-    // figure's shapes at each place.
+    // colour taken from the place's fill; places one after another at one
+    // offset are copied as one stamp of their figures in turn. A kept
+    // colour is tested pixel by pixel as the stamp is copied (in blocks of
+    // a row), no pass over the whole area. The pixels are those of drawing
+    // the figure's shapes at each place.
     bool FiguresAt(const Figure* figures, int figureCount, const FigurePlace* places, int placeCount,
                    const Color* under) override;
     // Where the processor writes masked lanes (AVX-512), the figures are

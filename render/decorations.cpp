@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -147,7 +148,7 @@ void FlattenDecorations(const DecorationList& decorations, double displayScale, 
 bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
     copies_.clear();
     linearParts_.clear();
-    pixels_.clear();
+    pixelCount_ = 0;
     reals_.clear();
     if (design.Decorations.empty() || !view.ShowDecorations) return false;
     outlineCount_ = OutlinePointCount(design);
@@ -274,7 +275,14 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
         reals_.insert(reals_.end(), realPoints->begin(), realPoints->end());
         c.realCount = static_cast<std::uint32_t>(realPoints->size());
     }
-    if (nearBorder_) pixels_.insert(pixels_.end(), f.ScreenPolygon.begin(), f.ScreenPolygon.begin() + outlineCount_);
+    if (nearBorder_) {
+        // one block copy into the buffer kept from frame to frame
+        // (IntPoint is not trivial: insert and resize go point by point)
+        const std::size_t at = pixelCount_, n = static_cast<std::size_t>(outlineCount_);
+        if (pixels_.size() < at + n) pixels_.resize(std::max(2 * pixels_.size(), at + n));
+        std::memcpy(pixels_.data() + at, f.ScreenPolygon.data(), n * sizeof(IntPoint));
+        pixelCount_ = at + n;
+    }
 }
 
 namespace {

@@ -165,7 +165,8 @@ private:
     int reference_[3] = {0, 0, 0};
     int outlineCount_ = 0;
     std::vector<Copy> copies_;
-    std::vector<IntPoint> pixels_;  // outlineCount_ per copy
+    std::vector<IntPoint> pixels_;  // outlineCount_ per copy, pixelCount_ in all (kept larger)
+    std::size_t pixelCount_ = 0;
     std::vector<Point> reals_;
     std::vector<Point> screen_;
     std::vector<IntPoint> rounded_;

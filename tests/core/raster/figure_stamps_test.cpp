@@ -4,7 +4,8 @@
 // clipped at the canvas's edges, overlapping in order, with "darker than the
 // tile" taken from each place's fill, with the colour under them kept, and
 // with the canvas's stamps kept from frame to frame while the figures change;
-// in blocks of 16 pixels (where the processor has AVX-512) and of four.
+// in blocks of 16 pixels (where the processor has AVX-512) and of four, for
+// figures of few colours and of many, and places at one offset together.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -226,6 +227,96 @@ TEST(RasterCanvasFigures, StampsDroppedWithinAFrameKeepThePixels) {
         EXPECT_TRUE(test::SamePixels(fast, reference))
             << blocks.name << ", " << (threads == RasterCanvas::Threads::kTwo ? "two threads" : "one thread");
     }
+}
+
+// Places one after another at the same offset (the copies turned about one
+// point, each with its own fill) are copied as one stamp of their figures in
+// turn: the pixels stay those of drawing every place in order, for groups of
+// two up to more than one stamp takes, with the same figure twice, with fills
+// whose darker colour is the kept black, with more kinds of groups than the
+// canvas keeps stamps for, and between single places.
+TEST(RasterCanvasFigures, PlacesAtOneOffsetGiveThePixelsOfEachInTurn) {
+    using Way = test::PaintingWay;
+    const Way ways[] = {test::kPaintedDirectly, test::kInStripsOnOneThread, test::kInStripsOnTwoThreads};
+    const Color black = kBlack;
+    RasterCanvas fast;
+    int frame = 0;
+    for (const BlockWidth& blocks : kBlockWidths)
+        for (const Way& way : ways)
+            for (const Color* under : {static_cast<const Color*>(nullptr), &black})
+                for (const int kinds : {1, 3, 40}) {  // how many different fills the groups take
+                    const BlocksOf16 wide(blocks.wide);
+                    SCOPED_TRACE(std::string(blocks.name) + ", " + way.name + ", " + std::to_string(kinds) +
+                                 " kinds of fills" + (under != nullptr ? ", black kept" : ""));
+                    std::vector<FigureData> figures = Figures(frame % 2);
+                    std::vector<Figure> views;
+                    for (FigureData& f : figures) views.push_back(f.View());
+                    std::mt19937 rng(static_cast<unsigned>(++frame));
+                    std::uniform_int_distribution<int> x(-40, way.width + 40), y(-40, way.height + 40), parts(1, 10),
+                        figure(0, 3), kind(0, kinds - 1);
+                    std::vector<FigurePlace> places;
+                    while (places.size() < static_cast<std::size_t>(way.width * way.height / 300)) {
+                        const IntPoint at{x(rng), y(rng)};
+                        const int n = parts(rng);
+                        const int k = kind(rng);
+                        for (int j = 0; j < n; ++j)
+                            places.push_back(FigurePlace{at, (j + k) % 4 == 2 ? 1 : (j + k) % 4,
+                                                         kFills[static_cast<std::size_t>(j + k * 7) % 4]});
+                        if (figure(rng) == 0) places.push_back(FigurePlace{at, figure(rng), kFills[0]});  // the same figure twice
+                    }
+                    RasterCanvas reference;
+                    reference.SetThreads(RasterCanvas::Threads::kOne);
+                    reference.Reset(way.width, way.height);
+                    DrawTiles(reference, way.width, way.height);
+                    DrawOneByOne(reference, figures, places, under);
+                    fast.SetThreads(way.threads);
+                    fast.Reset(way.width, way.height);
+                    DrawTiles(fast, way.width, way.height);
+                    ASSERT_TRUE(fast.FiguresAt(views.data(), static_cast<int>(views.size()), places.data(),
+                                               static_cast<int>(places.size()), under));
+                    EXPECT_TRUE(test::SamePixels(fast, reference));
+                }
+}
+
+// Figures of many colours: the blocks of 16 look a place's colours up in a
+// palette of 16 slots, and take the colours block by block beyond that. At
+// 16 colours and at 17, with the kept colour black in the last slot and
+// "darker than the tile" among them (black on a black tile), the pixels
+// are those of drawing every shape at every place.
+TEST(RasterCanvasFigures, FiguresOfManyColoursGiveThePixelsOfEveryShape) {
+    const Color black = kBlack;
+    for (const BlockWidth& blocks : kBlockWidths)
+        for (const int colours : {16, 17})
+            for (const Color* under : {static_cast<const Color*>(nullptr), &black}) {
+                const BlocksOf16 wide(blocks.wide);
+                SCOPED_TRACE(std::string(blocks.name) + ", " + std::to_string(colours) + " colours" +
+                             (under != nullptr ? ", black kept" : ""));
+                // strokes across the figure, each of its own colour: the
+                // first darker than the tile, the last black; then a second
+                // figure with the strokes in the other order
+                std::vector<FigureData> figures(2);
+                for (int k = 0; k < colours; ++k) {
+                    const DecorationColour pen =
+                        k == 0 ? kDarker : k == colours - 1 ? Fixed(kBlack) : Fixed(static_cast<Color>(0x00102030 * k));
+                    const int y = 2 * k - colours;
+                    figures[0].Add({{-24, y}, {-3, y + 3}, {24, y - 1}}, false, false, 1.0 + (k % 3), pen, Fixed(kWhite));
+                    figures[1].Add({{y, -20}, {y + 2, 22}}, false, false, 1.0, pen, Fixed(kWhite));
+                }
+                std::vector<Figure> views;
+                for (FigureData& f : figures) views.push_back(f.View());
+                const int w = 1400, h = 900;
+                std::mt19937 rng(static_cast<unsigned>(colours));
+                const auto places = RandomPlaces(rng, w, h, 900, 2);
+                RasterCanvas fast, reference;
+                reference.SetThreads(RasterCanvas::Threads::kOne);
+                for (RasterCanvas* c : {&fast, &reference}) {
+                    c->Reset(w, h);
+                    DrawTiles(*c, w, h);
+                }
+                ASSERT_TRUE(fast.FiguresAt(views.data(), 2, places.data(), static_cast<int>(places.size()), under));
+                DrawOneByOne(reference, figures, places, under);
+                EXPECT_TRUE(test::SamePixels(fast, reference));
+            }
 }
 
 // A figure too large for a stamp is refused as a whole: nothing is drawn,
