@@ -442,9 +442,10 @@ bool DecorationPass::DrawAsFigures(FrameContext& f) {
         places_.push_back(FigurePlace{at, partOf_[k], c.fill});
     }
     // The borders drawn again over the decorations are the sweep's borders
-    // kept where the canvas can keep them: the frame draws from pixels, and
+    // kept where the canvas can keep them: the frame draws from pixels (a
+    // smooth outline too: drawing it again would give the same pixels), and
     // no tile is filled in the border colour.
-    bool keep = nearBorder_ && f.Real == nullptr && f.view.BorderWidth > 0;
+    bool keep = nearBorder_ && f.view.BorderWidth > 0;
     for (std::size_t k = 0; k < copies_.size() && keep; ++k) keep = copies_[k].fill != f.view.BorderColour;
     if (keep && canvas.FiguresAt(figures_.data(), static_cast<int>(figures_.size()), places_.data(),
                                  static_cast<int>(places_.size()), &f.view.BorderColour)) {

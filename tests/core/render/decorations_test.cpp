@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "edit/editing.hpp"
@@ -581,6 +582,54 @@ TEST(Decorations, ManyCopiesAreHandedOverAsFiguresWithinAPixel) {
                 }
                 ++next;
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tilora
+
+namespace tilora {
+namespace {
+
+// A decorated frame of many copies keeps the tiles' borders on top of the
+// decorations where the same frame without decorations shows them, with
+// straight edges and with smooth ones (the border pixels are those the sweep
+// drew, kept under the figures), and shows the decorations elsewhere.
+TEST(Decorations, BordersStayOnTopOfTheFiguresWithStraightAndSmoothEdges) {
+    for (const bool smooth : {false, true}) {
+        for (const int type : {14, 17}) {
+            SCOPED_TRACE(std::string(smooth ? "smooth" : "straight") + " type " + std::to_string(type));
+            const TileDesign plain = Dragged(type);
+            TileDesign st = plain;
+            st.Decorations = SomeDecorations();
+            st.Decorations[1].Points.back() = Point{5, 60};  // a fin across the border
+            Decoration scales;
+            scales.Kind = DecorationKind::Freehand;
+            scales.LineWidth = 0.8;
+            for (int k = 0; k < 100; ++k) scales.Points.push_back(Point{-25.0 + 0.5 * k, 10.0 + 4 * std::sin(0.9 * k)});
+            st.Decorations.push_back(scales);
+            ViewSettings view = test::MakeView(3, 1400, 900);
+            view.SmoothEdges = smooth;
+            view.ShowHandles = view.ShowBaseOutline = false;
+            RasterCanvas decorated, undecorated;
+            decorated.Reset(view.Width, view.Height);
+            undecorated.Reset(view.Width, view.Height);
+            PaintFrame(st, view, decorated);
+            PaintFrame(plain, view, undecorated);
+            const std::uint32_t border = 0xFF000000u | ((view.BorderColour & 0xFFu) << 16) | (view.BorderColour & 0xFF00u) |
+                                         ((view.BorderColour >> 16) & 0xFFu);
+            std::int64_t borders = 0, covered = 0, changed = 0;
+            for (std::int64_t k = 0; k < std::int64_t{view.Width} * view.Height; ++k) {
+                const std::uint32_t was = undecorated.Pixels()[k], is = decorated.Pixels()[k];
+                changed += was != is;
+                if (was != border) continue;
+                ++borders;
+                covered += is != border;
+            }
+            EXPECT_GT(borders, 10000);
+            EXPECT_EQ(covered, 0) << "border pixels covered by decorations";
+            EXPECT_GT(changed, 10000) << "the decorations show";
         }
     }
 }
