@@ -12,6 +12,7 @@
 
 #include "model/plane_geometry.hpp"
 #include "render/frame.hpp"
+#include "render/smooth_edge.hpp"
 
 namespace tilora {
 
@@ -187,10 +188,25 @@ void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewS
     // to pixels (or an anti-aliased edge).
     const double border = std::isfinite(view.BorderWidth) ? std::max(view.BorderWidth, 1.0) : 1.0e9;
     const double nearPixels = widest / 2 + border + 2;
-    const double near = nearPixels / scale;
+    double near = nearPixels / scale;
     const std::span<const Point> tile(outline, static_cast<std::size_t>(std::max(n, 0)));
-    // Smooth edges run between the outline's points, off its straight edges.
-    nearBorder_ = view.SmoothEdges || !(std::isfinite(near) && near > 0) || n < 3;
+    // Smooth edges stray from the straight ones by at most their bulge: a
+    // decoration farther than that beyond the distance above from the
+    // straight outline, and inside it, is as far from the smooth outline
+    // and inside it too (the curve lies within the bulge of its stretch).
+    bool unknownBulge = false;
+    if (view.SmoothEdges) {
+        const int stride = design.SegmentStride;
+        if (stride < 1 || n < 3 || n % stride != 0) {
+            unknownBulge = true;
+        } else {
+            thread_local std::vector<CubicSpan> spans;
+            spans.clear();
+            SmoothOutlineSpans(outline, n / stride, stride, spans);
+            near += SmoothBulge(spans);
+        }
+    }
+    nearBorder_ = unknownBulge || !(std::isfinite(near) && near > 0) || n < 3;
     double farthest = 0, longest = 0;
     for (const FlatDecoration& d : flat_.Items) {
         const Point* pts = flat_.Points.data() + d.First;

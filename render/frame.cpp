@@ -368,21 +368,6 @@ void DrawRealPolygon(FrameContext& f) {
     f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
 }
 
-// How far the smooth outline strays from the straight one, in model units:
-// the largest distance of a span's control point from the stretch between
-// the two outline points the span joins (the curve lies in the hull of its
-// control points). Turned or mirrored, a copy's curve lies within that
-// distance of the box of the copy's points.
-double SmoothBulge(const std::vector<CubicSpan>& spans) {
-    double bulge = 0;
-    for (const CubicSpan& s : spans)
-        for (const Point& c : {s.control1, s.control2}) {
-            const double away = DistanceToSegment(c, s.start, s.end);
-            if (!(away <= bulge)) bulge = std::isnan(away) ? HUGE_VAL : away;
-        }
-    return bulge;
-}
-
 // Smooth edges need whole edges and three outline points that are not on
 // one line; else the frame keeps straight edges. Fills the reference points.
 bool PrepareSmooth(const TileDesign& d, RealFrame& r) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "model/plane_geometry.hpp"
+
 namespace tilora {
 
 namespace {
@@ -173,6 +175,16 @@ void FlattenSmoothSpans(const std::vector<CubicSpan>& spans, double tolerance, i
         out.push_back(span.start);
         for (int j = 1; j < n; ++j) out.push_back(SpanSample(span, j, n));
     }
+}
+
+double SmoothBulge(const std::vector<CubicSpan>& spans) {
+    double bulge = 0;
+    for (const CubicSpan& s : spans)
+        for (const Point& c : {s.control1, s.control2}) {
+            const double away = DistanceToSegment(c, s.start, s.end);
+            if (!(away <= bulge)) bulge = std::isnan(away) ? HUGE_VAL : away;
+        }
+    return bulge;
 }
 
 }  // namespace tilora

@@ -82,4 +82,12 @@ int SpanSamplesWithin(const CubicSpan& span, double tolerance, int maxSamples);
 void FlattenSmoothSpans(const std::vector<CubicSpan>& spans, double tolerance, int maxSamples,
                         std::vector<Point>& out);
 
+// How far the smooth outline strays from the straight one: the largest
+// distance of a span's control point from the stretch between the two
+// outline points the span joins (infinite if one is not a number). The
+// curve, and every polyline through points of it, lies in the hull of its
+// control points, so within that distance of the straight outline; turned
+// or mirrored, a copy's curve lies within it of the box of the copy's points.
+double SmoothBulge(const std::vector<CubicSpan>& spans);
+
 }  // namespace tilora

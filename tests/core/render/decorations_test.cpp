@@ -13,6 +13,7 @@
 
 #include "edit/editing.hpp"
 #include "model/catalogue.hpp"
+#include "model/outline_check.hpp"
 #include "model/type_rules.hpp"
 #include "raster/aa_canvas.hpp"
 #include "raster/antialiased_frame.hpp"
@@ -20,6 +21,9 @@
 #include "render/decorations.hpp"
 #include "model/plane_geometry.hpp"
 #include "render/frame.hpp"
+#include "render/smooth_edge.hpp"
+#include "storage/apply_tile.hpp"
+#include "storage/examples.hpp"
 #include "support/coverage.hpp"
 #include "support/recording_canvas.hpp"
 
@@ -632,6 +636,74 @@ TEST(Decorations, BordersStayOnTopOfTheFiguresWithStraightAndSmoothEdges) {
             EXPECT_GT(changed, 10000) << "the decorations show";
         }
     }
+}
+
+// With smooth edges, decorations copy by copy: an eye on the smooth outline
+// of a bent tile (the examples whose copies do not overlap), where the curve strays
+// farthest from the straight outline, never covers a pixel of the smooth
+// borders (the borders are drawn again wherever an eye may come near the
+// curve), and an eye in the middle of the tile leaves the borders alone.
+TEST(Decorations, SmoothBordersStayOnTopOfEyesOnTheCurve) {
+    int bent = 0;
+    for (int example = 1; example <= kExampleCount; ++example) {
+        SCOPED_TRACE("example " + std::to_string(example));
+        TileDesign plain = InitialDesign(1, 9);
+        ApplyTileData(plain, Example(example));
+        plain.Decorations.clear();
+        if (OutlineCrossesItself(plain)) continue;  // copies that overlap share no borders
+        ViewSettings view = test::MakeView(5);
+        view.SmoothEdges = true;
+        view.ShowHandles = view.ShowBaseOutline = false;
+        RasterCanvas undecorated;
+        undecorated.Reset(view.Width, view.Height);
+        PaintFrame(plain, view, undecorated);
+        const std::uint32_t border = 0xFF000000u | ((view.BorderColour & 0xFFu) << 16) | (view.BorderColour & 0xFF00u) |
+                                     ((view.BorderColour >> 16) & 0xFFu);
+        const int n = OutlinePointCount(plain);
+        std::vector<CubicSpan> spans;
+        SmoothOutlineSpans(plain.Outline.data(), n / plain.SegmentStride, plain.SegmentStride, spans);
+        // the middle of the span that strays farthest, and the middle of the tile
+        Point farthest{}, centre{0, 0};
+        double most = -1;
+        for (const CubicSpan& span : spans) {
+            const Point middle = SpanSample(span, 1, 2);
+            const double away = DistanceToSegment(middle, span.start, span.end);
+            if (away > most) most = away, farthest = middle;
+        }
+        for (int k = 0; k < n; ++k) {
+            centre.x += plain.Outline[static_cast<std::size_t>(k)].x / n;
+            centre.y += plain.Outline[static_cast<std::size_t>(k)].y / n;
+        }
+        if (most < 0.5) continue;
+        ++bent;
+        for (const auto& [where, onTheCurve] : {std::pair{farthest, true}, std::pair{centre, false}}) {
+            Decoration eye;
+            eye.Kind = DecorationKind::Ellipse;
+            eye.Points = {where};
+            eye.RadiusX = eye.RadiusY = 3;
+            eye.Filled = true;
+            eye.FillColour = DecorationColour{false, kWhite};
+            TileDesign st = plain;
+            st.Decorations = {eye};
+            RasterCanvas decorated;
+            decorated.Reset(view.Width, view.Height);
+            PaintFrame(st, view, decorated);
+            std::int64_t covered = 0, changed = 0;
+            for (std::int64_t k = 0; k < std::int64_t{view.Width} * view.Height; ++k) {
+                covered += undecorated.Pixels()[k] == border && decorated.Pixels()[k] != border;
+                changed += undecorated.Pixels()[k] != decorated.Pixels()[k];
+            }
+            EXPECT_EQ(covered, 0) << (onTheCurve ? "eye on the curve" : "eye in the middle");
+            EXPECT_GT(changed, 0);
+            test::RecordingCanvas calls;
+            PaintFrame(st, view, calls);
+            bool again = false;
+            for (const test::RecordedPolygon& p : calls.polygons) again |= !p.decoration && !p.brush;
+            for (const test::RecordedRealShape& p : calls.realShapes) again |= !p.decoration && !p.brush;
+            EXPECT_EQ(again, onTheCurve);
+        }
+    }
+    EXPECT_GE(bent, 3);
 }
 
 }  // namespace
