@@ -12,7 +12,6 @@
 
 #include "model/plane_geometry.hpp"
 #include "render/frame.hpp"
-#include "render/smooth_edge.hpp"
 
 namespace tilora {
 
@@ -146,7 +145,7 @@ void FlattenDecorations(const DecorationList& decorations, double displayScale, 
     }
 }
 
-bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
+bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view, double edgeBulge) {
     copies_.clear();
     linearParts_.clear();
     pixelCount_ = 0;
@@ -156,7 +155,7 @@ bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view) {
     if (!FindReferencePoints(design.Outline.data(), outlineCount_, reference_)) return false;
     FlattenDecorations(design.Decorations, view.DisplayScale, flat_);
     if (flat_.Items.empty()) return false;
-    MeasureAgainstOutline(design, view);
+    MeasureAgainstOutline(design, view, edgeBulge);
     return true;
 }
 
@@ -177,7 +176,7 @@ bool SegmentsWithin(const Point& p, const Point& q, const Point& a, const Point&
 
 }  // namespace
 
-void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view) {
+void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view, double edgeBulge) {
     const Point* outline = design.Outline.data();
     const int n = outlineCount_;
     const double scale = view.DisplayScale;
@@ -188,25 +187,13 @@ void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewS
     // to pixels (or an anti-aliased edge).
     const double border = std::isfinite(view.BorderWidth) ? std::max(view.BorderWidth, 1.0) : 1.0e9;
     const double nearPixels = widest / 2 + border + 2;
-    double near = nearPixels / scale;
-    const std::span<const Point> tile(outline, static_cast<std::size_t>(std::max(n, 0)));
     // Smooth edges stray from the straight ones by at most their bulge: a
     // decoration farther than that beyond the distance above from the
     // straight outline, and inside it, is as far from the smooth outline
     // and inside it too (the curve lies within the bulge of its stretch).
-    bool unknownBulge = false;
-    if (view.SmoothEdges) {
-        const int stride = design.SegmentStride;
-        if (stride < 1 || n < 3 || n % stride != 0) {
-            unknownBulge = true;
-        } else {
-            thread_local std::vector<CubicSpan> spans;
-            spans.clear();
-            SmoothOutlineSpans(outline, n / stride, stride, spans);
-            near += SmoothBulge(spans);
-        }
-    }
-    nearBorder_ = unknownBulge || !(std::isfinite(near) && near > 0) || n < 3;
+    const double near = nearPixels / scale + edgeBulge;
+    const std::span<const Point> tile(outline, static_cast<std::size_t>(std::max(n, 0)));
+    nearBorder_ = !(std::isfinite(near) && near > 0) || n < 3;
     double farthest = 0, longest = 0;
     for (const FlatDecoration& d : flat_.Items) {
         const Point* pts = flat_.Points.data() + d.First;

@@ -116,8 +116,10 @@ void FlattenDecorations(const DecorationList& decorations, double displayScale, 
 class DecorationPass {
 public:
     // Prepares a frame; false when there is nothing to draw (no drawable
-    // decoration, or an outline without reference points).
-    bool Begin(const TileDesign& design, const ViewSettings& view);
+    // decoration, or an outline without reference points). edgeBulge: how
+    // far (in model units) the frame's edges stray from the straight
+    // outline (SmoothBulge of its smooth spans; 0 for straight edges).
+    bool Begin(const TileDesign& design, const ViewSettings& view, double edgeBulge);
 
     // Notes the copy the frame has just drawn (its last projection and, in a
     // frame with real points, the real points drawn) with its fill.
@@ -157,7 +159,7 @@ private:
     // frames of few copies keep the exact mapping.
     static constexpr std::int64_t kFigureWork = 50'000;
     bool bordersKept_ = false;  // DrawAsFigures kept the borders on top
-    void MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view);
+    void MeasureAgainstOutline(const TileDesign& design, const ViewSettings& view, double edgeBulge);
 
     FlatDecorations flat_;
     bool nearBorder_ = true;

@@ -670,22 +670,11 @@ void DrawHandle(FrameContext& f, int k) {
 FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, Canvas& canvas) {
     // With decorations the sweep notes every copy it draws (through a canvas
     // that knows their fills); they are drawn after it.
-    thread_local DecorationPass decorations;
-    const bool decorate = decorations.Begin(design, settings);
-    FillTrackingCanvas fills(canvas);
-    FrameContext f(decorate ? static_cast<Canvas&>(fills) : canvas, design, settings);
-    if (decorate) {
-        f.Decorations = &decorations;
-        f.Fills = &fills;
-    }
-    f.CentreX = OriginX(settings);
-    f.CentreY = OriginY(settings);
-    f.ClassicRanges = settings.OffsetX == 0 && settings.OffsetY == 0;
-    f.RowShift = 0;
     // Real points only when asked for: the classic frame stays on pixels.
     RealFrame real;
     thread_local std::vector<Point> dense, projected;
     thread_local std::vector<CubicSpan> spans;
+    double bulge = 0;  // how far the edges stray from the straight outline, model units
     if (settings.SmoothEdges || canvas.WantsRealPoints()) {
         real.Projected = &projected;
         if (settings.SmoothEdges && PrepareSmooth(design, real)) {
@@ -700,9 +689,22 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
             real.Smooth = true;
             real.Dense = &dense;
             mappedOutlines.Clear();
+            bulge = SmoothBulge(spans);
         }
-        f.Real = &real;
     }
+    thread_local DecorationPass decorations;
+    const bool decorate = decorations.Begin(design, settings, bulge);
+    FillTrackingCanvas fills(canvas);
+    FrameContext f(decorate ? static_cast<Canvas&>(fills) : canvas, design, settings);
+    if (decorate) {
+        f.Decorations = &decorations;
+        f.Fills = &fills;
+    }
+    f.CentreX = OriginX(settings);
+    f.CentreY = OriginY(settings);
+    f.ClassicRanges = settings.OffsetX == 0 && settings.OffsetY == 0;
+    f.RowShift = 0;
+    if (settings.SmoothEdges || canvas.WantsRealPoints()) f.Real = &real;
     canvas.SetBrushColor(kWhite);
     canvas.SetPenColor(settings.BorderColour);
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);
@@ -719,9 +721,9 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
         // stray from them by rounding only, need no more margin than the
         // straight outline.
         if (real.Smooth) {
-            const double bulge = SmoothBulge(spans) * settings.DisplayScale;
-            if (!(bulge < 1.0e6)) f.SkipHidden = false;
-            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulge - 1.0 / 64));
+            const double bulgePixels = bulge * settings.DisplayScale;
+            if (!(bulgePixels < 1.0e6)) f.SkipHidden = false;
+            else f.HiddenMargin += static_cast<std::int32_t>(std::ceil(bulgePixels - 1.0 / 64));
         }
         // A fin may reach beyond the outline: a copy whose decorations reach
         // into the area is drawn, so that they are.
