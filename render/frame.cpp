@@ -227,10 +227,8 @@ int ProjectMappedInDouble(const Point* q, std::size_t k, std::size_t end, const 
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-const bool kProjectsFourWide = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
+// Whether the processor has 32-byte registers (AVX2), asked once.
+const bool kHasAvx2 = projection_detail::HasWide();
 
 // ProjectMappedInDouble two points at a time with 32-byte registers (where
 // the processor has them): the same operations on the same numbers. Returns
@@ -299,7 +297,7 @@ int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, Int
     int unsureCount = 0;
     std::size_t k = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (kProjectsFourWide) k = ProjectMappedFourWide(m.rounded.data(), size, at, pixels, real, unsure, unsureCount);
+    if (kHasAvx2) k = ProjectMappedFourWide(m.rounded.data(), size, at, pixels, real, unsure, unsureCount);
 #endif
     unsureCount = ProjectMappedInDouble(m.rounded.data(), k, size, at, pixels, real, unsure, unsureCount);
     const Extended s = at.s, ox = at.ox, oy = at.oy;
@@ -378,11 +376,6 @@ bool PrepareSmooth(const TileDesign& d, RealFrame& r) {
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-const bool kHasAvx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-
 // PolygonWork's walk over the points from point 1 on, four at a time with
 // 32-byte registers (where the processor has them): folds them into the
 // box and adds their clamped rises and falls to crossings; returns the
