@@ -83,7 +83,7 @@ BENCHMARK(BM_Frame)->Apply(FrameArgs)->Unit(benchmark::kMillisecond)->UseRealTim
 // one thread each, for a few types
 BENCHMARK(BM_Frame)
     ->ArgNames({"type", "w", "h", "canvas", "parallel"})
-    ->ArgsProduct({{1, 17, 25}, {kLargeWidth}, {kLargeHeight}, {0, 1, 2}, {0}})
+    ->ArgsProduct({{1, 14, 17, 25}, {kLargeWidth}, {kLargeHeight}, {0, 1, 2}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

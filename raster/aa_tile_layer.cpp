@@ -23,7 +23,9 @@ void TileLayerScanner::SetWindow(int width, int rowLo, int rowHi) {
     const std::size_t cells = rows * static_cast<std::size_t>(width_ + 2);
     if (acc_.size() < cells) acc_.resize(cells, Cell{});
     const std::size_t wordCount = rows * static_cast<std::size_t>(words_);
-    if (bits_.size() < wordCount) bits_.resize(wordCount, 0);
+    // one word more: a row's marks may reach into the word after its last
+    // (the next row's first, or this one after the last row) with nothing
+    if (bits_.size() < wordCount + 1) bits_.resize(wordCount + 1, 0);
 }
 
 void TileLayerScanner::AddPolygon(const Point* points, int count, std::uint32_t colour, bool clockwise) {
@@ -59,6 +61,62 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
     partial(r0);
     if (r1 - r0 < 2) return;
     double xa = xt + (static_cast<double>(r0 + 1) - yt) * dxdy;
+    const double slope = std::fabs(dxdy);
+    if (slope <= 1.0 && std::min(xt, xe) >= 0.0 && std::max(xt, xe) < width_) {
+        // A steep edge within the columns (most edges of a tiling): each
+        // whole row's piece lies in one column or two and has height 1, so
+        // the parts of the row in the two columns come from the edge's slope
+        // alone (no division per row).
+        const std::size_t rows = static_cast<std::size_t>(rowHi_ - rowLo_);
+#if defined(__SSE2__)
+        const __m128 weight = _mm_mul_ps(_mm_load_ps(weight_.v), _mm_set1_ps(static_cast<float>(sign)));
+        const auto add = [&](Cell* a, double share) {
+            _mm_store_ps(a->v, _mm_add_ps(_mm_load_ps(a->v), _mm_mul_ps(weight, _mm_set1_ps(static_cast<float>(share)))));
+        };
+#else
+        float weight[4];
+        for (int k = 0; k < 4; ++k) weight[k] = weight_.v[k] * static_cast<float>(sign);
+        const auto add = [&](Cell* a, double share) {
+            for (int k = 0; k < 4; ++k) a->v[k] += weight[k] * static_cast<float>(share);
+        };
+#endif
+        const double perX = slope > 0.0 ? 1.0 / slope : 0.0;
+        for (int r = r0 + 1; r < r1 - 1; ++r) {
+            const double xb = xt + (static_cast<double>(r) + 1.0 - yt) * dxdy;
+            const double xl = std::min(xa, xb), xr = std::max(xa, xb);
+            xa = xb;
+            const std::size_t row = static_cast<std::size_t>(r - rowLo_);
+            // 0 <= xl <= xr < width: truncation is floor, the last column
+            // reached ceil(xr) - 1, and that is c0 or c0 + 1
+            const int c0 = static_cast<int>(xl);
+            const int t = static_cast<int>(xr);
+            const int c1 = std::max(c0, static_cast<double>(t) == xr ? t - 1 : t);
+            Cell* a = acc_.data() + row + static_cast<std::size_t>(c0) * rows;
+            // the columns c0 to c1 + 1, in one word or across two
+            {
+                const std::uint64_t marks = c1 > c0 ? 7u : 3u;
+                const int at = c0 & 63;
+                std::uint64_t* word = bits_.data() + row * static_cast<std::size_t>(words_) + (c0 >> 6);
+                word[0] |= marks << at;
+                word[1] |= (marks >> 1) >> (63 - at);
+            }
+            if (c0 == c1) {
+                const double frac = 0.5 * (xl + xr) - c0;
+                add(a, 1.0 - frac);
+                add(a + rows, frac);
+                continue;
+            }
+            // the first column from xl to its right side, the second from
+            // its left side to xr
+            const double q = c0 + 1.0, first = perX * (q - xl), second = 1.0 - first;
+            const double frac0 = 0.5 * (xl + q) - c0, frac1 = 0.5 * (xr - q);
+            add(a, first * (1.0 - frac0));
+            add(a + rows, first * frac0 + second * (1.0 - frac1));
+            add(a + 2 * rows, second * frac1);
+        }
+        partial(r1 - 1);
+        return;
+    }
     for (int r = r0 + 1; r < r1 - 1; ++r) {
         const double xb = xt + (static_cast<double>(r) + 1.0 - yt) * dxdy;
         AddRowPiece(r, xa, xb, sign);
