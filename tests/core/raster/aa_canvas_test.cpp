@@ -13,6 +13,7 @@
 
 #include "raster/aa_canvas.hpp"
 #include "raster/aa_coverage.hpp"
+#include "raster/aa_tile_layer.hpp"
 
 namespace tilora {
 namespace {
@@ -271,6 +272,72 @@ TEST(AaCanvas, TilesSummedInOneSweepMatchTilesPaintedOneByOne) {
                 const Color a = summed.PixelAt(x, y), b = oneByOne.PixelAt(x, y);
                 for (const int d : {R(a) - R(b), G(a) - G(b), B(a) - B(b)}) ASSERT_TRUE(d >= -1 && d <= 3) << "pixel " << x << "," << y << ": " << d;
             }
+    }
+}
+
+// The tile layer against the exact coverage of one polygon at a time, for
+// the edges it takes a shorter way for (steep edges inside the columns:
+// upright, at a slope of exactly 1, ending on pixel lines, running along
+// or across column lines and the 64th, touching the first and last
+// columns) and for
+// those it does not (flat, beyond either side): a black polygon's pixel is
+// white less 255 x its coverage, to within rounding, in windows of rows
+// that start inside the polygon as well.
+TEST(TileLayerScanner, PolygonsGiveTheirExactCoverage) {
+    constexpr int w = 80, h = 20;
+    const std::vector<std::vector<Point>> polygons = {
+        {{3, 1}, {3, 18}, {7, 18}, {7, 1}},                       // upright on column lines
+        {{3.5, 1.25}, {3.5, 18.75}, {7.25, 18.75}, {7.25, 1.25}},  // upright inside columns
+        {{2, 1}, {19, 18}, {22, 18}, {5, 1}},                     // slope 1 through pixel corners
+        {{2.3, 0.6}, {19.3, 17.6}, {21.9, 17.6}, {4.9, 0.6}},     // slope 1 off the corners
+        {{0, 0}, {0, 20}, {3.7, 12.2}},                           // on the first column line
+        {{79.99, 0.5}, {76.1, 19.5}, {79.999, 19.2}},             // against the last column
+        {{63.5, 1}, {64.5, 18.5}, {66, 18}, {65.2, 1.5}},         // across columns 63 and 64
+        {{10.5, -3}, {11.2, 25}, {14.9, 24}, {13.1, -2.5}},       // beyond the top and bottom
+        {{-4, 2.2}, {90, 3.7}, {12, 16.4}},                       // flat, beyond both sides
+        {{5.01, 2}, {5.99, 17}, {6.5, 9.5}},                      // steep within one column
+        {{8, 3}, {9.5, 3.25}, {8.2, 16.9}, {7.75, 10.5}},         // steep, both ways round
+    };
+    for (std::size_t i = 0; i < polygons.size(); ++i) {
+        const std::vector<Point>& p = polygons[i];
+        for (const bool reversed : {false, true}) {
+            std::vector<Point> q = p;
+            if (reversed) std::reverse(q.begin(), q.end());
+            double area2 = 0;
+            for (std::size_t k = 0; k < q.size(); ++k) {
+                const Point& a = q[k];
+                const Point& b = q[(k + 1) % q.size()];
+                area2 += a.x * b.y - b.x * a.y;
+            }
+            std::vector<double> cover(static_cast<std::size_t>(w) * h, 0.0);
+            struct Adder {
+                std::vector<double>* cover;
+                void Span(int y, int x0, int x1) {
+                    for (int x = x0; x < x1; ++x) (*cover)[static_cast<std::size_t>(y) * w + x] = 1.0;
+                }
+                void Cell(int y, int x, double c) { (*cover)[static_cast<std::size_t>(y) * w + x] = c; }
+            } adder{&cover};
+            raster::CoverageScanner exact;
+            exact.SetWindow(w, 0, h);
+            exact.AddPolygon(q.data(), static_cast<int>(q.size()));
+            exact.Sweep(raster::FillRule::NonZero, adder);
+            for (const auto& [lo, hi] : {std::pair{0, h}, std::pair{7, 13}, std::pair{5, 6}}) {
+                SCOPED_TRACE("polygon " + std::to_string(i) + (reversed ? " reversed" : "") + ", rows " + std::to_string(lo) +
+                             " to " + std::to_string(hi));
+                raster::TileLayerScanner layer;
+                layer.SetWindow(w, lo, hi);
+                layer.AddPolygon(q.data(), static_cast<int>(q.size()), 0xFF000000u, area2 < 0);
+                std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * (hi - lo), 0);
+                layer.Sweep(out.data(), w);
+                for (int y = lo; y < hi; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        const double want = 255.0 * (1.0 - cover[static_cast<std::size_t>(y) * w + x]);
+                        const std::uint32_t px = out[static_cast<std::size_t>(y - lo) * w + x];
+                        for (const int shift : {0, 8, 16})
+                            ASSERT_NEAR(static_cast<double>((px >> shift) & 0xFFu), want, 0.5 + 1e-3) << "pixel " << x << "," << y;
+                    }
+            }
+        }
     }
 }
 
