@@ -58,15 +58,23 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
         AddRowPiece(r, xa, xb, sign * (yb - ya));
     };
     if (r0 >= r1) return;
-    partial(r0);
-    if (r1 - r0 < 2) return;
-    double xa = xt + (static_cast<double>(r0 + 1) - yt) * dxdy;
     const double slope = std::fabs(dxdy);
     if (slope <= 1.0 && std::min(xt, xe) >= 0.0 && std::max(xt, xe) < width_) {
         // A steep edge within the columns (most edges of a tiling): each
         // whole row's piece lies in one column or two and has height 1, so
         // the parts of the row in the two columns come from the edge's slope
-        // alone (no division per row).
+        // alone (no division per row). The rows cut by the edge's ends go
+        // the general way. Which way a row goes depends on the edge alone,
+        // not on the window, so that every window gives a row the same shares.
+        const double top = std::floor(yt), bottom = std::floor(ye);
+        const double lo = static_cast<double>(rowLo_), hi = static_cast<double>(rowHi_);
+        if (top < yt && top >= lo && top < hi) partial(static_cast<int>(top));
+        if (bottom < ye && bottom > top && bottom >= lo && bottom < hi) partial(static_cast<int>(bottom));
+        // the whole rows [ceil(yt), floor(ye)) within the window
+        const int wholeLo = static_cast<int>(std::clamp(top < yt ? top + 1.0 : top, lo, hi));
+        const int wholeHi = static_cast<int>(std::clamp(bottom, lo, hi));
+        if (wholeLo >= wholeHi) return;
+        double xa = xt + (static_cast<double>(wholeLo) - yt) * dxdy;
         const std::size_t rows = static_cast<std::size_t>(rowHi_ - rowLo_);
 #if defined(__SSE2__)
         const __m128 weight = _mm_mul_ps(_mm_load_ps(weight_.v), _mm_set1_ps(static_cast<float>(sign)));
@@ -81,7 +89,7 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
         };
 #endif
         const double perX = slope > 0.0 ? 1.0 / slope : 0.0;
-        for (int r = r0 + 1; r < r1 - 1; ++r) {
+        for (int r = wholeLo; r < wholeHi; ++r) {
             const double xb = xt + (static_cast<double>(r) + 1.0 - yt) * dxdy;
             const double xl = std::min(xa, xb), xr = std::max(xa, xb);
             xa = xb;
@@ -114,9 +122,11 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
             add(a + rows, first * frac0 + second * (1.0 - frac1));
             add(a + 2 * rows, second * frac1);
         }
-        partial(r1 - 1);
         return;
     }
+    partial(r0);
+    if (r1 - r0 < 2) return;
+    double xa = xt + (static_cast<double>(r0 + 1) - yt) * dxdy;
     for (int r = r0 + 1; r < r1 - 1; ++r) {
         const double xb = xt + (static_cast<double>(r) + 1.0 - yt) * dxdy;
         AddRowPiece(r, xa, xb, sign);
