@@ -281,8 +281,8 @@ TEST(AaCanvas, TilesSummedInOneSweepMatchTilesPaintedOneByOne) {
 // or across column lines and the 64th, touching the first and last
 // columns) and for
 // those it does not (flat, beyond either side): a black polygon's pixel is
-// white less 255 x its coverage, to within rounding, in windows of rows
-// that start inside the polygon as well.
+// white less 255 x its coverage, to within rounding, and the same in
+// windows of rows that start inside the polygon.
 TEST(TileLayerScanner, PolygonsGiveTheirExactCoverage) {
     constexpr int w = 80, h = 20;
     const std::vector<std::vector<Point>> polygons = {
@@ -321,6 +321,7 @@ TEST(TileLayerScanner, PolygonsGiveTheirExactCoverage) {
             exact.SetWindow(w, 0, h);
             exact.AddPolygon(q.data(), static_cast<int>(q.size()));
             exact.Sweep(raster::FillRule::NonZero, adder);
+            std::vector<std::uint32_t> page;  // the window of all rows
             for (const auto& [lo, hi] : {std::pair{0, h}, std::pair{7, 13}, std::pair{5, 6}}) {
                 SCOPED_TRACE("polygon " + std::to_string(i) + (reversed ? " reversed" : "") + ", rows " + std::to_string(lo) +
                              " to " + std::to_string(hi));
@@ -329,12 +330,15 @@ TEST(TileLayerScanner, PolygonsGiveTheirExactCoverage) {
                 layer.AddPolygon(q.data(), static_cast<int>(q.size()), 0xFF000000u, area2 < 0);
                 std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * (hi - lo), 0);
                 layer.Sweep(out.data(), w);
+                if (lo == 0) page = out;
                 for (int y = lo; y < hi; ++y)
                     for (int x = 0; x < w; ++x) {
                         const double want = 255.0 * (1.0 - cover[static_cast<std::size_t>(y) * w + x]);
                         const std::uint32_t px = out[static_cast<std::size_t>(y - lo) * w + x];
                         for (const int shift : {0, 8, 16})
                             ASSERT_NEAR(static_cast<double>((px >> shift) & 0xFFu), want, 0.5 + 1e-3) << "pixel " << x << "," << y;
+                        // and a few rows give those rows of all of them
+                        ASSERT_EQ(px, page[static_cast<std::size_t>(y) * w + x]) << "pixel " << x << "," << y;
                     }
             }
         }
