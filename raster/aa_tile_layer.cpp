@@ -89,22 +89,25 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
         };
 #endif
         const double perX = slope > 0.0 ? 1.0 / slope : 0.0;
-        for (int r = wholeLo; r < wholeHi; ++r) {
+        // the row's cells (of column 0) and its words of marks
+        Cell* rowCells = acc_.data() + static_cast<std::size_t>(wholeLo - rowLo_);
+        std::uint64_t* rowWords = bits_.data() + static_cast<std::size_t>(wholeLo - rowLo_) * static_cast<std::size_t>(words_);
+        const std::size_t wordsPerRow = static_cast<std::size_t>(words_);
+        for (int r = wholeLo; r < wholeHi; ++r, ++rowCells, rowWords += wordsPerRow) {
             const double xb = xt + (static_cast<double>(r) + 1.0 - yt) * dxdy;
             const double xl = std::min(xa, xb), xr = std::max(xa, xb);
             xa = xb;
-            const std::size_t row = static_cast<std::size_t>(r - rowLo_);
             // 0 <= xl <= xr < width: truncation is floor, the last column
             // reached ceil(xr) - 1, and that is c0 or c0 + 1
             const int c0 = static_cast<int>(xl);
             const int t = static_cast<int>(xr);
             const int c1 = std::max(c0, static_cast<double>(t) == xr ? t - 1 : t);
-            Cell* a = acc_.data() + row + static_cast<std::size_t>(c0) * rows;
+            Cell* a = rowCells + static_cast<std::size_t>(c0) * rows;
             // the columns c0 to c1 + 1, in one word or across two
             {
                 const std::uint64_t marks = c1 > c0 ? 7u : 3u;
                 const int at = c0 & 63;
-                std::uint64_t* word = bits_.data() + row * static_cast<std::size_t>(words_) + (c0 >> 6);
+                std::uint64_t* word = rowWords + (c0 >> 6);
                 word[0] |= marks << at;
                 word[1] |= (marks >> 1) >> (63 - at);
             }
@@ -242,7 +245,7 @@ inline std::uint32_t PixelOf(const float* sum) {
 }
 #endif
 
-void Fill(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
+[[gnu::always_inline]] inline void Fill(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
     const std::uint32_t eight[8] = {value, value, value, value, value, value, value, value};
     for (; end - p >= 8; p += 8) std::memcpy(p, eight, sizeof eight);
     for (; p < end; ++p) *p = value;
