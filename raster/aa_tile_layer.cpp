@@ -245,10 +245,21 @@ inline std::uint32_t PixelOf(const float* sum) {
 }
 #endif
 
+// The runs between two edges are often short: the last group of eight (or
+// four) is written ending at `end`, overlapping the one before, instead of
+// pixel by pixel.
 [[gnu::always_inline]] inline void Fill(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
     const std::uint32_t eight[8] = {value, value, value, value, value, value, value, value};
-    for (; end - p >= 8; p += 8) std::memcpy(p, eight, sizeof eight);
-    for (; p < end; ++p) *p = value;
+    const std::ptrdiff_t n = end - p;
+    if (n >= 8) {
+        for (; end - p > 8; p += 8) std::memcpy(p, eight, sizeof eight);
+        std::memcpy(end - 8, eight, sizeof eight);
+    } else if (n >= 4) {
+        std::memcpy(p, eight, 4 * sizeof value);
+        std::memcpy(end - 4, eight, 4 * sizeof value);
+    } else {
+        for (; p < end; ++p) *p = value;
+    }
 }
 
 }  // namespace
