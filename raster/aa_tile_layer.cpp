@@ -68,8 +68,10 @@ void TileLayerScanner::AddEdgeInRows(double x0, double y0, double x1, double y1)
         // not on the window, so that every window gives a row the same shares.
         const double top = std::floor(yt), bottom = std::floor(ye);
         const double lo = static_cast<double>(rowLo_), hi = static_cast<double>(rowHi_);
-        if (top < yt && top >= lo && top < hi) partial(static_cast<int>(top));
-        if (bottom < ye && bottom > top && bottom >= lo && bottom < hi) partial(static_cast<int>(bottom));
+        // (the row cut at the top and at the bottom once)
+        const bool cutAtTop = top < yt;
+        if (cutAtTop && top >= lo && top < hi) partial(static_cast<int>(top));
+        if (bottom < ye && !(cutAtTop && bottom == top) && bottom >= lo && bottom < hi) partial(static_cast<int>(bottom));
         // the whole rows [ceil(yt), floor(ye)) within the window
         const int wholeLo = static_cast<int>(std::clamp(top < yt ? top + 1.0 : top, lo, hi));
         const int wholeHi = static_cast<int>(std::clamp(bottom, lo, hi));

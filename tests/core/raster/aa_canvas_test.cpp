@@ -297,6 +297,9 @@ TEST(TileLayerScanner, PolygonsGiveTheirExactCoverage) {
         {{-4, 2.2}, {90, 3.7}, {12, 16.4}},                       // flat, beyond both sides
         {{5.01, 2}, {5.99, 17}, {6.5, 9.5}},                      // steep within one column
         {{8, 3}, {9.5, 3.25}, {8.2, 16.9}, {7.75, 10.5}},         // steep, both ways round
+        {{30, 2}, {30.2, 2.5}, {33.6, 2.5}, {33.1, 2}},           // from a row line to inside its row
+        {{40.3, 4.5}, {40.1, 6}, {44, 6}, {43.5, 4.5}},           // from inside a row to a row line
+        {{50.2, 7.25}, {50.5, 7.75}, {55, 7.5}},                  // within one row
     };
     for (std::size_t i = 0; i < polygons.size(); ++i) {
         const std::vector<Point>& p = polygons[i];
