@@ -1,0 +1,223 @@
+#include "raster/aa_thin_pen.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TILORA_THIN_PEN_WIDE 1
+#endif
+
+namespace tilora::raster {
+
+namespace {
+
+#if defined(TILORA_THIN_PEN_WIDE)
+const bool kHasWide = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#else
+constexpr bool kHasWide = false;
+#endif
+bool useWide = kHasWide;
+
+#if defined(__SSE2__)
+// Four pixels at a time.
+template <bool Open>
+void ShadeNarrow(const ThinSegment& s, const ThinRun* runs, std::size_t count, float* pen) {
+    const __m128 spread = _mm_set1_ps(s.spread), negSpread = _mm_set1_ps(-s.spread), invTop = _mm_set1_ps(s.invTop);
+    const __m128 rampEnd = _mm_set1_ps(s.rampEnd), invArea = _mm_set1_ps(s.invArea), zero = _mm_setzero_ps(),
+                 halfOne = _mm_set1_ps(0.5f);
+    const auto below = [&](__m128 v) {
+        const __m128 w = _mm_min_ps(_mm_max_ps(v, negSpread), spread);
+        const __m128 lo = _mm_max_ps(_mm_sub_ps(rampEnd, w), zero), hi = _mm_max_ps(_mm_add_ps(w, rampEnd), zero);
+        return _mm_add_ps(_mm_add_ps(halfOne, _mm_mul_ps(w, invTop)),
+                          _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(lo, lo), _mm_mul_ps(hi, hi)), invArea));
+    };
+    const __m128 half = _mm_set1_ps(s.half), negHalf = _mm_set1_ps(-s.half), len = _mm_set1_ps(s.len);
+    const __m128 capStart = _mm_set1_ps(s.capStart), capEnd = _mm_set1_ps(s.capEnd);
+    const __m128 lowT = _mm_set1_ps(s.lowT), highT = _mm_set1_ps(s.highT);
+    const __m128 buttStart = _mm_set1_ps(s.buttStart), buttEnd = _mm_set1_ps(s.buttEnd);
+    const __m128 ux = _mm_set1_ps(s.ux), uy = _mm_set1_ps(s.uy);
+    const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f), step = _mm_set1_ps(4.0f);
+    for (std::size_t r = 0; r < count; ++r) {
+        const ThinRun& run = runs[r];
+        const __m128 t0 = _mm_set1_ps(run.t0), q0 = _mm_set1_ps(run.q0), n = _mm_set1_ps(static_cast<float>(run.count));
+        float* cell = pen + run.at;
+        __m128 k = lanes;
+        for (int m = 0; m < run.count; m += 4, cell += 4, k = _mm_add_ps(k, step)) {
+            const __m128 t = _mm_add_ps(t0, _mm_mul_ps(ux, k)), q = _mm_sub_ps(q0, _mm_mul_ps(uy, k));
+            // Beyond a round end the distance is to the end point.
+            const __m128 o = _mm_add_ps(_mm_mul_ps(capStart, _mm_max_ps(_mm_sub_ps(zero, t), zero)),
+                                        _mm_mul_ps(capEnd, _mm_max_ps(_mm_sub_ps(t, len), zero)));
+            const __m128 d = _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(q, q), _mm_mul_ps(o, o)));
+            __m128 c = _mm_sub_ps(below(_mm_sub_ps(half, d)), below(_mm_sub_ps(negHalf, d)));
+            if constexpr (Open)
+                c = _mm_mul_ps(c, _mm_mul_ps(below(_mm_add_ps(t, buttStart)), below(_mm_add_ps(_mm_sub_ps(len, t), buttEnd))));
+            // within [lowT, highT] and the run, else 0
+            const __m128 keep = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(t, lowT), _mm_cmple_ps(t, highT)), _mm_cmplt_ps(k, n));
+            _mm_storeu_ps(cell, _mm_max_ps(_mm_loadu_ps(cell), _mm_and_ps(_mm_max_ps(c, zero), keep)));
+        }
+    }
+}
+#else
+template <bool Open>
+void ShadeNarrow(const ThinSegment& s, const ThinRun* runs, std::size_t count, float* pen) {
+    const auto below = [&](float v) {
+        const float w = std::min(std::max(v, -s.spread), s.spread);
+        const float lo = std::max(s.rampEnd - w, 0.0f), hi = std::max(w + s.rampEnd, 0.0f);
+        return (0.5f + w * s.invTop) + (lo * lo - hi * hi) * s.invArea;
+    };
+    for (std::size_t r = 0; r < count; ++r) {
+        const ThinRun& run = runs[r];
+        for (int m = 0; m < run.count; ++m) {
+            const float k = static_cast<float>(m);
+            const float t = run.t0 + s.ux * k, q = run.q0 - s.uy * k;
+            const float o = s.capStart * std::max(0.0f - t, 0.0f) + s.capEnd * std::max(t - s.len, 0.0f);
+            const float d = std::sqrt(q * q + o * o);
+            float c = below(s.half - d) - below(-s.half - d);
+            if constexpr (Open) c = c * (below(t + s.buttStart) * below((s.len - t) + s.buttEnd));
+            const float share = t >= s.lowT && t <= s.highT ? std::max(c, 0.0f) : 0.0f;
+            float& cell = pen[run.at + m];
+            cell = std::max(cell, share);
+        }
+    }
+}
+#endif
+
+#if defined(TILORA_THIN_PEN_WIDE)
+// Eight pixels at a time: the same operations lane by lane (no fused
+// multiply-add: built for AVX2 only).
+template <bool Open>
+__attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinRun* runs, std::size_t count, float* pen) {
+    const __m256 spread = _mm256_set1_ps(s.spread), negSpread = _mm256_set1_ps(-s.spread),
+                 invTop = _mm256_set1_ps(s.invTop);
+    const __m256 rampEnd = _mm256_set1_ps(s.rampEnd), invArea = _mm256_set1_ps(s.invArea),
+                 zero = _mm256_setzero_ps(), halfOne = _mm256_set1_ps(0.5f);
+    const auto below = [&](__m256 v) __attribute__((target("avx2"))) {
+        const __m256 w = _mm256_min_ps(_mm256_max_ps(v, negSpread), spread);
+        const __m256 lo = _mm256_max_ps(_mm256_sub_ps(rampEnd, w), zero),
+                     hi = _mm256_max_ps(_mm256_add_ps(w, rampEnd), zero);
+        return _mm256_add_ps(_mm256_add_ps(halfOne, _mm256_mul_ps(w, invTop)),
+                             _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(lo, lo), _mm256_mul_ps(hi, hi)), invArea));
+    };
+    const __m256 half = _mm256_set1_ps(s.half), negHalf = _mm256_set1_ps(-s.half), len = _mm256_set1_ps(s.len);
+    const __m256 capStart = _mm256_set1_ps(s.capStart), capEnd = _mm256_set1_ps(s.capEnd);
+    const __m256 lowT = _mm256_set1_ps(s.lowT), highT = _mm256_set1_ps(s.highT);
+    const __m256 buttStart = _mm256_set1_ps(s.buttStart), buttEnd = _mm256_set1_ps(s.buttEnd);
+    const __m256 ux = _mm256_set1_ps(s.ux), uy = _mm256_set1_ps(s.uy);
+    const __m256 lanes = _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f), step = _mm256_set1_ps(8.0f);
+    for (std::size_t r = 0; r < count; ++r) {
+        const ThinRun& run = runs[r];
+        const __m256 t0 = _mm256_set1_ps(run.t0), q0 = _mm256_set1_ps(run.q0),
+                     n = _mm256_set1_ps(static_cast<float>(run.count));
+        float* cell = pen + run.at;
+        __m256 k = lanes;
+        for (int m = 0; m < run.count; m += 8, cell += 8, k = _mm256_add_ps(k, step)) {
+            const __m256 t = _mm256_add_ps(t0, _mm256_mul_ps(ux, k)), q = _mm256_sub_ps(q0, _mm256_mul_ps(uy, k));
+            const __m256 o = _mm256_add_ps(_mm256_mul_ps(capStart, _mm256_max_ps(_mm256_sub_ps(zero, t), zero)),
+                                           _mm256_mul_ps(capEnd, _mm256_max_ps(_mm256_sub_ps(t, len), zero)));
+            const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(q, q), _mm256_mul_ps(o, o)));
+            __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
+            if constexpr (Open)
+                c = _mm256_mul_ps(c, _mm256_mul_ps(below(_mm256_add_ps(t, buttStart)),
+                                                   below(_mm256_add_ps(_mm256_sub_ps(len, t), buttEnd))));
+            const __m256 keep = _mm256_and_ps(
+                _mm256_and_ps(_mm256_cmp_ps(t, lowT, _CMP_GE_OQ), _mm256_cmp_ps(t, highT, _CMP_LE_OQ)),
+                _mm256_cmp_ps(k, n, _CMP_LT_OQ));
+            _mm256_storeu_ps(cell, _mm256_max_ps(_mm256_loadu_ps(cell), _mm256_and_ps(_mm256_max_ps(c, zero), keep)));
+        }
+    }
+}
+#endif
+
+// under blended towards over by a / 65536 (0 < a <= 65536), each channel
+// rounded to nearest.
+std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
+    const auto mix = [a](std::uint32_t u32, std::uint32_t o32) {
+        const int u = static_cast<int>(u32 & 0xFFu), o = static_cast<int>(o32 & 0xFFu);
+        return static_cast<std::uint32_t>(u + (((o - u) * a + 32768) >> 16));
+    };
+    return 0xFF000000u | (mix(under >> 16, over >> 16) << 16) | (mix(under >> 8, over >> 8) << 8) | mix(under, over);
+}
+
+}  // namespace
+
+bool WideThinPensAvailable() { return kHasWide; }
+void UseWideThinPens(bool on) { useWide = on && kHasWide; }
+
+void ShadeThinRuns(const ThinSegment& s, bool open, const ThinRun* runs, std::size_t count, float* pen) {
+#if defined(TILORA_THIN_PEN_WIDE)
+    if (useWide) {
+        if (open)
+            ShadeWide<true>(s, runs, count, pen);
+        else
+            ShadeWide<false>(s, runs, count, pen);
+        return;
+    }
+#endif
+    if (open)
+        ShadeNarrow<true>(s, runs, count, pen);
+    else
+        ShadeNarrow<false>(s, runs, count, pen);
+}
+
+void MixThinRuns(const ThinRun* runs, std::size_t count, float* cells, std::size_t stride, std::uint32_t* pixels,
+                 std::size_t width, int column0, int cols, std::uint32_t colour, bool shared) {
+#if defined(__SSE2__)
+    if (cols >= 4) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i pen = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(colour)), zero);
+        const __m128i full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+        for (std::size_t r = 0; r < count; ++r) {
+            const ThinRun& run = runs[r];
+            float* rowCells = cells + static_cast<std::size_t>(run.row) * stride;
+            std::uint32_t* rowPixels = pixels + static_cast<std::size_t>(run.row) * width;
+            const int from = run.column - column0, to = from + run.count;
+            // Four pixels at a time (the last four of the pen's columns
+            // where the run ends near them).
+            for (int i = from; i < to; i += 4) {
+                const int b = std::min(i, cols - 4);
+                float* cell = rowCells + b;
+                __m128 c = _mm_loadu_ps(cell);
+                _mm_storeu_ps(cell, _mm_setzero_ps());
+                if (shared) c = _mm_mul_ps(c, _mm_sub_ps(_mm_set1_ps(2.0f), c));
+                const __m128i a32 =
+                    _mm_cvtps_epi32(_mm_min_ps(_mm_mul_ps(c, _mm_set1_ps(256.0f)), _mm_set1_ps(256.0f)));
+                const __m128i a16 = _mm_packs_epi32(a32, a32);
+                const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
+                const __m128i aLo = _mm_unpacklo_epi32(pairs, pairs), aHi = _mm_unpackhi_epi32(pairs, pairs);
+                std::uint32_t* px = rowPixels + b;
+                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
+                const auto mix = [&](__m128i u, __m128i a) {
+                    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(u, _mm_sub_epi16(full, a)), _mm_mullo_epi16(pen, a));
+                    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
+                };
+                const __m128i lo = mix(_mm_unpacklo_epi8(under, zero), aLo), hi = mix(_mm_unpackhi_epi8(under, zero), aHi);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
+            }
+        }
+        return;
+    }
+#endif
+    for (std::size_t r = 0; r < count; ++r) {
+        const ThinRun& run = runs[r];
+        float* rowCells = cells + static_cast<std::size_t>(run.row) * stride;
+        std::uint32_t* rowPixels = pixels + static_cast<std::size_t>(run.row) * width;
+        const int from = run.column - column0, to = from + run.count;
+        for (int i = from; i < to; ++i) {
+            const float c = rowCells[i];
+            if (!(c > 0.0f)) continue;
+            rowCells[i] = 0.0f;
+            const float f = shared ? c * (2.0f - c) : c;
+            const int a = static_cast<int>(f * 65536.0f + 0.5f);
+            if (a > 0) rowPixels[i] = a >= 65536 ? colour : BlendPixel(rowPixels[i], colour, a);
+        }
+    }
+}
+
+}  // namespace tilora::raster
