@@ -425,32 +425,9 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         // the segment from a and q across it, then all of them together.
         if (j0 > j1) continue;
         const std::size_t firstRun = runs.size();
-        for (int j = j0; j <= j1; ++j) {
-            const double yc = j + 0.5;
-            // The columns within reach: those of the part of the segment
-            // within reach of the row's line, widened by the reach.
-            double lo, hi;
-            if (ey == sy) {
-                lo = std::min(sx, ex);
-                hi = std::max(sx, ex);
-            } else {
-                const double ya = std::clamp(yc - reach, yLo, yHi), yb = std::clamp(yc + reach, yLo, yHi);
-                const double xa = sx + (ya - sy) * xPerY, xb = sx + (yb - sy) * xPerY;
-                lo = std::min(xa, xb);
-                hi = std::max(xa, xb);
-            }
-            // Centres strictly between lo - reach and hi + reach: from
-            // floor(v0) + 1 to ceil(v1) - 1 (or one more), within the item's
-            // columns (not negative, so truncation is floor).
-            const double v0 = lo - reach - 0.5, v1 = hi + reach - 0.5;
-            if (!(v1 >= colLo && v0 < colHi)) continue;
-            const int i0 = v0 >= colLo ? static_cast<int>(v0) + 1 : static_cast<int>(colLo);
-            const int i1 = v1 < colHi ? static_cast<int>(v1) : static_cast<int>(colHi);
-            const double e = yc - a.y, px = i0 + 0.5 - a.x;
-            const int at = (j - y0) * stride + (i0 - penLo);
-            const float t0 = static_cast<float>(ux * px + uy * e), q0 = static_cast<float>(ux * e - uy * px);
-            runs.push_back(raster::ThinRun{at, i1 - i0 + 1, j - y0, i0, t0, q0});
-        }
+        runs.resize(firstRun + static_cast<std::size_t>(j1 - j0 + 1));
+        const raster::ThinRows rows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, colLo, colHi, a.x, a.y, ux, uy, y0, stride, penLo};
+        runs.resize(firstRun + raster::FindThinRuns(rows, j0, j1, runs.data() + firstRun, out, static_cast<std::size_t>(width_)));
         if (runs.size() > firstRun) raster::ShadeThinRuns(seg, !closed, runs.data() + firstRun, runs.size() - firstRun, pen);
     }
     // Into the pixels, each once: a cell is 0 again once its pixel has

@@ -145,7 +145,150 @@ std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
     return 0xFF000000u | (mix(under >> 16, over >> 16) << 16) | (mix(under >> 8, over >> 8) << 8) | mix(under, over);
 }
 
+#if defined(TILORA_THIN_PEN_WIDE)
+// Eight pixels at a time (the last eight of the pen's columns where the run
+// ends near them); each half of the registers as the 16-byte mix does.
+__attribute__((target("avx2"))) void MixWide(const ThinRun* runs, std::size_t count, float* cells, std::size_t stride,
+                                             std::uint32_t* pixels, std::size_t width, int column0, int cols,
+                                             std::uint32_t colour, bool shared) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pen = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
+    const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
+    const __m256 two = _mm256_set1_ps(2.0f), scale = _mm256_set1_ps(256.0f);
+    for (std::size_t r = 0; r < count; ++r) {
+        const ThinRun& run = runs[r];
+        float* rowCells = cells + static_cast<std::size_t>(run.row) * stride;
+        std::uint32_t* rowPixels = pixels + static_cast<std::size_t>(run.row) * width;
+        const int from = run.column - column0, to = from + run.count;
+        for (int i = from; i < to; i += 8) {
+            const int b = std::min(i, cols - 8);
+            float* cell = rowCells + b;
+            __m256 c = _mm256_loadu_ps(cell);
+            _mm256_storeu_ps(cell, _mm256_setzero_ps());
+            if (shared) c = _mm256_mul_ps(c, _mm256_sub_ps(two, c));
+            const __m256i a32 = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_mul_ps(c, scale), scale));
+            const __m256i a16 = _mm256_packs_epi32(a32, a32);
+            const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
+            const __m256i aLo = _mm256_unpacklo_epi32(pairs, pairs), aHi = _mm256_unpackhi_epi32(pairs, pairs);
+            std::uint32_t* px = rowPixels + b;
+            const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
+            const __m256i uLo = _mm256_unpacklo_epi8(under, zero), uHi = _mm256_unpackhi_epi8(under, zero);
+            const __m256i lo = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(uLo, _mm256_sub_epi16(full, aLo)),
+                                                  _mm256_mullo_epi16(pen, aLo)),
+                                 half),
+                8);
+            const __m256i hi = _mm256_srli_epi16(
+                _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(uHi, _mm256_sub_epi16(full, aHi)),
+                                                  _mm256_mullo_epi16(pen, aHi)),
+                                 half),
+                8);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), _mm256_packus_epi16(lo, hi));
+        }
+    }
+}
+#endif
+
+// One row at a time.
+std::size_t FindNarrow(const ThinRows& g, int j0, int j1, ThinRun* runs, const std::uint32_t* pixels,
+                       std::size_t width) {
+    std::size_t found = 0;
+    for (int j = j0; j <= j1; ++j) {
+        const double yc = j + 0.5;
+        double lo, hi;
+        if (g.ey == g.sy) {
+            lo = std::min(g.sx, g.ex);
+            hi = std::max(g.sx, g.ex);
+        } else {
+            const double ya = std::clamp(yc - g.reach, g.yLo, g.yHi), yb = std::clamp(yc + g.reach, g.yLo, g.yHi);
+            const double xa = g.sx + (ya - g.sy) * g.xPerY, xb = g.sx + (yb - g.sy) * g.xPerY;
+            lo = std::min(xa, xb);
+            hi = std::max(xa, xb);
+        }
+        // From floor(v0) + 1 to ceil(v1) - 1 (or one more), within the
+        // pen's columns (not negative, so truncation is floor).
+        const double v0 = lo - g.reach - 0.5, v1 = hi + g.reach - 0.5;
+        if (!(v1 >= g.colLo && v0 < g.colHi)) continue;
+        const int i0 = v0 >= g.colLo ? static_cast<int>(v0) + 1 : static_cast<int>(g.colLo);
+        const int i1 = v1 < g.colHi ? static_cast<int>(v1) : static_cast<int>(g.colHi);
+        const double e = yc - g.ay, px = i0 + 0.5 - g.ax;
+        const int at = (j - g.y0) * g.stride + (i0 - g.penLo);
+        const float t0 = static_cast<float>(g.ux * px + g.uy * e), q0 = static_cast<float>(g.ux * e - g.uy * px);
+        runs[found++] = ThinRun{at, i1 - i0 + 1, j - g.y0, i0, t0, q0};
+        const std::uint32_t* under = pixels + static_cast<std::size_t>(j - g.y0) * width;
+        __builtin_prefetch(under + i0, 1);
+        __builtin_prefetch(under + i1, 1);
+    }
+    return found;
+}
+
+#if defined(TILORA_THIN_PEN_WIDE)
+// Four rows at a time: lane by lane the operations of FindNarrow (max and
+// min chosen so that equal operands give what std::clamp, std::min and
+// std::max give; the columns floored where they are not negative, as
+// truncation is there).
+__attribute__((target("avx2"))) std::size_t FindWide(const ThinRows& g, int j0, int j1, ThinRun* runs,
+                                                     const std::uint32_t* pixels, std::size_t width) {
+    const bool level = g.ey == g.sy;
+    const __m256d reach = _mm256_set1_pd(g.reach), yLo = _mm256_set1_pd(g.yLo), yHi = _mm256_set1_pd(g.yHi);
+    const __m256d sx = _mm256_set1_pd(g.sx), sy = _mm256_set1_pd(g.sy), xPerY = _mm256_set1_pd(g.xPerY);
+    const __m256d levelLo = _mm256_set1_pd(std::min(g.sx, g.ex)), levelHi = _mm256_set1_pd(std::max(g.sx, g.ex));
+    const __m256d colLo = _mm256_set1_pd(g.colLo), colHi = _mm256_set1_pd(g.colHi), halfOne = _mm256_set1_pd(0.5),
+                  one = _mm256_set1_pd(1.0);
+    const __m256d ax = _mm256_set1_pd(g.ax), ay = _mm256_set1_pd(g.ay), ux = _mm256_set1_pd(g.ux),
+                  uy = _mm256_set1_pd(g.uy);
+    const __m256d lanes = _mm256_set_pd(3.5, 2.5, 1.5, 0.5);
+    alignas(32) int first[4], last[4];
+    alignas(16) float t0[4], q0[4];
+    std::size_t found = 0;
+    for (int j = j0; j <= j1; j += 4) {
+        const __m256d yc = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(j)), lanes);
+        __m256d lo = levelLo, hi = levelHi;
+        if (!level) {
+            const __m256d ya = _mm256_min_pd(yHi, _mm256_max_pd(yLo, _mm256_sub_pd(yc, reach)));
+            const __m256d yb = _mm256_min_pd(yHi, _mm256_max_pd(yLo, _mm256_add_pd(yc, reach)));
+            const __m256d xa = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(ya, sy), xPerY));
+            const __m256d xb = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(yb, sy), xPerY));
+            lo = _mm256_min_pd(xb, xa);
+            hi = _mm256_max_pd(xb, xa);
+        }
+        const __m256d v0 = _mm256_sub_pd(_mm256_sub_pd(lo, reach), halfOne);
+        const __m256d v1 = _mm256_sub_pd(_mm256_add_pd(hi, reach), halfOne);
+        const int within = _mm256_movemask_pd(
+            _mm256_and_pd(_mm256_cmp_pd(v1, colLo, _CMP_GE_OQ), _mm256_cmp_pd(v0, colHi, _CMP_LT_OQ)));
+        if (within == 0) continue;
+        const __m256d i0 = _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one),
+                                            _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ));
+        const __m256d i1 = _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ));
+        const __m256d e = _mm256_sub_pd(yc, ay), px = _mm256_sub_pd(_mm256_add_pd(i0, halfOne), ax);
+        _mm_storeu_ps(t0, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ux, px), _mm256_mul_pd(uy, e))));
+        _mm_storeu_ps(q0, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(ux, e), _mm256_mul_pd(uy, px))));
+        // Lanes out of reach may hold anything: only the rows within are used.
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), _mm256_cvttpd_epi32(i0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm256_cvttpd_epi32(i1));
+        const int rows = std::min(4, j1 - j + 1);
+        for (int l = 0; l < rows; ++l) {
+            if (!(within >> l & 1)) continue;
+            const int row = j + l - g.y0;
+            runs[found++] = ThinRun{row * g.stride + (first[l] - g.penLo), last[l] - first[l] + 1, row, first[l], t0[l], q0[l]};
+            const std::uint32_t* under = pixels + static_cast<std::size_t>(row) * width;
+            __builtin_prefetch(under + first[l], 1);
+            __builtin_prefetch(under + last[l], 1);
+        }
+    }
+    return found;
+}
+#endif
+
 }  // namespace
+
+std::size_t FindThinRuns(const ThinRows& g, int j0, int j1, ThinRun* runs, const std::uint32_t* pixels,
+                         std::size_t width) {
+#if defined(TILORA_THIN_PEN_WIDE)
+    if (useWide) return FindWide(g, j0, j1, runs, pixels, width);
+#endif
+    return FindNarrow(g, j0, j1, runs, pixels, width);
+}
 
 bool WideThinPensAvailable() { return kHasWide; }
 void UseWideThinPens(bool on) { useWide = on && kHasWide; }
@@ -168,6 +311,12 @@ void ShadeThinRuns(const ThinSegment& s, bool open, const ThinRun* runs, std::si
 
 void MixThinRuns(const ThinRun* runs, std::size_t count, float* cells, std::size_t stride, std::uint32_t* pixels,
                  std::size_t width, int column0, int cols, std::uint32_t colour, bool shared) {
+#if defined(TILORA_THIN_PEN_WIDE)
+    if (useWide && cols >= 8) {
+        MixWide(runs, count, cells, stride, pixels, width, column0, cols, colour, shared);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     if (cols >= 4) {
         const __m128i zero = _mm_setzero_si128();

@@ -37,6 +37,28 @@ struct ThinRun {
     float t0, q0;
 };
 
+// Where a segment's rows reach: the segment from (sx, sy) to (ex, ey)
+// (with half a pixel more at its square ends and where the band runs on;
+// yLo, yHi its rows, xPerY its slope, 0 where level), the pen's reach
+// beyond it, the pen's columns [colLo, colHi] and the segment's start
+// (ax, ay) and direction (ux, uy). Runs are given rows from y0 on and cells
+// `stride` apart per row, from column penLo on.
+struct ThinRows {
+    double sx, sy, ex, ey, yLo, yHi, xPerY, reach;
+    double colLo, colHi, ax, ay, ux, uy;
+    int y0, stride, penLo;
+};
+
+// The runs of the rows [j0, j1] whose centres lie within reach of the
+// segment and strictly between lo - reach and hi + reach, where [lo, hi]
+// are the columns of the part of the segment within reach of the row's
+// centre line: at most j1 - j0 + 1 of them, into runs; returns how many.
+// Four rows at a time in 32-byte registers where the processor has them,
+// with the same doubles as one at a time. The pixels under the runs (rows
+// `width` apart from y0 on) are asked into the cache.
+std::size_t FindThinRuns(const ThinRows& g, int j0, int j1, ThinRun* runs, const std::uint32_t* pixels,
+                         std::size_t width);
+
 // Cells past a run's last one that shading and mixing may touch (leaving
 // them as they are): the coverage buffer's rows need this many more.
 constexpr int kThinRunSlack = 8;
