@@ -121,7 +121,11 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
             const __m256 t = _mm256_add_ps(t0, _mm256_mul_ps(ux, k)), q = _mm256_sub_ps(q0, _mm256_mul_ps(uy, k));
             const __m256 o = _mm256_add_ps(_mm256_mul_ps(capStart, _mm256_max_ps(_mm256_sub_ps(zero, t), zero)),
                                            _mm256_mul_ps(capEnd, _mm256_max_ps(_mm256_sub_ps(t, len), zero)));
-            const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(q, q), _mm256_mul_ps(o, o)));
+            // Along the segment (most rows) that is |q|, which the square
+            // root of q^2 rounded gives too.
+            const __m256 d = _mm256_movemask_ps(_mm256_cmp_ps(o, zero, _CMP_NEQ_UQ)) == 0
+                                 ? _mm256_andnot_ps(_mm256_set1_ps(-0.0f), q)
+                                 : _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(q, q), _mm256_mul_ps(o, o)));
             __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
             if constexpr (Open)
                 c = _mm256_mul_ps(c, _mm256_mul_ps(below(_mm256_add_ps(t, buttStart)),
