@@ -242,7 +242,7 @@ __attribute__((target("avx2"))) std::size_t FindWide(const ThinRows& g, int j0, 
     const __m256d ax = _mm256_set1_pd(g.ax), ay = _mm256_set1_pd(g.ay), ux = _mm256_set1_pd(g.ux),
                   uy = _mm256_set1_pd(g.uy);
     const __m256d lanes = _mm256_set_pd(3.5, 2.5, 1.5, 0.5);
-    alignas(32) int first[4], last[4];
+    alignas(16) int first[4], last[4], pixelCount[4], cell[4];
     alignas(16) float t0[4], q0[4];
     std::size_t found = 0;
     for (int j = j0; j <= j1; j += 4) {
@@ -258,27 +258,35 @@ __attribute__((target("avx2"))) std::size_t FindWide(const ThinRows& g, int j0, 
         }
         const __m256d v0 = _mm256_sub_pd(_mm256_sub_pd(lo, reach), halfOne);
         const __m256d v1 = _mm256_sub_pd(_mm256_add_pd(hi, reach), halfOne);
-        const int within = _mm256_movemask_pd(
-            _mm256_and_pd(_mm256_cmp_pd(v1, colLo, _CMP_GE_OQ), _mm256_cmp_pd(v0, colHi, _CMP_LT_OQ)));
-        if (within == 0) continue;
-        const __m256d i0 = _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one),
-                                            _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ));
-        const __m256d i1 = _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ));
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(v1, colLo, _CMP_GE_OQ), _mm256_cmp_pd(v0, colHi, _CMP_LT_OQ));
+        if (_mm256_movemask_pd(inside) == 0) continue;
+        // Rows out of reach get no pixels (the first at the pen's first
+        // column, the last just before it).
+        const __m256d i0 = _mm256_blendv_pd(
+            colLo, _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one), _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ)),
+            inside);
+        const __m256d i1 = _mm256_blendv_pd(
+            _mm256_sub_pd(colLo, one),
+            _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ)), inside);
         const __m256d e = _mm256_sub_pd(yc, ay), px = _mm256_sub_pd(_mm256_add_pd(i0, halfOne), ax);
         _mm_storeu_ps(t0, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ux, px), _mm256_mul_pd(uy, e))));
         _mm_storeu_ps(q0, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(ux, e), _mm256_mul_pd(uy, px))));
-        // Lanes out of reach may hold anything: only the rows within are used.
-        _mm_store_si128(reinterpret_cast<__m128i*>(first), _mm256_cvttpd_epi32(i0));
-        _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm256_cvttpd_epi32(i1));
+        const __m128i from = _mm256_cvttpd_epi32(i0), to = _mm256_cvttpd_epi32(i1);
+        const __m128i row = _mm_add_epi32(_mm_set1_epi32(j - g.y0), _mm_set_epi32(3, 2, 1, 0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), from);
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm_max_epi32(from, to));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixelCount), _mm_sub_epi32(_mm_sub_epi32(to, from), _mm_set1_epi32(-1)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell),
+                        _mm_add_epi32(_mm_mullo_epi32(row, _mm_set1_epi32(g.stride)), _mm_sub_epi32(from, _mm_set1_epi32(g.penLo))));
         const int rows = std::min(4, j1 - j + 1);
         for (int l = 0; l < rows; ++l) {
-            if (!(within >> l & 1)) continue;
-            const int row = j + l - g.y0;
-            runs[found++] = ThinRun{row * g.stride + (first[l] - g.penLo), last[l] - first[l] + 1, row, first[l], t0[l], q0[l]};
-            const std::uint32_t* under = pixels + static_cast<std::size_t>(row) * width;
+            const int r = j + l - g.y0;
+            runs[found + static_cast<std::size_t>(l)] = ThinRun{cell[l], pixelCount[l], r, first[l], t0[l], q0[l]};
+            const std::uint32_t* under = pixels + static_cast<std::size_t>(r) * width;
             __builtin_prefetch(under + first[l], 1);
             __builtin_prefetch(under + last[l], 1);
         }
+        found += static_cast<std::size_t>(rows);
     }
     return found;
 }

@@ -52,7 +52,8 @@ struct ThinRows {
 // The runs of the rows [j0, j1] whose centres lie within reach of the
 // segment and strictly between lo - reach and hi + reach, where [lo, hi]
 // are the columns of the part of the segment within reach of the row's
-// centre line: at most j1 - j0 + 1 of them, into runs; returns how many.
+// centre line: at most j1 - j0 + 1 of them (some perhaps of no pixels),
+// into runs; returns how many.
 // Four rows at a time in 32-byte registers where the processor has them,
 // with the same doubles as one at a time. The pixels under the runs (rows
 // `width` apart from y0 on) are asked into the cache.
