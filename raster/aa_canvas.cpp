@@ -350,8 +350,10 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
     const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(y1 - y0);
     if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
     float* pen = strip.pen.data();
+    // The runs of all segments: the first `used` of the strip's (kept from
+    // item to item, so that they need not be made again).
     std::vector<raster::ThinRun>& runs = strip.penRuns;
-    runs.clear();
+    std::size_t used = 0;
     const int segments = closed ? n : n - 1;
     // The first and last segments of some length carry the square ends.
     int firstSeg = 0, lastSeg = segments - 1;
@@ -424,15 +426,16 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         // Each row's pixels within reach, the first one's centre t along
         // the segment from a and q across it, then all of them together.
         if (j0 > j1) continue;
-        const std::size_t firstRun = runs.size();
-        runs.resize(firstRun + static_cast<std::size_t>(j1 - j0 + 1));
+        const std::size_t firstRun = used;
+        if (runs.size() < used + static_cast<std::size_t>(j1 - j0 + 1))
+            runs.resize(std::max(2 * runs.size(), used + static_cast<std::size_t>(j1 - j0 + 1)));
         const raster::ThinRows rows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, colLo, colHi, a.x, a.y, ux, uy, y0, stride, penLo};
-        runs.resize(firstRun + raster::FindThinRuns(rows, j0, j1, runs.data() + firstRun, out, static_cast<std::size_t>(width_)));
-        if (runs.size() > firstRun) raster::ShadeThinRuns(seg, !closed, runs.data() + firstRun, runs.size() - firstRun, pen);
+        used += raster::FindThinRuns(rows, j0, j1, runs.data() + firstRun, out, static_cast<std::size_t>(width_));
+        if (used > firstRun) raster::ShadeThinRuns(seg, !closed, runs.data() + firstRun, used - firstRun, pen);
     }
     // Into the pixels, each once: a cell is 0 again once its pixel has
     // taken it, and a pixel whose cell is 0 stays as it is.
-    raster::MixThinRuns(runs.data(), runs.size(), pen, static_cast<std::size_t>(stride), out + penLo,
+    raster::MixThinRuns(runs.data(), used, pen, static_cast<std::size_t>(stride), out + penLo,
                         static_cast<std::size_t>(width_), penLo, cols, it.colour, it.shared);
 }
 
