@@ -116,6 +116,19 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
         const __m256 t0 = _mm256_set1_ps(run.t0), q0 = _mm256_set1_ps(run.q0),
                      n = _mm256_set1_ps(static_cast<float>(run.count));
         float* cell = pen + run.at;
+        if constexpr (!Open) {
+            // A run of pixels whose centres all lie along the segment (t
+            // from 0 to len, as most do): there the distance is |q|, and
+            // the band neither ends nor runs on.
+            const float tLast = run.t0 + s.ux * static_cast<float>(run.count - 1);
+            if (run.count <= 8 && std::min(run.t0, tLast) >= 0.0f && std::max(run.t0, tLast) <= s.len) {
+                const __m256 d = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(q0, _mm256_mul_ps(uy, lanes)));
+                const __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
+                const __m256 keep = _mm256_cmp_ps(lanes, n, _CMP_LT_OQ);
+                _mm256_storeu_ps(cell, _mm256_max_ps(_mm256_loadu_ps(cell), _mm256_and_ps(_mm256_max_ps(c, zero), keep)));
+                continue;
+            }
+        }
         __m256 k = lanes;
         for (int m = 0; m < run.count; m += 8, cell += 8, k = _mm256_add_ps(k, step)) {
             const __m256 t = _mm256_add_ps(t0, _mm256_mul_ps(ux, k)), q = _mm256_sub_ps(q0, _mm256_mul_ps(uy, k));
