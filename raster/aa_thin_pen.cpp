@@ -111,6 +111,7 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
     const __m256 buttStart = _mm256_set1_ps(s.buttStart), buttEnd = _mm256_set1_ps(s.buttEnd);
     const __m256 ux = _mm256_set1_ps(s.ux), uy = _mm256_set1_ps(s.uy);
     const __m256 lanes = _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f), step = _mm256_set1_ps(8.0f);
+    const __m256 pairLanes = _mm256_set_ps(3.0f, 2.0f, 1.0f, 0.0f, 3.0f, 2.0f, 1.0f, 0.0f);
     for (std::size_t r = 0; r < count; ++r) {
         const ThinRun& run = runs[r];
         const __m256 t0 = _mm256_set1_ps(run.t0), q0 = _mm256_set1_ps(run.q0),
@@ -120,8 +121,28 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
             // A run of pixels whose centres all lie along the segment (t
             // from 0 to len, as most do): there the distance is |q|, and
             // the band neither ends nor runs on.
-            const float tLast = run.t0 + s.ux * static_cast<float>(run.count - 1);
-            if (run.count <= 8 && std::min(run.t0, tLast) >= 0.0f && std::max(run.t0, tLast) <= s.len) {
+            const auto along = [&s](const ThinRun& x) {
+                const float tLast = x.t0 + s.ux * static_cast<float>(x.count - 1);
+                return std::min(x.t0, tLast) >= 0.0f && std::max(x.t0, tLast) <= s.len;
+            };
+            if (run.count <= 4 && r + 1 < count && runs[r + 1].count <= 4 && along(run) && along(runs[r + 1])) {
+                // and two short ones (steep segments), one in each half of
+                // the registers
+                const ThinRun& next = runs[++r];
+                const __m256 q = _mm256_set_m128(_mm_set1_ps(next.q0), _mm_set1_ps(run.q0));
+                const __m256 d = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(q, _mm256_mul_ps(uy, pairLanes)));
+                const __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
+                const __m256 keep = _mm256_cmp_ps(
+                    pairLanes,
+                    _mm256_set_m128(_mm_set1_ps(static_cast<float>(next.count)), _mm_set1_ps(static_cast<float>(run.count))),
+                    _CMP_LT_OQ);
+                const __m256 shares = _mm256_and_ps(_mm256_max_ps(c, zero), keep);
+                float* const other = pen + next.at;
+                _mm_storeu_ps(cell, _mm_max_ps(_mm_loadu_ps(cell), _mm256_castps256_ps128(shares)));
+                _mm_storeu_ps(other, _mm_max_ps(_mm_loadu_ps(other), _mm256_extractf128_ps(shares, 1)));
+                continue;
+            }
+            if (run.count <= 8 && along(run)) {
                 const __m256 d = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), _mm256_sub_ps(q0, _mm256_mul_ps(uy, lanes)));
                 const __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
                 const __m256 keep = _mm256_cmp_ps(lanes, n, _CMP_LT_OQ);
