@@ -184,8 +184,8 @@ std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
 }
 
 #if defined(TILORA_THIN_PEN_WIDE)
-// Eight pixels at a time (the last eight of the pen's columns where the run
-// ends near them); each half of the registers as the 16-byte mix does.
+// Eight pixels at a time, each half of the registers as the 16-byte mix
+// does.
 __attribute__((target("avx2"))) void MixWide(const ThinRun* runs, std::size_t count, float* cells, std::size_t stride,
                                              std::uint32_t* pixels, std::size_t width, int column0, int cols,
                                              std::uint32_t colour, bool shared) {
@@ -193,35 +193,60 @@ __attribute__((target("avx2"))) void MixWide(const ThinRun* runs, std::size_t co
     const __m256i pen = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
     const __m256i full = _mm256_set1_epi16(256), half = _mm256_set1_epi16(128);
     const __m256 two = _mm256_set1_ps(2.0f), scale = _mm256_set1_ps(256.0f);
+    // The coverage c of eight pixels (under) mixed into them.
+    const auto mix = [&](__m256 c, __m256i under) __attribute__((target("avx2"))) {
+        if (shared) c = _mm256_mul_ps(c, _mm256_sub_ps(two, c));
+        const __m256i a32 = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_mul_ps(c, scale), scale));
+        const __m256i a16 = _mm256_packs_epi32(a32, a32);
+        const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
+        const __m256i aLo = _mm256_unpacklo_epi32(pairs, pairs), aHi = _mm256_unpackhi_epi32(pairs, pairs);
+        const __m256i uLo = _mm256_unpacklo_epi8(under, zero), uHi = _mm256_unpackhi_epi8(under, zero);
+        const __m256i lo = _mm256_srli_epi16(
+            _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(uLo, _mm256_sub_epi16(full, aLo)), _mm256_mullo_epi16(pen, aLo)), half),
+            8);
+        const __m256i hi = _mm256_srli_epi16(
+            _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_mullo_epi16(uHi, _mm256_sub_epi16(full, aHi)), _mm256_mullo_epi16(pen, aHi)), half),
+            8);
+        return _mm256_packus_epi16(lo, hi);
+    };
     for (std::size_t r = 0; r < count; ++r) {
         const ThinRun& run = runs[r];
         float* rowCells = cells + static_cast<std::size_t>(run.row) * stride;
         std::uint32_t* rowPixels = pixels + static_cast<std::size_t>(run.row) * width;
         const int from = run.column - column0, to = from + run.count;
+        if (run.count <= 4 && r + 1 < count && runs[r + 1].count <= 4) {
+            // Two short runs (steep segments): four pixels of each (the
+            // last four of the pen's columns where a run ends near them),
+            // one in each half of the registers. Where they share pixels
+            // both halves mix them from the same pixel and coverage.
+            const ThinRun& next = runs[++r];
+            const int b = std::min(from, cols - 4), nextB = std::min(next.column - column0, cols - 4);
+            float* const cell = rowCells + b;
+            float* const nextCell = cells + static_cast<std::size_t>(next.row) * stride + nextB;
+            std::uint32_t* const px = rowPixels + b;
+            std::uint32_t* const nextPx = pixels + static_cast<std::size_t>(next.row) * width + nextB;
+            const __m256 c = _mm256_set_m128(_mm_loadu_ps(nextCell), _mm_loadu_ps(cell));
+            const __m256i under = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nextPx)),
+                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(px)));
+            _mm_storeu_ps(cell, _mm_setzero_ps());
+            _mm_storeu_ps(nextCell, _mm_setzero_ps());
+            const __m256i mixed = mix(c, under);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm256_castsi256_si128(mixed));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(nextPx), _mm256_extracti128_si256(mixed, 1));
+            continue;
+        }
+        // Eight at a time (the last eight of the pen's columns where the
+        // run ends near them).
         for (int i = from; i < to; i += 8) {
             const int b = std::min(i, cols - 8);
             float* cell = rowCells + b;
-            __m256 c = _mm256_loadu_ps(cell);
+            const __m256 c = _mm256_loadu_ps(cell);
             _mm256_storeu_ps(cell, _mm256_setzero_ps());
-            if (shared) c = _mm256_mul_ps(c, _mm256_sub_ps(two, c));
-            const __m256i a32 = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_mul_ps(c, scale), scale));
-            const __m256i a16 = _mm256_packs_epi32(a32, a32);
-            const __m256i pairs = _mm256_unpacklo_epi16(a16, a16);
-            const __m256i aLo = _mm256_unpacklo_epi32(pairs, pairs), aHi = _mm256_unpackhi_epi32(pairs, pairs);
             std::uint32_t* px = rowPixels + b;
             const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(px));
-            const __m256i uLo = _mm256_unpacklo_epi8(under, zero), uHi = _mm256_unpackhi_epi8(under, zero);
-            const __m256i lo = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(uLo, _mm256_sub_epi16(full, aLo)),
-                                                  _mm256_mullo_epi16(pen, aLo)),
-                                 half),
-                8);
-            const __m256i hi = _mm256_srli_epi16(
-                _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(uHi, _mm256_sub_epi16(full, aHi)),
-                                                  _mm256_mullo_epi16(pen, aHi)),
-                                 half),
-                8);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), _mm256_packus_epi16(lo, hi));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(px), mix(c, under));
         }
     }
 }
