@@ -14,6 +14,7 @@
 #endif
 
 #include "raster/aa_stroke.hpp"
+#include "raster/aa_thin_pen.hpp"
 #include "raster/aa_tile_layer.hpp"
 
 namespace tilora {
@@ -78,14 +79,6 @@ void FillPixels(std::uint32_t* p, std::uint32_t* end, std::uint32_t value) {
 
 }  // namespace
 
-// A run of pixels of one row that a thin pen's segment reached: cells
-// [at, at + count) of the pen's coverage, pixels from (column, row) on.
-namespace {
-struct PenRun {
-    int at, count, row, column;
-};
-}  // namespace
-
 // The second thread, kept from frame to frame (starting a thread per frame
 // costs about a tenth of a millisecond): it runs one job at a time.
 struct AaCanvas::Helper {
@@ -139,10 +132,7 @@ struct AaCanvas::Strip {
     // Thin pens: the coverage of the pen's band per pixel of the strip (the
     // largest that any segment gives), and the pixels in use.
     std::vector<float> pen;
-    std::vector<PenRun> penRuns;
-    // The pixels of one segment to shade: t, q and the cell of each.
-    std::vector<float> shadeT, shadeQ;
-    std::vector<int> shadeAt;
+    std::vector<raster::ThinRun> penRuns;
 };
 
 AaCanvas::AaCanvas() = default;
@@ -336,100 +326,6 @@ struct OverLayer {
 
 }  // namespace
 
-namespace {
-
-// under blended towards over by a / 65536 (0 < a <= 65536), each channel
-// rounded to nearest.
-std::uint32_t BlendPixel(std::uint32_t under, std::uint32_t over, int a) {
-    const auto mix = [a](int u, int o) { return static_cast<std::uint32_t>(u + (((o - u) * a + 32768) >> 16)); };
-    return 0xFF000000u | (mix(Red(under), Red(over)) << 16) | (mix(Green(under), Green(over)) << 8) |
-           mix(Blue(under), Blue(over));
-}
-
-}  // namespace
-
-namespace {
-
-// A thin pen's band as seen by one segment, in floats for four pixels at a
-// time. The pixel square seen across the segment is a trapezoid from
-// -spread to spread (rising over `ramp`, 1 / top high in between); the
-// part of it below v is, with w = v clamped to [-spread, spread],
-//   0.5 + w / top + (max(0, rampEnd - w)^2 - max(0, w + rampEnd)^2) / area
-// (the straight middle piece, corrected on the two ramps; rampEnd <= 0).
-struct ThinSegment {
-    float half;             // half the pen
-    float spread, invTop, rampEnd, invArea;
-    float ux, uy, len;
-    float capStart, capEnd;  // 1 where the end is round, 0 where not
-    float lowT, highT;       // t outside these does not count (the band runs on)
-    float buttStart, buttEnd;  // 0 at a square end, a large shift otherwise
-};
-
-#if defined(__SSE2__)
-using Lanes = __m128;
-inline Lanes Splat(float v) { return _mm_set1_ps(v); }
-inline Lanes Add(Lanes a, Lanes b) { return _mm_add_ps(a, b); }
-inline Lanes Sub(Lanes a, Lanes b) { return _mm_sub_ps(a, b); }
-inline Lanes Mul(Lanes a, Lanes b) { return _mm_mul_ps(a, b); }
-inline Lanes Min(Lanes a, Lanes b) { return _mm_min_ps(a, b); }
-inline Lanes Max(Lanes a, Lanes b) { return _mm_max_ps(a, b); }
-inline Lanes Sqrt(Lanes a) { return _mm_sqrt_ps(a); }
-// a where lo <= v <= hi, else 0
-inline Lanes KeepWithin(Lanes a, Lanes v, Lanes lo, Lanes hi) {
-    return _mm_and_ps(a, _mm_and_ps(_mm_cmpge_ps(v, lo), _mm_cmple_ps(v, hi)));
-}
-inline Lanes Load(const float* p) { return _mm_loadu_ps(p); }
-inline void Store(float* p, Lanes v) { _mm_storeu_ps(p, v); }
-constexpr int kLanes = 4;
-#else
-using Lanes = float;
-inline Lanes Splat(float v) { return v; }
-inline Lanes Add(Lanes a, Lanes b) { return a + b; }
-inline Lanes Sub(Lanes a, Lanes b) { return a - b; }
-inline Lanes Mul(Lanes a, Lanes b) { return a * b; }
-inline Lanes Min(Lanes a, Lanes b) { return b < a ? b : a; }
-inline Lanes Max(Lanes a, Lanes b) { return a < b ? b : a; }
-inline Lanes Sqrt(Lanes a) { return std::sqrt(a); }
-inline Lanes KeepWithin(Lanes a, Lanes v, Lanes lo, Lanes hi) { return v >= lo && v <= hi ? a : 0.0f; }
-inline Lanes Load(const float* p) { return *p; }
-inline void Store(float* p, Lanes v) { *p = v; }
-constexpr int kLanes = 1;
-#endif
-
-// The shares of a segment's band of `count` pixels whose centres lie t[m]
-// along and q[m] across the segment: the largest of each and what its cell
-// pen[at[m]] holds stays in the cell. The arrays reach to a multiple of
-// kLanes; the pixels past the count must lie out of reach (q large).
-template <bool Open>
-void ShadePixels(const ThinSegment& s, const float* ts, const float* qs, const int* at, int count, float* pen) {
-    const Lanes spread = Splat(s.spread), negSpread = Splat(-s.spread), invTop = Splat(s.invTop);
-    const Lanes rampEnd = Splat(s.rampEnd), invArea = Splat(s.invArea), zero = Splat(0.0f), halfOne = Splat(0.5f);
-    const auto below = [&](Lanes v) {
-        const Lanes w = Min(Max(v, negSpread), spread);
-        const Lanes lo = Max(Sub(rampEnd, w), zero), hi = Max(Add(w, rampEnd), zero);
-        return Add(Add(halfOne, Mul(w, invTop)), Mul(Sub(Mul(lo, lo), Mul(hi, hi)), invArea));
-    };
-    const Lanes half = Splat(s.half), negHalf = Splat(-s.half), len = Splat(s.len);
-    const Lanes capStart = Splat(s.capStart), capEnd = Splat(s.capEnd);
-    const Lanes lowT = Splat(s.lowT), highT = Splat(s.highT);
-    alignas(16) float shares[kLanes];
-    for (int i = 0; i < count; i += kLanes) {
-        const Lanes t = Load(ts + i), q = Load(qs + i);
-        // Beyond a round end the distance is to the end point.
-        const Lanes o = Add(Mul(capStart, Max(Sub(zero, t), zero)), Mul(capEnd, Max(Sub(t, len), zero)));
-        const Lanes d = Sqrt(Add(Mul(q, q), Mul(o, o)));
-        Lanes c = Sub(below(Sub(half, d)), below(Sub(negHalf, d)));
-        if constexpr (Open) c = Mul(c, Mul(below(Add(t, Splat(s.buttStart))), below(Add(Sub(len, t), Splat(s.buttEnd)))));
-        Store(shares, KeepWithin(Max(c, zero), t, lowT, highT));
-        for (int l = 0; l < kLanes; ++l) {
-            float& cell = pen[at[i + l]];
-            cell = std::max(cell, shares[l]);
-        }
-    }
-}
-
-}  // namespace
-
 // A thin pen: the band is the union of one capsule per segment (round joins
 // and, on a closed outline, no ends). A pixel's share of a segment's band
 // comes from the distance d of its centre from the segment: seen across the
@@ -450,15 +346,14 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
     // is 0 again.
     const int penLo = std::max(it.colLo, 0), cols = std::min(it.colHi, width_) - penLo;
     if (cols <= 0) return;
-    const int stride = cols + kLanes;
+    const int stride = cols + raster::kThinRunSlack;
     const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(y1 - y0);
     if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
     float* pen = strip.pen.data();
-    std::vector<PenRun>& runs = strip.penRuns;
-    runs.clear();
-    std::vector<float>& ts = strip.shadeT;
-    std::vector<float>& qs = strip.shadeQ;
-    std::vector<int>& ats = strip.shadeAt;
+    // The runs of all segments: the first `used` of the strip's (kept from
+    // item to item, so that they need not be made again).
+    std::vector<raster::ThinRun>& runs = strip.penRuns;
+    std::size_t used = 0;
     const int segments = closed ? n : n - 1;
     // The first and last segments of some length carry the square ends.
     int firstSeg = 0, lastSeg = segments - 1;
@@ -498,7 +393,7 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         const bool capStart = !buttStart && !(hasPrev && straightOn(p[k > 0 ? k - 1 : n - 1], a, dx, dy));
         const bool capEnd = !buttEnd && !(hasNext && straightOn(b, p[k + 2 < n ? k + 2 : k + 2 - n], dx, dy));
         constexpr float kFar = 1e30f;
-        const ThinSegment seg{static_cast<float>(half),
+        const raster::ThinSegment seg{static_cast<float>(half),
                               static_cast<float>(spread),
                               static_cast<float>(1.0 / topWidth),
                               static_cast<float>(ramp - spread),
@@ -528,113 +423,20 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         // the strip (not negative, so truncation is floor).
         const int j0 = rowLo >= y0 ? static_cast<int>(rowLo) + 1 : y0;
         const int j1 = rowHi < y1 - 1 ? static_cast<int>(rowHi) : y1 - 1;
-        // Each pixel within reach, t along the segment from a and q across
-        // it, then all of them together.
-        int pixels = 0;
+        // Each row's pixels within reach, the first one's centre t along
+        // the segment from a and q across it, then all of them together.
         if (j0 > j1) continue;
-        {
-            // at most the segment's width and its reach on either side per row
-            const double perRow = std::min(static_cast<double>(cols), std::fabs(ex - sx) + 2.0 * reach + 3.0);
-            const std::size_t most = static_cast<std::size_t>(j1 - j0 + 1) * static_cast<std::size_t>(perRow) + kLanes;
-            if (ts.size() < most) {
-                ts.resize(most);
-                qs.resize(most);
-                ats.resize(most);
-            }
-        }
-        for (int j = j0; j <= j1; ++j) {
-            const double yc = j + 0.5;
-            // The columns within reach: those of the part of the segment
-            // within reach of the row's line, widened by the reach.
-            double lo, hi;
-            if (ey == sy) {
-                lo = std::min(sx, ex);
-                hi = std::max(sx, ex);
-            } else {
-                const double ya = std::clamp(yc - reach, yLo, yHi), yb = std::clamp(yc + reach, yLo, yHi);
-                const double xa = sx + (ya - sy) * xPerY, xb = sx + (yb - sy) * xPerY;
-                lo = std::min(xa, xb);
-                hi = std::max(xa, xb);
-            }
-            // Centres strictly between lo - reach and hi + reach: from
-            // floor(v0) + 1 to ceil(v1) - 1 (or one more), within the item's
-            // columns (not negative, so truncation is floor).
-            const double v0 = lo - reach - 0.5, v1 = hi + reach - 0.5;
-            if (!(v1 >= colLo && v0 < colHi)) continue;
-            const int i0 = v0 >= colLo ? static_cast<int>(v0) + 1 : static_cast<int>(colLo);
-            const int i1 = v1 < colHi ? static_cast<int>(v1) : static_cast<int>(colHi);
-            const double e = yc - a.y, px = i0 + 0.5 - a.x;
-            const int at = (j - y0) * stride + (i0 - penLo);
-            const float t0 = static_cast<float>(ux * px + uy * e), q0 = static_cast<float>(ux * e - uy * px);
-            const float uxf = static_cast<float>(ux), uyf = static_cast<float>(uy);
-            const int count = i1 - i0 + 1;
-            for (int m = 0; m < count; ++m) {
-                const float k = static_cast<float>(m);
-                ts[static_cast<std::size_t>(pixels + m)] = t0 + uxf * k;
-                qs[static_cast<std::size_t>(pixels + m)] = q0 - uyf * k;
-                ats[static_cast<std::size_t>(pixels + m)] = at + m;
-            }
-            pixels += count;
-            runs.push_back(PenRun{at, count, j - y0, i0});
-        }
-        if (pixels == 0) continue;
-        // The last lanes: out of reach, on a pixel of the segment.
-        for (int m = pixels; m % kLanes != 0; ++m) {
-            ts[static_cast<std::size_t>(m)] = 0.0f;
-            qs[static_cast<std::size_t>(m)] = 1e4f;
-            ats[static_cast<std::size_t>(m)] = ats[0];
-        }
-        if (closed)
-            ShadePixels<false>(seg, ts.data(), qs.data(), ats.data(), pixels, pen);
-        else
-            ShadePixels<true>(seg, ts.data(), qs.data(), ats.data(), pixels, pen);
+        const std::size_t firstRun = used;
+        if (runs.size() < used + static_cast<std::size_t>(j1 - j0 + 1))
+            runs.resize(std::max(2 * runs.size(), used + static_cast<std::size_t>(j1 - j0 + 1)));
+        const raster::ThinRows rows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, colLo, colHi, a.x, a.y, ux, uy, y0, stride, penLo};
+        used += raster::FindThinRuns(rows, j0, j1, runs.data() + firstRun, out, static_cast<std::size_t>(width_));
+        if (used > firstRun) raster::ShadeThinRuns(seg, !closed, runs.data() + firstRun, used - firstRun, pen);
     }
     // Into the pixels, each once: a cell is 0 again once its pixel has
     // taken it, and a pixel whose cell is 0 stays as it is.
-    for (const PenRun& run : runs) {
-        float* rowCells = pen + (run.at - (run.column - penLo));
-        std::uint32_t* rowPixels = out + static_cast<std::size_t>(run.row) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(penLo);
-        const int from = run.column - penLo, to = from + run.count;
-#if defined(__SSE2__)
-        if (cols >= 4) {
-            // Four pixels at a time (the last four of the item's columns
-            // where the run ends near them), each channel mixed as
-            // (under x (256 - a) + pen x a) / 256 with the coverage a in
-            // 256ths, rounded to nearest.
-            const __m128i zero = _mm_setzero_si128();
-            const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(it.colour)), zero);
-            const __m128i full = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
-            for (int i = from; i < to; i += 4) {
-                const int b = std::min(i, cols - 4);
-                float* cell = rowCells + b;
-                __m128 c = _mm_loadu_ps(cell);
-                _mm_storeu_ps(cell, _mm_setzero_ps());
-                if (it.shared) c = _mm_mul_ps(c, _mm_sub_ps(_mm_set1_ps(2.0f), c));
-                const __m128i a32 = _mm_cvtps_epi32(_mm_min_ps(_mm_mul_ps(c, _mm_set1_ps(256.0f)), _mm_set1_ps(256.0f)));
-                const __m128i a16 = _mm_packs_epi32(a32, a32);
-                const __m128i pairs = _mm_unpacklo_epi16(a16, a16);
-                const __m128i aLo = _mm_unpacklo_epi32(pairs, pairs), aHi = _mm_unpackhi_epi32(pairs, pairs);
-                std::uint32_t* px = rowPixels + b;
-                const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px));
-                const auto mix = [&](__m128i u, __m128i a) {
-                    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(u, _mm_sub_epi16(full, a)), _mm_mullo_epi16(colour, a));
-                    return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
-                };
-                const __m128i lo = mix(_mm_unpacklo_epi8(under, zero), aLo), hi = mix(_mm_unpackhi_epi8(under, zero), aHi);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(px), _mm_packus_epi16(lo, hi));
-            }
-            continue;
-        }
-#endif
-        for (int i = from; i < to; ++i) {
-            const float c = rowCells[i];
-            if (!(c > 0.0f)) continue;
-            rowCells[i] = 0.0f;
-            const float f = it.shared ? c * (2.0f - c) : c;
-            const int a = static_cast<int>(f * 65536.0f + 0.5f);
-            if (a > 0) rowPixels[i] = a >= 65536 ? it.colour : BlendPixel(rowPixels[i], it.colour, a);
-        }
-    }
+    raster::MixThinRuns(runs.data(), used, pen, static_cast<std::size_t>(stride), out + penLo,
+                        static_cast<std::size_t>(width_), penLo, cols, it.colour, it.shared);
 }
 
 // The scanner's window for an item in the rows [y0, y1): only the columns
