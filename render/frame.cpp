@@ -675,10 +675,10 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
             dense.clear();
             const int n = OutlinePointCount(design);
             SmoothOutlineSpans(design.Outline.data(), n / design.SegmentStride, design.SegmentStride, spans);
-            // Each span gets as many chords as its bend needs at this scale:
-            // straight spans one.
-            FlattenSmoothSpans(spans, kSmoothTolerancePixels / settings.DisplayScale, kSmoothMostSamplesPerSpan,
-                               dense);
+            // Each span gets as many chords as its bend needs at this scale
+            // on this canvas: straight spans one.
+            FlattenSmoothSpans(spans, canvas.SmoothEdgeTolerance() / settings.DisplayScale,
+                               kSmoothMostSamplesPerSpan, dense);
             real.Smooth = true;
             real.Dense = &dense;
             mappedOutlines.Clear();

@@ -248,8 +248,10 @@ inline void NoteProjection(FrameContext& f, const Point* source, double ox, doub
 }
 
 // How far, in pixels, the polyline that draws a smooth edge may stray from
-// its curve; and the most chords per span (a span is cut into equal steps
-// of its parameter, as few as keep it within that distance).
+// its curve on a canvas of real points (Canvas::SmoothEdgeTolerance; a
+// canvas that rounds to pixels takes a looser one); and the most chords per
+// span (a span is cut into equal steps of its parameter, as few as keep it
+// within that distance).
 inline constexpr double kSmoothTolerancePixels = 0.1;
 inline constexpr int kSmoothMostSamplesPerSpan = 48;
 
