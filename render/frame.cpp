@@ -324,6 +324,8 @@ int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, Int
 // where the copy put the three reference points.
 void DrawRealPolygon(FrameContext& f) {
     RealFrame& r = *f.Real;
+    r.Corners = nullptr;
+    r.CornerCount = 0;
     const int n = OutlinePointCount(f.design);
     const Point* src = f.LastSource != nullptr ? f.LastSource : f.design.Outline.data();
     const Extended s = f.view.DisplayScale;
@@ -344,19 +346,14 @@ void DrawRealPolygon(FrameContext& f) {
         // A canvas that rounds real points to pixels gets the pixels straight
         // away (what its RealPolygon would draw); a run of points on the same
         // pixel is one corner (the polygon is the same). The decorations,
-        // which may draw the copy again later, get those corners as real
-        // points (they round to themselves).
+        // which may draw the copy again later, get those corners.
         thread_local std::vector<IntPoint> kept;
         kept.resize(size);
         const MappedProjection at{f.view.DisplayScale, f.LastOffsetX, f.LastOffsetY, f.CentreX, f.CentreY};
         const int count = ProjectMappedOutline(m, at, kept.data());
         f.canvas.Polygon(kept.data(), count);
-        if (f.Decorations != nullptr) {
-            out.resize(static_cast<std::size_t>(count));
-            for (int k = 0; k < count; ++k)
-                out[static_cast<std::size_t>(k)] = Point{static_cast<double>(kept[static_cast<std::size_t>(k)].x),
-                                                         static_cast<double>(kept[static_cast<std::size_t>(k)].y)};
-        }
+        r.Corners = kept.data();
+        r.CornerCount = count;
         return;
     }
     out.resize(size);
@@ -508,8 +505,12 @@ void DrawScreenPolygon(FrameContext& f) {
     } else {
         f.canvas.Polygon(f.ScreenPolygon.data(), count);
     }
-    if (f.Decorations != nullptr)
-        f.Decorations->NoteCopy(f, f.Fills->Brush(), f.Real != nullptr ? f.Real->Projected : nullptr);
+    if (f.Decorations != nullptr) {
+        if (f.Real != nullptr && f.Real->Corners != nullptr)
+            f.Decorations->NoteCopy(f, f.Fills->Brush(), nullptr, f.Real->Corners, f.Real->CornerCount);
+        else
+            f.Decorations->NoteCopy(f, f.Fills->Brush(), f.Real != nullptr ? f.Real->Projected : nullptr);
+    }
 }
 
 ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape) {

@@ -29,6 +29,10 @@ struct RealFrame {
     int Reference[3] = {0, 0, 0};
     // Scratch for the projected points of one copy.
     std::vector<Point>* Projected = nullptr;
+    // A canvas of pixels with smooth edges: the corners of the copy last
+    // drawn (else null).
+    const IntPoint* Corners = nullptr;
+    int CornerCount = 0;
 };
 
 class DecorationPass;
