@@ -288,40 +288,57 @@ SpanScanner::Shape SpanScanner::Prepare(const IntPoint* pts, int count, const Bo
     std::int32_t* start = rowStart_.data();
     std::int32_t* pos = rowPos_.data();
 
-    // Count the crossings of every row with a difference array in pos.
-    std::fill_n(pos, rows + 1, 0);
-    for (int k = 0; k < count; ++k) {
-        const IntPoint& a = pts[k];
-        const IntPoint& b = pts[k + 1 == count ? 0 : k + 1];
-        if (a.y == b.y) continue;
-        const i64 lo = std::max<i64>(std::min(a.y, b.y), r0);
-        const i64 hi = std::min<i64>(std::max<i64>(a.y, b.y) - 1, r1);
-        if (lo > hi) continue;
-        ++pos[lo - r0];
-        --pos[hi - r0 + 1];
-    }
-    std::int32_t total = 0;
-    std::int32_t running = 0;
-    for (std::size_t r = 0; r < rows; ++r) {
-        running += pos[r];
-        start[r] = total;
-        pos[r] = total;
-        total += running;
-    }
-    start[rows] = total;
-    if (crossings_.size() < static_cast<std::size_t>(total)) crossings_.resize(static_cast<std::size_t>(total));
-    std::int32_t* xs = crossings_.data();
-
-    for (int k = 0; k < count; ++k) {
-        IntPoint a = pts[k];
-        IntPoint b = pts[k + 1 == count ? 0 : k + 1];
-        if (a.y == b.y) continue;
-        if (b.y < a.y) std::swap(a, b);  // walk every edge upward in y
-        const i64 lo = std::max<i64>(a.y, r0);
-        const i64 hi = std::min<i64>(i64{b.y} - 1, r1);
-        if (lo > hi) continue;
-        std::int32_t* slot = pos + (lo - r0);
-        WalkEdge(a, b, lo, hi, w, small, [slot, xs](i64 r, std::int32_t x) { xs[slot[r]++] = x; });
+    // First every row gets kRowSlots places, without counting the crossings
+    // first: a tile's rows hold a handful. A row with more spills into the
+    // places of the rows after it (the buffer has room for every edge
+    // beyond the last row); then the crossings are counted and walked again.
+    bool slotted = rows <= kSlottedRows;
+    for (;;) {
+        if (slotted) {
+            const std::size_t room = rows * kRowSlots + static_cast<std::size_t>(count);
+            if (crossings_.size() < room) crossings_.resize(room);
+            for (std::size_t r = 0; r < rows; ++r) start[r] = pos[r] = static_cast<std::int32_t>(r * kRowSlots);
+        } else {
+            // Count the crossings of every row with a difference array in pos.
+            std::fill_n(pos, rows + 1, 0);
+            for (int k = 0; k < count; ++k) {
+                const IntPoint& a = pts[k];
+                const IntPoint& b = pts[k + 1 == count ? 0 : k + 1];
+                if (a.y == b.y) continue;
+                const i64 lo = std::max<i64>(std::min(a.y, b.y), r0);
+                const i64 hi = std::min<i64>(std::max<i64>(a.y, b.y) - 1, r1);
+                if (lo > hi) continue;
+                ++pos[lo - r0];
+                --pos[hi - r0 + 1];
+            }
+            std::int32_t total = 0;
+            std::int32_t running = 0;
+            for (std::size_t r = 0; r < rows; ++r) {
+                running += pos[r];
+                start[r] = total;
+                pos[r] = total;
+                total += running;
+            }
+            start[rows] = total;
+            if (crossings_.size() < static_cast<std::size_t>(total)) crossings_.resize(static_cast<std::size_t>(total));
+        }
+        std::int32_t* xs = crossings_.data();
+        for (int k = 0; k < count; ++k) {
+            IntPoint a = pts[k];
+            IntPoint b = pts[k + 1 == count ? 0 : k + 1];
+            if (a.y == b.y) continue;
+            if (b.y < a.y) std::swap(a, b);  // walk every edge upward in y
+            const i64 lo = std::max<i64>(a.y, r0);
+            const i64 hi = std::min<i64>(i64{b.y} - 1, r1);
+            if (lo > hi) continue;
+            std::int32_t* slot = pos + (lo - r0);
+            WalkEdge(a, b, lo, hi, w, small, [slot, xs](i64 r, std::int32_t x) { xs[slot[r]++] = x; });
+        }
+        if (!slotted) break;
+        std::int32_t most = 0;
+        for (std::size_t r = 0; r < rows; ++r) most = std::max(most, pos[r] - start[r]);
+        if (most <= static_cast<std::int32_t>(kRowSlots)) break;
+        slotted = false;
     }
     return Shape::General;
 }

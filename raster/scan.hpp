@@ -82,9 +82,13 @@ private:
     i64 rows_ = 0;
     std::vector<std::int32_t> down_;      // monotone: crossing of the falling chain per row
     std::vector<std::int32_t> up_;        // monotone: crossing of the rising chain per row
-    std::vector<std::int32_t> rowStart_;  // general: first crossing of each row
-    std::vector<std::int32_t> rowPos_;    // general: write cursor of each row
+    // general: row r's crossings are crossings_[rowStart_[r], rowPos_[r])
+    std::vector<std::int32_t> rowStart_;
+    std::vector<std::int32_t> rowPos_;
     std::vector<std::int32_t> crossings_;
+    // Places per row tried first, and up to how many rows.
+    static constexpr std::size_t kRowSlots = 8;
+    static constexpr std::size_t kSlottedRows = std::size_t{1} << 16;
 };
 
 template <typename SpanFn>
@@ -111,10 +115,11 @@ void SpanScanner::Scan(const IntPoint* pts, int count, const Box& box, int width
         return;
     }
     const std::int32_t* start = rowStart_.data();
+    const std::int32_t* end = rowPos_.data();
     std::int32_t* xs = crossings_.data();
     for (i64 r = 0; r < rows_; ++r) {
         std::int32_t* first = xs + start[r];
-        const int n = start[r + 1] - start[r];
+        const int n = end[r] - start[r];
         // insertion sort: rows of the tiles hold a handful of crossings
         for (int i = 1; i < n; ++i) {
             const std::int32_t v = first[i];

@@ -131,6 +131,13 @@ public:
     // of a frame through RealPolygon instead of Polygon.
     virtual bool WantsRealPoints() const { return false; }
 
+    // How far, in pixels, the straight chords that draw a smooth edge may
+    // stray from its curve on this canvas. A canvas that rounds every corner
+    // to a pixel centre moves it by up to half a pixel anyway: a quarter
+    // pixel more of chord hides in that. One that draws real points gets a
+    // tenth of a pixel.
+    virtual double SmoothEdgeTolerance() const { return WantsRealPoints() ? 0.1 : 0.25; }
+
     // Closed polygon through count real points in the coordinates of the
     // integer calls: the integer point (x, y) is the centre of pixel (x, y).
     // pixels[0..pixelCount) is the polygon the classic frame draws for the

@@ -149,6 +149,7 @@ bool DecorationPass::Begin(const TileDesign& design, const ViewSettings& view, d
     copies_.clear();
     linearParts_.clear();
     pixelCount_ = 0;
+    cornerCount_ = 0;
     reals_.clear();
     if (design.Decorations.empty() || !view.ShowDecorations) return false;
     outlineCount_ = OutlinePointCount(design);
@@ -233,7 +234,8 @@ void DecorationPass::MeasureAgainstOutline(const TileDesign& design, const ViewS
     reachPixels_ = nearBorder_ ? (std::sqrt(farthest) + longest / 2) * scale + widest / 2 + 1 : widest / 2 + 1;
 }
 
-void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints) {
+void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints,
+                              const IntPoint* corners, int cornerCount) {
     const Point* base = f.design.Outline.data();
     const Point* src = f.LastSource != nullptr ? f.LastSource : base;
     const Extended s = f.view.DisplayScale;
@@ -274,7 +276,16 @@ void DecorationPass::NoteCopy(const FrameContext& f, Color fill, const std::vect
     c.fill = fill;
     c.realFirst = static_cast<std::uint32_t>(reals_.size());
     c.realCount = 0;
-    if (realPoints != nullptr && nearBorder_) {
+    c.cornerCount = 0;
+    c.cornerFirst = 0;
+    if (corners != nullptr && nearBorder_) {
+        const std::size_t at = cornerCount_, n = static_cast<std::size_t>(std::max(cornerCount, 0));
+        if (corners_.size() < at + n) corners_.resize(std::max(2 * corners_.size(), at + n));
+        std::memcpy(static_cast<void*>(corners_.data() + at), corners, n * sizeof(IntPoint));
+        cornerCount_ = at + n;
+        c.cornerFirst = at;
+        c.cornerCount = static_cast<std::uint32_t>(n);
+    } else if (realPoints != nullptr && nearBorder_) {
         reals_.insert(reals_.end(), realPoints->begin(), realPoints->end());
         c.realCount = static_cast<std::uint32_t>(realPoints->size());
     }
@@ -496,7 +507,9 @@ void DecorationPass::Finish(FrameContext& f) {
         for (std::size_t k = 0; k < copies_.size(); ++k) {
             const Copy& c = copies_[k];
             const IntPoint* pixels = pixels_.data() + k * static_cast<std::size_t>(outlineCount_);
-            if (f.Real != nullptr)
+            if (c.cornerCount > 0)
+                canvas.Polygon(corners_.data() + c.cornerFirst, static_cast<int>(c.cornerCount));
+            else if (f.Real != nullptr)
                 canvas.RealPolygon(reals_.data() + c.realFirst, static_cast<int>(c.realCount), pixels, outlineCount_);
             else
                 canvas.Polygon(pixels, outlineCount_);

@@ -122,8 +122,10 @@ public:
     bool Begin(const TileDesign& design, const ViewSettings& view, double edgeBulge);
 
     // Notes the copy the frame has just drawn (its last projection and, in a
-    // frame with real points, the real points drawn) with its fill.
-    void NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints);
+    // frame with real points, the real points drawn, or the corners of the
+    // polygon handed to a canvas of pixels instead) with its fill.
+    void NoteCopy(const FrameContext& f, Color fill, const std::vector<Point>* realPoints,
+                  const IntPoint* corners = nullptr, int cornerCount = 0);
 
     // Draws the decorations of every noted copy, charging their work to the
     // frame's tiling budget, then the borders of every copy again.
@@ -146,6 +148,8 @@ private:
         Color fill;
         std::uint32_t realFirst;
         std::uint32_t realCount;
+        std::uint32_t cornerCount;  // its corners in corners_ from cornerFirst, or none
+        std::size_t cornerFirst;
     };
     void DrawDecorationsOf(FrameContext& f, const Copy& copy);
     // The decorations of all copies as figures at places, one figure per
@@ -169,6 +173,8 @@ private:
     std::vector<Copy> copies_;
     std::vector<IntPoint> pixels_;  // outlineCount_ per copy, pixelCount_ in all (kept larger)
     std::size_t pixelCount_ = 0;
+    std::vector<IntPoint> corners_;  // cornerCount_ in all (kept larger)
+    std::size_t cornerCount_ = 0;
     std::vector<Point> reals_;
     std::vector<Point> screen_;
     std::vector<IntPoint> rounded_;

@@ -174,11 +174,11 @@ struct MappedProjection {
     std::int32_t cx, cy;
 };
 
-// The pixels of points [k, end) (real points too when real is not null) as
-// far as the double evaluation is sure of them; the indices of the others go
+// The pixels of points [k, end) as far as the double evaluation is sure of
+// them; the indices of the others go
 // to unsure. Returns the new count of unsure.
 int ProjectMappedInDouble(const Point* q, std::size_t k, std::size_t end, const MappedProjection& at,
-                          IntPoint* pixels, Point* real, std::uint32_t* unsure, int unsureCount) {
+                          IntPoint* pixels, std::uint32_t* unsure, int unsureCount) {
 #if defined(__SSE2__)
     static_assert(sizeof(Point) == 2 * sizeof(double) && sizeof(IntPoint) == 2 * sizeof(std::int32_t));
     // Both coordinates of a point in one register.
@@ -200,7 +200,6 @@ int ProjectMappedInDouble(const Point* q, std::size_t k, std::size_t end, const 
         const __m128d inRange = _mm_cmplt_pd(within, limit);
         const __m128d sure = _mm_and_pd(_mm_cmpgt_pd(distance, _mm_mul_pd(g, slack)), inRange);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&pixels[k]), _mm_cvttpd_epi32(_mm_and_pd(n, inRange)));
-        if (real != nullptr) _mm_storeu_pd(&real[k].x, v);
         unsure[unsureCount] = static_cast<std::uint32_t>(k);
         unsureCount += _mm_movemask_pd(sure) != 3;
     }
@@ -218,7 +217,6 @@ int ProjectMappedInDouble(const Point* q, std::size_t k, std::size_t end, const 
     for (; k < end; ++k) {
         bool notSure = false;
         const Point v{pixelOf(q[k].x, at.ox, cx, pixels[k].x, notSure), pixelOf(q[k].y, at.oy, cy, pixels[k].y, notSure)};
-        if (real != nullptr) real[k] = v;
         unsure[unsureCount] = static_cast<std::uint32_t>(k);
         unsureCount += notSure;
     }
@@ -235,8 +233,7 @@ const bool kHasAvx2 = projection_detail::HasWide();
 // the first point not taken; the count of unsure in unsureCount.
 __attribute__((target("avx2"))) std::size_t ProjectMappedFourWide(const Point* q, std::size_t end,
                                                                   const MappedProjection& at, IntPoint* pixels,
-                                                                  Point* real, std::uint32_t* unsure,
-                                                                  int& unsureCount) {
+                                                                  std::uint32_t* unsure, int& unsureCount) {
     const __m256d scale = _mm256_set1_pd(at.s), offset = _mm256_set_pd(at.oy, at.ox, at.oy, at.ox);
     const __m256d centre = _mm256_set_pd(at.cy, at.cx, at.cy, at.cx);
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
@@ -259,7 +256,6 @@ __attribute__((target("avx2"))) std::size_t ProjectMappedFourWide(const Point* q
         const __m256d inRange = _mm256_cmp_pd(within, limit, _CMP_LT_OQ);
         const __m256d sure = _mm256_and_pd(_mm256_cmp_pd(distance, _mm256_mul_pd(g, slack), _CMP_GT_OQ), inRange);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(&pixels[k]), _mm256_cvttpd_epi32(_mm256_and_pd(n, inRange)));
-        if (real != nullptr) _mm256_storeu_pd(&real[k].x, v);
         const int bits = _mm256_movemask_pd(sure);
         unsure[count] = static_cast<std::uint32_t>(k);
         count += (bits & 3) != 3;
@@ -273,9 +269,8 @@ __attribute__((target("avx2"))) std::size_t ProjectMappedFourWide(const Point* q
 
 // The pixels of a mapped outline's points projected at the copy's offset,
 // what rounding the extended evaluation s (q + o) + c to double and then to
-// a pixel gives (the real point of that evaluation in real[k] when real is
-// not null); a run of points on the same pixel is one corner. Returns the
-// corners. Computed in double where that provably gives the same pixel:
+// a pixel gives; a run of points on the same pixel is one corner. Returns
+// the corners. Computed in double where that provably gives the same pixel:
 //
 // Each rounded coordinate r is within u = 2^-53 of its exact q (relative),
 // the other inputs are exact, and each sum and product in double adds a
@@ -289,7 +284,7 @@ __attribute__((target("avx2"))) std::size_t ProjectMappedFourWide(const Point* q
 // while |v| < 2^30, where the rounding below is exact and the pixel is the
 // integer itself (NaN and infinities fail that test); else the extended
 // evaluation decides.
-int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, IntPoint* pixels, Point* real) {
+int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, IntPoint* pixels) {
     const std::size_t size = m.rounded.size();
     thread_local std::vector<std::uint32_t> unsureKept;
     unsureKept.resize(size + 2);
@@ -297,16 +292,15 @@ int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, Int
     int unsureCount = 0;
     std::size_t k = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (kHasAvx2) k = ProjectMappedFourWide(m.rounded.data(), size, at, pixels, real, unsure, unsureCount);
+    if (kHasAvx2) k = ProjectMappedFourWide(m.rounded.data(), size, at, pixels, unsure, unsureCount);
 #endif
-    unsureCount = ProjectMappedInDouble(m.rounded.data(), k, size, at, pixels, real, unsure, unsureCount);
+    unsureCount = ProjectMappedInDouble(m.rounded.data(), k, size, at, pixels, unsure, unsureCount);
     const Extended s = at.s, ox = at.ox, oy = at.oy;
     for (int j = 0; j < unsureCount; ++j) {
         const std::size_t i = unsure[j];
         const Point e{static_cast<double>(s * (m.exact[2 * i] + ox) + at.cx),
                       static_cast<double>(s * (m.exact[2 * i + 1] + oy) + at.cy)};
         pixels[i] = IntPoint{RoundToPixel(e.x), RoundToPixel(e.y)};
-        if (real != nullptr) real[i] = e;
     }
     // Runs of points on one pixel to one corner each: a point is kept where
     // it differs from the point before it (both coordinates in one word).
@@ -330,6 +324,8 @@ int ProjectMappedOutline(const MappedOutline& m, const MappedProjection& at, Int
 // where the copy put the three reference points.
 void DrawRealPolygon(FrameContext& f) {
     RealFrame& r = *f.Real;
+    r.Corners = nullptr;
+    r.CornerCount = 0;
     const int n = OutlinePointCount(f.design);
     const Point* src = f.LastSource != nullptr ? f.LastSource : f.design.Outline.data();
     const Extended s = f.view.DisplayScale;
@@ -350,15 +346,14 @@ void DrawRealPolygon(FrameContext& f) {
         // A canvas that rounds real points to pixels gets the pixels straight
         // away (what its RealPolygon would draw); a run of points on the same
         // pixel is one corner (the polygon is the same). The decorations,
-        // which draw the copy again later, get real points that round to the
-        // same pixels.
-        const bool keepReal = f.Decorations != nullptr;
-        if (keepReal) out.resize(size);
+        // which may draw the copy again later, get those corners.
         thread_local std::vector<IntPoint> kept;
         kept.resize(size);
         const MappedProjection at{f.view.DisplayScale, f.LastOffsetX, f.LastOffsetY, f.CentreX, f.CentreY};
-        const int count = ProjectMappedOutline(m, at, kept.data(), keepReal ? out.data() : nullptr);
+        const int count = ProjectMappedOutline(m, at, kept.data());
         f.canvas.Polygon(kept.data(), count);
+        r.Corners = kept.data();
+        r.CornerCount = count;
         return;
     }
     out.resize(size);
@@ -510,8 +505,12 @@ void DrawScreenPolygon(FrameContext& f) {
     } else {
         f.canvas.Polygon(f.ScreenPolygon.data(), count);
     }
-    if (f.Decorations != nullptr)
-        f.Decorations->NoteCopy(f, f.Fills->Brush(), f.Real != nullptr ? f.Real->Projected : nullptr);
+    if (f.Decorations != nullptr) {
+        if (f.Real != nullptr && f.Real->Corners != nullptr)
+            f.Decorations->NoteCopy(f, f.Fills->Brush(), nullptr, f.Real->Corners, f.Real->CornerCount);
+        else
+            f.Decorations->NoteCopy(f, f.Fills->Brush(), f.Real != nullptr ? f.Real->Projected : nullptr);
+    }
 }
 
 ShapeBox ShapeBoxOf(const FrameContext& f, const Point* shape) {
@@ -675,10 +674,10 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
             dense.clear();
             const int n = OutlinePointCount(design);
             SmoothOutlineSpans(design.Outline.data(), n / design.SegmentStride, design.SegmentStride, spans);
-            // Each span gets as many chords as its bend needs at this scale:
-            // straight spans one.
-            FlattenSmoothSpans(spans, kSmoothTolerancePixels / settings.DisplayScale, kSmoothMostSamplesPerSpan,
-                               dense);
+            // Each span gets as many chords as its bend needs at this scale
+            // on this canvas: straight spans one.
+            FlattenSmoothSpans(spans, canvas.SmoothEdgeTolerance() / settings.DisplayScale,
+                               kSmoothMostSamplesPerSpan, dense);
             real.Smooth = true;
             real.Dense = &dense;
             mappedOutlines.Clear();

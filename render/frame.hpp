@@ -29,6 +29,10 @@ struct RealFrame {
     int Reference[3] = {0, 0, 0};
     // Scratch for the projected points of one copy.
     std::vector<Point>* Projected = nullptr;
+    // A canvas of pixels with smooth edges: the corners of the copy last
+    // drawn (else null).
+    const IntPoint* Corners = nullptr;
+    int CornerCount = 0;
 };
 
 class DecorationPass;
@@ -248,8 +252,10 @@ inline void NoteProjection(FrameContext& f, const Point* source, double ox, doub
 }
 
 // How far, in pixels, the polyline that draws a smooth edge may stray from
-// its curve; and the most chords per span (a span is cut into equal steps
-// of its parameter, as few as keep it within that distance).
+// its curve on a canvas of real points (Canvas::SmoothEdgeTolerance; a
+// canvas that rounds to pixels takes a looser one); and the most chords per
+// span (a span is cut into equal steps of its parameter, as few as keep it
+// within that distance).
 inline constexpr double kSmoothTolerancePixels = 0.1;
 inline constexpr int kSmoothMostSamplesPerSpan = 48;
 

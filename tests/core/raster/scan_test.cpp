@@ -98,6 +98,44 @@ TEST(SpanScanner, MatchesPixelCentreTestOnRandomPolygons) {
     }
 }
 
+// Combs whose rows hold from a few to dozens of crossings: rows with more
+// crossings than the scanner first makes room for, alone, next to rows with
+// few, at the top or the bottom of the visible rows (the last row's spill at
+// the end of its buffer), scanned one after another with the same scanner.
+TEST(SpanScanner, MatchesPixelCentreTestOnRowsOfManyCrossings) {
+    struct Comb {
+        int teeth;
+        int base, tip;  // rows of the comb's back and of its teeth's tips
+        int tipStep;    // every other tooth this much shorter
+    };
+    const Comb combs[] = {
+        {3, 40, 4, 0},    {4, 40, 4, 0},   {5, 40, 4, 0},    {9, 40, 4, 0},  {23, 40, 2, 0},
+        {12, 30, 6, 17},  // some rows many crossings, some few
+        {15, 60, 40, 0},  // teeth tips in the last visible row and beyond
+        {15, -9, 6, 0},   // the back above the canvas, teeth down into it
+        {4, 43, 1, 30},   {20, 44, 0, 3},
+    };
+    SpanScanner scanner;
+    for (int round = 0; round < 2; ++round)
+        for (const Comb& c : combs) {
+            // The back from right to left, then the teeth left to right: each
+            // tooth a spike of two points.
+            std::vector<IntPoint> poly{{47, c.base}, {0, c.base}};
+            const int step = 48 / c.teeth;
+            for (int t = 0; t < c.teeth; ++t) {
+                const int tip = c.tip + (t % 2 == 1 ? c.tipStep : 0);
+                poly.push_back(IntPoint{t * step + step / 3, tip});
+                poly.push_back(IntPoint{t * step + (2 * step) / 3 + 1, c.base - (c.base > c.tip ? 1 : -1)});
+            }
+            CountBuffer buf(48, 44);
+            Add(scanner, buf, poly);
+            for (int y = 0; y < buf.h; ++y)
+                for (int x = 0; x < buf.w; ++x)
+                    ASSERT_EQ(buf.At(x, y), CentreInside(poly, x, y) ? 1 : 0)
+                        << c.teeth << " teeth, back at " << c.base << ", at " << x << ", " << y;
+        }
+}
+
 // Whether a polygon's walk turns between falling and rising at most twice
 // (then each row crosses it at most twice).
 TEST(SpanScanner, BoxTellsWalksThatRiseAndFallOnce) {

@@ -17,6 +17,7 @@
 #include "render/frame.hpp"
 #include "render/smooth_edge.hpp"
 #include "support/coverage.hpp"
+#include "support/recording_canvas.hpp"
 #include "support/split_mix.hpp"
 
 namespace tilora {
@@ -366,13 +367,16 @@ TEST_P(SmoothPartnerEdges, PartnerEdgesStayExactImages) {
                         std::vector<CubicSpan> spansFrom, spansTo;
                         SmoothEdgeSpans(from.data(), static_cast<int>(from.size()), spansFrom);
                         SmoothEdgeSpans(to.data(), static_cast<int>(to.size()), spansTo);
-                        for (const double pixelsPerUnit : {1.0, 3.0, 12.0, 40.0})
-                            for (std::size_t j = 0; j < spansFrom.size(); ++j)
-                                EXPECT_EQ(SpanSamplesWithin(spansFrom[j], kSmoothTolerancePixels / pixelsPerUnit,
-                                                            kSmoothMostSamplesPerSpan),
-                                          SpanSamplesWithin(spansTo[j], kSmoothTolerancePixels / pixelsPerUnit,
-                                                            kSmoothMostSamplesPerSpan))
-                                    << "edge " << k << " onto " << l << ", span " << j << ", scale " << pixelsPerUnit;
+                        // (the tolerances of canvases of real points and of pixels)
+                        for (const double tolerance : {kSmoothTolerancePixels, test::SilentCanvas().SmoothEdgeTolerance()})
+                            for (const double pixelsPerUnit : {1.0, 3.0, 12.0, 40.0})
+                                for (std::size_t j = 0; j < spansFrom.size(); ++j)
+                                    EXPECT_EQ(SpanSamplesWithin(spansFrom[j], tolerance / pixelsPerUnit,
+                                                                kSmoothMostSamplesPerSpan),
+                                              SpanSamplesWithin(spansTo[j], tolerance / pixelsPerUnit,
+                                                                kSmoothMostSamplesPerSpan))
+                                        << "edge " << k << " onto " << l << ", span " << j << ", scale "
+                                        << pixelsPerUnit << ", tolerance " << tolerance;
                         if (HasFailure()) return;
                     }
         EXPECT_GT(bent, 0) << "no dragged edge had a partner";

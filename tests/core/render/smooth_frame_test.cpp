@@ -82,6 +82,7 @@ class RealRecorder final : public test::SilentCanvas {
 public:
     void Polygon(const IntPoint*, int) override { ++integerCalls; }
     bool WantsRealPoints() const override { return true; }
+    double SmoothEdgeTolerance() const override { return tolerance; }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override {
         real.emplace_back(points, points + count);
         classic.emplace_back(pixels, pixels + pixelCount);
@@ -89,6 +90,7 @@ public:
     std::vector<std::vector<Point>> real;
     std::vector<std::vector<IntPoint>> classic;
     int integerCalls = 0;
+    double tolerance = Canvas::SmoothEdgeTolerance();
 };
 
 TEST_P(SmoothCoverage, RealPointsGiveTheClassicTilesUnrounded) {
@@ -139,7 +141,8 @@ TEST_P(SmoothCoverage, RealPointsGiveTheClassicTilesUnrounded) {
 
 // A canvas that rounds real points to pixels gets its smooth copies as
 // pixels straight away: they must be the real points a canvas that takes
-// them gets, rounded (ties to even), with runs on one pixel as one corner.
+// them (with the same chords) gets, rounded (ties to even), with runs on one
+// pixel as one corner.
 TEST_P(SmoothCoverage, PixelCanvasGetsTheRealCurvePointsRounded) {
     const int type = GetParam();
     const TileDesign st = BentDesign(type, 9, 0xF1A7u + static_cast<std::uint64_t>(type));
@@ -151,6 +154,7 @@ TEST_P(SmoothCoverage, PixelCanvasGetsTheRealCurvePointsRounded) {
         test::RecordingCanvas pixels;
         PaintFrame(st, view, pixels);
         RealRecorder real;
+        real.tolerance = pixels.SmoothEdgeTolerance();
         PaintFrame(st, view, real);
         ASSERT_EQ(pixels.polygons.size(), real.real.size()) << "display size " << d;
         for (std::size_t t = 0; t < real.real.size(); ++t) {
