@@ -6,7 +6,6 @@
 #include <cstring>
 #include <condition_variable>
 #include <functional>
-#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -136,17 +135,6 @@ struct AaCanvas::Strip {
     std::vector<raster::ThinRun> penRuns;
 };
 
-// What a thin pen's segment needs in every strip it reaches, worked out
-// once per painting: its band (seg), where its rows reach (geometry), and
-// the rows it can reach at all. A segment that draws nothing has rows
-// that reach nowhere (NaN).
-struct AaCanvas::ThinPlan {
-    raster::ThinSegment seg;
-    double sx, sy, ex, ey, yLo, yHi, xPerY, reach, ax, ay, ux, uy;
-    double top, bottom;    // the rows of its end points and the pen's reach
-    double rowLo, rowHi;   // the rows whose centres it reaches: (rowLo, rowHi]
-};
-
 AaCanvas::AaCanvas() = default;
 AaCanvas::~AaCanvas() = default;
 
@@ -225,7 +213,7 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
               finite, shared, turn < 0, simple, turn,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
-              penWidth_, top, bottom, colLo, colHi, points_.size(), count, 0};
+              penWidth_, top, bottom, colLo, colHi, points_.size(), count};
     if (same) {
         // The same points as the fill just recorded.
         item.first = same->first;
@@ -347,12 +335,25 @@ struct OverLayer {
 // any slope. A pixel that several segments reach takes the largest of their
 // shares, so joins come out no darker than the line. Open polylines end
 // square at their first and last point.
-void AaCanvas::PlanThinStroke(const Item& it, ThinPlan* plans) const {
+void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) {
     const Point* p = points_.data() + it.first;
     const int n = it.count;
     const bool closed = it.kind == Item::Stroke;
     const double half = 0.5 * it.width;
     const double reachMost = half + 0.7072;  // half the pen and half a pixel's diagonal
+    // The pen's coverage in the item's own columns (and a few more for the
+    // last lanes), so that it stays in the cache; between items every cell
+    // is 0 again.
+    const int penLo = std::max(it.colLo, 0), cols = std::min(it.colHi, width_) - penLo;
+    if (cols <= 0) return;
+    const int stride = cols + raster::kThinRunSlack;
+    const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(y1 - y0);
+    if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
+    float* pen = strip.pen.data();
+    // The runs of all segments: the first `used` of the strip's (kept from
+    // item to item, so that they need not be made again).
+    std::vector<raster::ThinRun>& runs = strip.penRuns;
+    std::size_t used = 0;
     const int segments = closed ? n : n - 1;
     // The first and last segments of some length carry the square ends.
     int firstSeg = 0, lastSeg = segments - 1;
@@ -360,13 +361,11 @@ void AaCanvas::PlanThinStroke(const Item& it, ThinPlan* plans) const {
         while (firstSeg < segments && p[firstSeg] == p[firstSeg + 1]) ++firstSeg;
         while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
     }
-    constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
+    const double colLo = penLo, colHi = penLo + cols - 1.0;
     for (int k = 0; k < segments; ++k) {
-        ThinPlan& plan = plans[k];
-        plan.rowLo = plan.rowHi = kNowhere;
         const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
-        plan.top = std::min(a.y, b.y) - reachMost - 0.5;
-        plan.bottom = std::max(a.y, b.y) + reachMost + 0.5;
+        const double top = std::min(a.y, b.y) - reachMost - 0.5, bottom = std::max(a.y, b.y) + reachMost + 0.5;
+        if (!(top < y1 && bottom > y0)) continue;
         const double dx = b.x - a.x, dy = b.y - a.y;
         if (it.shared) {
             // Downwards, or rightwards where level to within rounding (the
@@ -394,20 +393,20 @@ void AaCanvas::PlanThinStroke(const Item& it, ThinPlan* plans) const {
         const bool capStart = !buttStart && !(hasPrev && straightOn(p[k > 0 ? k - 1 : n - 1], a, dx, dy));
         const bool capEnd = !buttEnd && !(hasNext && straightOn(b, p[k + 2 < n ? k + 2 : k + 2 - n], dx, dy));
         constexpr float kFar = 1e30f;
-        plan.seg = raster::ThinSegment{static_cast<float>(half),
-                                       static_cast<float>(spread),
-                                       static_cast<float>(1.0 / topWidth),
-                                       static_cast<float>(ramp - spread),
-                                       ramp < 1e-9 ? 0.0f : static_cast<float>(1.0 / (2.0 * ramp * topWidth)),
-                                       static_cast<float>(ux),
-                                       static_cast<float>(uy),
-                                       static_cast<float>(len),
-                                       capStart ? 1.0f : 0.0f,
-                                       capEnd ? 1.0f : 0.0f,
-                                       capStart || buttStart ? -kFar : -0.5f,
-                                       capEnd || buttEnd ? kFar : static_cast<float>(len + 0.5),
-                                       buttStart ? 0.0f : kFar,
-                                       buttEnd ? 0.0f : kFar};
+        const raster::ThinSegment seg{static_cast<float>(half),
+                              static_cast<float>(spread),
+                              static_cast<float>(1.0 / topWidth),
+                              static_cast<float>(ramp - spread),
+                              ramp < 1e-9 ? 0.0f : static_cast<float>(1.0 / (2.0 * ramp * topWidth)),
+                              static_cast<float>(ux),
+                              static_cast<float>(uy),
+                              static_cast<float>(len),
+                              capStart ? 1.0f : 0.0f,
+                              capEnd ? 1.0f : 0.0f,
+                              capStart || buttStart ? -kFar : -0.5f,
+                              capEnd || buttEnd ? kFar : static_cast<float>(len + 0.5),
+                              buttStart ? 0.0f : kFar,
+                              buttEnd ? 0.0f : kFar};
         // The segment with half a pixel more at its square ends and where
         // the band runs on, for the rows and columns it can reach.
         const double sx = capStart ? a.x : a.x - 0.5 * ux, sy = capStart ? a.y : a.y - 0.5 * uy;
@@ -418,45 +417,7 @@ void AaCanvas::PlanThinStroke(const Item& it, ThinPlan* plans) const {
         // corners of the band's square ends.
         const double besideS = capStart ? reach : reach * std::fabs(ux);
         const double besideE = capEnd ? reach : reach * std::fabs(ux);
-        plan.sx = sx;
-        plan.sy = sy;
-        plan.ex = ex;
-        plan.ey = ey;
-        plan.yLo = yLo;
-        plan.yHi = yHi;
-        plan.xPerY = xPerY;
-        plan.reach = reach;
-        plan.ax = a.x;
-        plan.ay = a.y;
-        plan.ux = ux;
-        plan.uy = uy;
-        plan.rowLo = std::min(sy - besideS, ey - besideE) - 0.5;
-        plan.rowHi = std::max(sy + besideS, ey + besideE) - 0.5;
-    }
-}
-
-void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) {
-    const bool closed = it.kind == Item::Stroke;
-    // The pen's coverage in the item's own columns (and a few more for the
-    // last lanes), so that it stays in the cache; between items every cell
-    // is 0 again.
-    const int penLo = std::max(it.colLo, 0), cols = std::min(it.colHi, width_) - penLo;
-    if (cols <= 0) return;
-    const int stride = cols + raster::kThinRunSlack;
-    const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(y1 - y0);
-    if (strip.pen.size() < cells) strip.pen.resize(cells, 0.0f);
-    float* pen = strip.pen.data();
-    // The runs of all segments: the first `used` of the strip's (kept from
-    // item to item, so that they need not be made again).
-    std::vector<raster::ThinRun>& runs = strip.penRuns;
-    std::size_t used = 0;
-    const int segments = closed ? it.count : it.count - 1;
-    const double colLo = penLo, colHi = penLo + cols - 1.0;
-    const ThinPlan* plans = thinPlans_.data() + it.plan;
-    for (int k = 0; k < segments; ++k) {
-        const ThinPlan& plan = plans[k];
-        if (!(plan.top < y1 && plan.bottom > y0)) continue;
-        const double rowLo = plan.rowLo, rowHi = plan.rowHi;
+        const double rowLo = std::min(sy - besideS, ey - besideE) - 0.5, rowHi = std::max(sy + besideS, ey + besideE) - 0.5;
         if (!(rowHi >= y0 && rowLo < y1)) continue;
         // From floor(rowLo) + 1 to ceil(rowHi) - 1 (or one more), within
         // the strip (not negative, so truncation is floor).
@@ -468,10 +429,9 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         const std::size_t firstRun = used;
         if (runs.size() < used + static_cast<std::size_t>(j1 - j0 + 1))
             runs.resize(std::max(2 * runs.size(), used + static_cast<std::size_t>(j1 - j0 + 1)));
-        const raster::ThinRows rows{plan.sx, plan.sy, plan.ex, plan.ey, plan.yLo, plan.yHi, plan.xPerY, plan.reach, colLo,
-                                    colHi,   plan.ax, plan.ay, plan.ux, plan.uy, y0,        stride,     penLo};
+        const raster::ThinRows rows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, colLo, colHi, a.x, a.y, ux, uy, y0, stride, penLo};
         used += raster::FindThinRuns(rows, j0, j1, runs.data() + firstRun, out, static_cast<std::size_t>(width_));
-        if (used > firstRun) raster::ShadeThinRuns(plan.seg, !closed, runs.data() + firstRun, used - firstRun, pen);
+        if (used > firstRun) raster::ShadeThinRuns(seg, !closed, runs.data() + firstRun, used - firstRun, pen);
     }
     // Into the pixels, each once: a cell is 0 again once its pixel has
     // taken it, and a pixel whose cell is 0 stays as it is.
@@ -584,33 +544,8 @@ void AaCanvas::Paint() {
         const int s1 = static_cast<int>(std::min(last, static_cast<double>(strips - 1)));
         for (int s = s0; s <= s1; ++s) stripItems_[static_cast<std::size_t>(s)].push_back(static_cast<std::uint32_t>(k));
     }
-    // The thin strokes' segments are planned once (by both threads, item
-    // by item), before any strip is painted.
-    std::vector<std::size_t>& thin = thinItems_;
-    thin.clear();
-    std::size_t planned = 0;
-    for (std::size_t k = 0; k < items_.size(); ++k) {
-        Item& it = items_[k];
-        if (it.kind == Item::OverlayFill || it.kind == Item::TileFill || !(it.width <= kThinPen) || !it.finite) continue;
-        it.plan = planned;
-        planned += static_cast<std::size_t>(it.kind == Item::Stroke ? it.count : it.count - 1);
-        thin.push_back(k);
-    }
-    if (thinPlans_.size() < planned) thinPlans_.resize(planned);
-    std::atomic<std::size_t> nextPlan{0}, plansDone{0};
-    const auto plan = [&] {
-        std::size_t done = 0;
-        for (std::size_t i = nextPlan.fetch_add(1); i < thin.size(); i = nextPlan.fetch_add(1), ++done) {
-            const Item& it = items_[thin[i]];
-            PlanThinStroke(it, thinPlans_.data() + it.plan);
-        }
-        plansDone.fetch_add(done);
-        // The other thread's last items (a few microseconds at most).
-        while (plansDone.load() < thin.size()) std::this_thread::yield();
-    };
     std::atomic<int> next{0};
     const auto work = [&](Strip& s) {
-        plan();
         for (int i = next.fetch_add(1); i < strips; i = next.fetch_add(1)) {
             const int y0 = rowLo_ + i * stripRows_;
             PaintStrip(s, y0, std::min(y0 + stripRows_, rowHi_));

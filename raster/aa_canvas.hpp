@@ -132,11 +132,9 @@ private:
         int colLo, colHi;      // columns reached (within the page)
         std::size_t first;     // into points_
         int count;
-        std::size_t plan;      // thin strokes: the first of their segments' plans (while painting)
     };
     struct Strip;
     struct Helper;
-    struct ThinPlan;
     // The bounds of a call's points and whether all of them are finite,
     // once known.
     struct PointsBox {
@@ -148,7 +146,6 @@ private:
     void Record(Item::Kind kind, const Point* points, int count, const Item* same = nullptr, PointsBox* box = nullptr);
     void Paint();
     void PaintStrip(Strip& strip, int y0, int y1);
-    void PlanThinStroke(const Item& it, ThinPlan* plans) const;
     void PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out);
     static void SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1);
 
@@ -158,8 +155,6 @@ private:
     std::vector<Item> items_;
     std::vector<std::vector<std::uint32_t>> stripItems_;  // items reaching each strip
     std::vector<Point> points_;
-    std::vector<ThinPlan> thinPlans_;  // of every thin stroke's segments, made once per painting
-    std::vector<std::size_t> thinItems_;  // the thin strokes
     bool painted_ = false;
     bool parallel_ = true;
 
