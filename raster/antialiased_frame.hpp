@@ -18,7 +18,10 @@ namespace tilora {
 
 class AntialiasedFrameCanvas final : public Canvas {
 public:
-    explicit AntialiasedFrameCanvas(AaCanvas& target) : aa_(target) {}
+    // dropStraight: whether the frame may leave out the points on straight
+    // runs of an outline (the canvas drops them anyway; off only to compare).
+    explicit AntialiasedFrameCanvas(AaCanvas& target, bool dropStraight = true)
+        : aa_(target), dropStraight_(dropStraight) {}
 
     void SetPenColor(Color c) override { aa_.SetPenColor(c); }
     void SetPenWidth(int width) override { penWidth_ = width; }
@@ -34,6 +37,7 @@ public:
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
     bool WantsRealPoints() const override { return true; }
+    bool DropsPointsOnStraightLines() const override { return dropStraight_; }
     // The target canvas is the frame's area.
     bool ShowsOnlyTheArea() const override { return true; }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override;
@@ -46,6 +50,7 @@ private:
     void Draw(int count);
 
     AaCanvas& aa_;
+    bool dropStraight_ = true;
     double penWidth_ = 1;
     bool solid_ = true;
     bool decorating_ = false;

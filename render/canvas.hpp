@@ -131,6 +131,12 @@ public:
     // of a frame through RealPolygon instead of Polygon.
     virtual bool WantsRealPoints() const { return false; }
 
+    // Whether RealPolygon draws a polygon the same without the points that
+    // lie on the straight line through their neighbours (the canvas drops
+    // them itself): a frame may then hand over only the outline's corners.
+    // The first and the last point are always handed over.
+    virtual bool DropsPointsOnStraightLines() const { return false; }
+
     // How far, in pixels, the straight chords that draw a smooth edge may
     // stray from its curve on this canvas. A canvas that rounds every corner
     // to a pixel centre moves it by up to half a pixel anyway: a quarter

@@ -335,6 +335,14 @@ void DrawRealPolygon(FrameContext& f) {
         return Point{static_cast<double>(s * (x + ox) + f.CentreX), static_cast<double>(s * (y + oy) + f.CentreY)};
     };
     if (!r.Smooth) {
+        if (r.KeptPoints != nullptr) {
+            // Only the points the canvas would keep (the same pixels).
+            const std::vector<int>& kept = *r.KeptPoints;
+            out.resize(kept.size());
+            for (std::size_t k = 0; k < kept.size(); ++k) out[k] = project(src[kept[k]].x, src[kept[k]].y);
+            f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
+            return;
+        }
         out.resize(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = project(src[k].x, src[k].y);
         f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
@@ -359,6 +367,31 @@ void DrawRealPolygon(FrameContext& f) {
     out.resize(size);
     for (std::size_t k = 0; k < size; ++k) out[k] = project(m.exact[2 * k], m.exact[2 * k + 1]);
     f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
+}
+
+// The indices of the outline points that do not lie on the straight line
+// from the last point kept to the next point (the first and the last point
+// are always kept), into kept; false if the outline has a point that is not
+// finite. The canvases that drop such points decide it on each copy's
+// projected points, to within 1e-9 of the turn; here the points must lie on
+// their line to within 1e-12, so that every copy, a turn, mirror, scale and
+// shift of the model rounded afresh, drops them as well, and a point that
+// only just passes there is left for the canvas to decide.
+bool FindKeptPoints(const Point* points, int count, std::vector<int>& kept) {
+    kept.clear();
+    if (count < 3) return false;
+    for (int k = 0; k < count; ++k)
+        if (!std::isfinite(points[k].x) || !std::isfinite(points[k].y)) return false;
+    kept.push_back(0);
+    for (int i = 1; i + 1 < count; ++i) {
+        const Point& last = points[kept.back()];
+        const double ax = points[i].x - last.x, ay = points[i].y - last.y;
+        const double bx = points[i + 1].x - points[i].x, by = points[i + 1].y - points[i].y;
+        const double dot = ax * bx + ay * by;
+        if (!(dot > 0.0 && std::fabs(ax * by - ay * bx) <= 1e-12 * dot)) kept.push_back(i);
+    }
+    kept.push_back(count - 1);
+    return true;
 }
 
 // Smooth edges need whole edges and three outline points that are not on
@@ -697,6 +730,14 @@ FrameResult PaintFrame(const TileDesign& design, const ViewSettings& settings, C
     f.ClassicRanges = settings.OffsetX == 0 && settings.OffsetY == 0;
     f.RowShift = 0;
     if (settings.SmoothEdges || canvas.WantsRealPoints()) f.Real = &real;
+    // Straight outlines without decorations (which take the copy's points)
+    // hand over their corners only, where the canvas drops the rest anyway.
+    thread_local std::vector<int> keptPoints;
+    if (f.Real != nullptr && !real.Smooth && !decorate && canvas.WantsRealPoints() &&
+        canvas.DropsPointsOnStraightLines() &&
+        FindKeptPoints(design.Outline.data(), OutlinePointCount(design), keptPoints) &&
+        static_cast<int>(keptPoints.size()) < OutlinePointCount(design))
+        real.KeptPoints = &keptPoints;
     canvas.SetBrushColor(kWhite);
     canvas.SetPenColor(settings.BorderColour);
     if (settings.BorderWidth != 1.0) canvas.SetPenWidthReal(settings.BorderWidth);

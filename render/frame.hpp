@@ -33,6 +33,11 @@ struct RealFrame {
     // drawn (else null).
     const IntPoint* Corners = nullptr;
     int CornerCount = 0;
+    // Straight outlines on a canvas that drops the points lying on the line
+    // through their neighbours: the indices of the outline points it keeps,
+    // found once in the model (every copy is a turn, mirror and shift of it,
+    // so the same points lie on the same lines). Null: every point.
+    const std::vector<int>* KeptPoints = nullptr;
 };
 
 class DecorationPass;
