@@ -157,6 +157,29 @@ void SmoothRecordingArgs(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_SmoothRecording)->Apply(SmoothRecordingArgs)->Unit(benchmark::kMillisecond);
 
+// What the calling thread does before the strips are painted: an
+// anti-aliased frame recorded, not painted (the canvas paints when its
+// pixels are asked for). corners: 1 hands over only the points the canvas
+// keeps, as frames do; 0 every outline point of every copy.
+void BM_AaRecording(benchmark::State& state) {
+    const TileDesign st = Design(static_cast<int>(state.range(0)));
+    const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    ViewSettings v = Settings(w, h, false);
+    AaCanvas canvas;
+    for (auto _ : state) {
+        canvas.Reset(w, h);
+        AntialiasedFrameCanvas adapter(canvas, state.range(3) != 0);
+        PaintFrame(st, v, adapter);
+    }
+}
+
+void AaRecordingArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"type", "w", "h", "corners"});
+    for (int t : {1, 14, 18, 25})
+        for (int corners : {0, 1}) b->Args({t, 3840, 2160, corners});
+}
+BENCHMARK(BM_AaRecording)->Apply(AaRecordingArgs)->Unit(benchmark::kMillisecond);
+
 // ---- end of smooth edges ----
 
 }  // namespace
