@@ -23,6 +23,16 @@ inline Point NearestOnSegment(Point p, Point a, Point b) {
 
 inline double DistanceToSegment(Point p, Point a, Point b) { return Distance(p, NearestOnSegment(p, a, b)); }
 
+// Whether a path from `last` through p to `next` runs straight on at p:
+// onwards in the same direction, turning by at most `tolerance` (the cross
+// product of the two steps against their dot product).
+inline bool RunsStraightOn(Point last, Point p, Point next, double tolerance) {
+    const double ax = p.x - last.x, ay = p.y - last.y;
+    const double bx = next.x - p.x, by = next.y - p.y;
+    const double dot = ax * bx + ay * by;
+    return dot > 0.0 && std::fabs(ax * by - ay * bx) <= tolerance * dot;
+}
+
 // Whether p lies inside the closed polygon, by the even-odd rule (as tiles
 // and shapes are filled).
 inline bool InsideEvenOdd(Point p, std::span<const Point> polygon) {

@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "model/plane_geometry.hpp"
 #include "raster/aa_stroke.hpp"
 #include "raster/aa_thin_pen.hpp"
 #include "raster/aa_tile_layer.hpp"
@@ -31,6 +32,9 @@ int StripRowsFor(int width, int rows) {
     return std::clamp(std::min(kStripPixels / std::max(width, 1), rows / 24) / 8 * 8, 8, 64);
 }
 constexpr std::uint32_t kWhitePixel = 0xFFFFFFFFu;
+// A point of a path is left out where the path runs on straight through it
+// to within this turn (the rounding of the coordinates).
+constexpr double kStraightTurn = 1e-9;
 // Pens up to this width take the direct path for thin bands.
 constexpr double kThinPen = 1.5;
 
@@ -224,13 +228,8 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
         // their coordinates: outlines whose edges run straight through
         // several points take far fewer edges.
         points_.push_back(points[0]);
-        for (int i = 1; i + 1 < count; ++i) {
-            const Point& last = points_.back();
-            const double ax = points[i].x - last.x, ay = points[i].y - last.y;
-            const double bx = points[i + 1].x - points[i].x, by = points[i + 1].y - points[i].y;
-            const double dot = ax * bx + ay * by;
-            if (!(dot > 0.0 && std::fabs(ax * by - ay * bx) <= 1e-9 * dot)) points_.push_back(points[i]);
-        }
+        for (int i = 1; i + 1 < count; ++i)
+            if (!RunsStraightOn(points_.back(), points[i], points[i + 1], kStraightTurn)) points_.push_back(points[i]);
         points_.push_back(points[count - 1]);
         item.count = static_cast<int>(points_.size() - item.first);
     } else {

@@ -43,6 +43,12 @@ struct FigurePlace {
     Color tileFill = kWhite;
 };
 
+// How far, in pixels, the chords that draw a smooth edge may stray from its
+// curve: on a canvas of real points, and on one that rounds every corner to
+// a pixel centre (see Canvas::SmoothEdgeTolerance).
+inline constexpr double kSmoothTolerancePixels = 0.1;
+inline constexpr double kSmoothTolerancePixelCanvas = 0.25;
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -142,7 +148,9 @@ public:
     // to a pixel centre moves it by up to half a pixel anyway: a quarter
     // pixel more of chord hides in that. One that draws real points gets a
     // tenth of a pixel.
-    virtual double SmoothEdgeTolerance() const { return WantsRealPoints() ? 0.1 : 0.25; }
+    virtual double SmoothEdgeTolerance() const {
+        return WantsRealPoints() ? kSmoothTolerancePixels : kSmoothTolerancePixelCanvas;
+    }
 
     // Closed polygon through count real points in the coordinates of the
     // integer calls: the integer point (x, y) is the centre of pixel (x, y).

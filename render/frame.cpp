@@ -335,16 +335,14 @@ void DrawRealPolygon(FrameContext& f) {
         return Point{static_cast<double>(s * (x + ox) + f.CentreX), static_cast<double>(s * (y + oy) + f.CentreY)};
     };
     if (!r.Smooth) {
-        if (r.KeptPoints != nullptr) {
-            // Only the points the canvas would keep (the same pixels).
-            const std::vector<int>& kept = *r.KeptPoints;
-            out.resize(kept.size());
-            for (std::size_t k = 0; k < kept.size(); ++k) out[k] = project(src[kept[k]].x, src[kept[k]].y);
-            f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
-            return;
+        // Every point, or only those the canvas would keep (the same pixels).
+        const std::vector<int>* kept = r.KeptPoints;
+        const std::size_t count = kept != nullptr ? kept->size() : static_cast<std::size_t>(n);
+        out.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const Point& p = src[kept != nullptr ? (*kept)[k] : static_cast<int>(k)];
+            out[k] = project(p.x, p.y);
         }
-        out.resize(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) out[static_cast<std::size_t>(k)] = project(src[k].x, src[k].y);
         f.canvas.RealPolygon(out.data(), static_cast<int>(out.size()), f.ScreenPolygon.data(), n);
         return;
     }
@@ -383,13 +381,8 @@ bool FindKeptPoints(const Point* points, int count, std::vector<int>& kept) {
     for (int k = 0; k < count; ++k)
         if (!std::isfinite(points[k].x) || !std::isfinite(points[k].y)) return false;
     kept.push_back(0);
-    for (int i = 1; i + 1 < count; ++i) {
-        const Point& last = points[kept.back()];
-        const double ax = points[i].x - last.x, ay = points[i].y - last.y;
-        const double bx = points[i + 1].x - points[i].x, by = points[i + 1].y - points[i].y;
-        const double dot = ax * bx + ay * by;
-        if (!(dot > 0.0 && std::fabs(ax * by - ay * bx) <= 1e-12 * dot)) kept.push_back(i);
-    }
+    for (int i = 1; i + 1 < count; ++i)
+        if (!RunsStraightOn(points[kept.back()], points[i], points[i + 1], 1e-12)) kept.push_back(i);
     kept.push_back(count - 1);
     return true;
 }

@@ -256,12 +256,8 @@ inline void NoteProjection(FrameContext& f, const Point* source, double ox, doub
     f.LastOffsetY = oy;
 }
 
-// How far, in pixels, the polyline that draws a smooth edge may stray from
-// its curve on a canvas of real points (Canvas::SmoothEdgeTolerance; a
-// canvas that rounds to pixels takes a looser one); and the most chords per
-// span (a span is cut into equal steps of its parameter, as few as keep it
-// within that distance).
-inline constexpr double kSmoothTolerancePixels = 0.1;
+// The most chords per span of a smooth edge (a span is cut into equal steps
+// of its parameter, as few as keep it within Canvas::SmoothEdgeTolerance).
 inline constexpr int kSmoothMostSamplesPerSpan = 48;
 
 // Draws a complete frame (tiling, base outline, handles) onto the canvas,
