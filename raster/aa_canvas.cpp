@@ -361,7 +361,24 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
     }
     const double colLo = penLo, colHi = penLo + cols - 1.0;
+    // (a pixel more than the test below, against rounding)
+    const double yFrom = y0 - reachMost - 1.5, yTo = y1 + reachMost + 1.5;
+    int looked = 0;  // segments before this are in a group that may reach
     for (int k = 0; k < segments; ++k) {
+        // Eight segments at a time where none of them reaches the strip
+        // (most of an outline of many short chords lies in other strips).
+        while (k >= looked && k + 8 < n) {
+            double lo = p[k].y, hi = lo;
+            for (int m = 1; m <= 8; ++m) {
+                lo = std::min(lo, p[k + m].y);
+                hi = std::max(hi, p[k + m].y);
+            }
+            if (lo < yTo && hi > yFrom) {
+                looked = k + 8;
+                break;
+            }
+            k += 8;
+        }
         const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
         const double top = std::min(a.y, b.y) - reachMost - 0.5, bottom = std::max(a.y, b.y) + reachMost + 0.5;
         if (!(top < y1 && bottom > y0)) continue;

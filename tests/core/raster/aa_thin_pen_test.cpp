@@ -1,7 +1,8 @@
 // Thin pens painted with 32-byte registers give exactly the pixels of the
 // 16-byte path: outlines of every slope crossing the strips' borders, runs
 // ending at the item's and the picture's last columns, pictures narrower
-// than the wide registers, shared borders, open polylines with square ends.
+// than the wide registers, shared borders, open polylines with square ends;
+// and outlines of many short segments whatever point they start from.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +88,61 @@ TEST(AaThinPen, WideRegistersGiveTheSamePixels) {
         EXPECT_GT(inked, 0);
     }
     raster::UseWideThinPens(true);
+}
+
+// A closed outline of many segments (the chords of a wavy curve, running in
+// and out of the strips of rows; short ones as a smooth edge gives, and
+// longer ones) gives the same pixels whichever of its points it starts
+// from: every segment that reaches a strip is drawn there, however the
+// outline is walked.
+TEST(AaThinPen, SegmentsDrawnWhereverTheOutlineStarts) {
+    struct Case {
+        const char* name;
+        int points;
+        bool shared;
+        double penWidth;
+    };
+    const Case cases[] = {{"short chords", 300, false, 1.0},
+                          {"short chords, shared borders", 300, true, 1.0},
+                          {"short chords, thin pen", 300, false, 0.5},
+                          {"long chords", 41, false, 1.0},
+                          {"long chords, shared borders", 41, true, 1.2}};
+    constexpr int kWidth = 160, kHeight = 170;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Point> wave;
+        for (int k = 0; k < c.points; ++k) {
+            const double a = 2.0 * 3.14159265358979 * k / c.points, r = 60.0 + 9.0 * std::sin(7.0 * a);
+            wave.push_back(Point{80.3 + r * std::cos(a), 84.7 + 1.2 * r * std::sin(a)});
+        }
+        std::vector<std::uint32_t> first;
+        for (int start = 0; start < 10; ++start) {
+            std::vector<Point> turned(wave.begin() + start, wave.end());
+            turned.insert(turned.end(), wave.begin(), wave.begin() + start);
+            AaCanvas canvas;
+            canvas.Reset(kWidth, kHeight);
+            canvas.SetParallel(false);
+            canvas.SetFillMode(AaCanvas::FillMode::Tiles);
+            canvas.SetSharedBorders(c.shared);
+            canvas.SetPenColor(0x203040);
+            canvas.SetPenWidthF(c.penWidth);
+            canvas.SetBrushColor(0xC0E0F0);
+            canvas.PolygonF(turned.data(), c.points);
+            const std::uint32_t* p = canvas.Pixels();
+            const std::vector<std::uint32_t> pixels(p, p + kWidth * kHeight);
+            if (start == 0) {
+                first = pixels;
+                continue;
+            }
+            int differ = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) differ += pixels[i] != first[i];
+            EXPECT_EQ(differ, 0) << "starting at point " << start;
+        }
+        // the border's ink is there at all
+        int inked = 0;
+        for (const std::uint32_t v : first) inked += (v & 0xFFu) < 0x80u;
+        EXPECT_GT(inked, 100);
+    }
 }
 
 }  // namespace
