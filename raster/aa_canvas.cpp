@@ -392,9 +392,10 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         }
         const double len = std::sqrt(dx * dx + dy * dy);
         if (!(len > 0.0) || !std::isfinite(len)) continue;
-        const double ux = dx / len, uy = dy / len;
+        const double invLen = 1.0 / len, ux = dx * invLen, uy = dy * invLen;
         const double ramp = std::min(std::fabs(ux), std::fabs(uy)), topWidth = std::max(std::fabs(ux), std::fabs(uy));
         const double spread = 0.5 * (ramp + topWidth), reach = half + spread;
+        const double invTopRamp = 1.0 / (topWidth * std::max(ramp, 1e-9));
         const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
         // A round end where the outline turns; where it runs on straight
         // (within a few hundredths of a pixel over the pen's reach), the
@@ -411,9 +412,9 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         constexpr float kFar = 1e30f;
         const raster::ThinSegment seg{static_cast<float>(half),
                               static_cast<float>(spread),
-                              static_cast<float>(1.0 / topWidth),
+                              static_cast<float>(ramp < 1e-9 ? 1.0 / topWidth : ramp * invTopRamp),
                               static_cast<float>(ramp - spread),
-                              ramp < 1e-9 ? 0.0f : static_cast<float>(1.0 / (2.0 * ramp * topWidth)),
+                              ramp < 1e-9 ? 0.0f : static_cast<float>(0.5 * invTopRamp),
                               static_cast<float>(ux),
                               static_cast<float>(uy),
                               static_cast<float>(len),
