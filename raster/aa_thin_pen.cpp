@@ -150,6 +150,36 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
                 continue;
             }
         }
+        if (run.count <= 4 && r + 1 < count && runs[r + 1].count <= 4) {
+            // Two short runs reaching beyond the segment's ends (the rows
+            // of a short chord), one in each half of the registers: the
+            // operations of the loop below, lane by lane.
+            const ThinRun& next = runs[++r];
+            const __m256 t = _mm256_add_ps(_mm256_set_m128(_mm_set1_ps(next.t0), _mm_set1_ps(run.t0)),
+                                           _mm256_mul_ps(ux, pairLanes));
+            const __m256 q = _mm256_sub_ps(_mm256_set_m128(_mm_set1_ps(next.q0), _mm_set1_ps(run.q0)),
+                                           _mm256_mul_ps(uy, pairLanes));
+            const __m256 o = _mm256_add_ps(_mm256_mul_ps(capStart, _mm256_max_ps(_mm256_sub_ps(zero, t), zero)),
+                                           _mm256_mul_ps(capEnd, _mm256_max_ps(_mm256_sub_ps(t, len), zero)));
+            const __m256 d = _mm256_movemask_ps(_mm256_cmp_ps(o, zero, _CMP_NEQ_UQ)) == 0
+                                 ? _mm256_andnot_ps(_mm256_set1_ps(-0.0f), q)
+                                 : _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(q, q), _mm256_mul_ps(o, o)));
+            __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
+            if constexpr (Open)
+                c = _mm256_mul_ps(c, _mm256_mul_ps(below(_mm256_add_ps(t, buttStart)),
+                                                   below(_mm256_add_ps(_mm256_sub_ps(len, t), buttEnd))));
+            const __m256 keep = _mm256_and_ps(
+                _mm256_and_ps(_mm256_cmp_ps(t, lowT, _CMP_GE_OQ), _mm256_cmp_ps(t, highT, _CMP_LE_OQ)),
+                _mm256_cmp_ps(pairLanes,
+                              _mm256_set_m128(_mm_set1_ps(static_cast<float>(next.count)),
+                                              _mm_set1_ps(static_cast<float>(run.count))),
+                              _CMP_LT_OQ));
+            const __m256 shares = _mm256_and_ps(_mm256_max_ps(c, zero), keep);
+            float* const other = pen + next.at;
+            _mm_storeu_ps(cell, _mm_max_ps(_mm_loadu_ps(cell), _mm256_castps256_ps128(shares)));
+            _mm_storeu_ps(other, _mm_max_ps(_mm_loadu_ps(other), _mm256_extractf128_ps(shares, 1)));
+            continue;
+        }
         __m256 k = lanes;
         for (int m = 0; m < run.count; m += 8, cell += 8, k = _mm256_add_ps(k, step)) {
             const __m256 t = _mm256_add_ps(t0, _mm256_mul_ps(ux, k)), q = _mm256_sub_ps(q0, _mm256_mul_ps(uy, k));
