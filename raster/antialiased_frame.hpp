@@ -38,6 +38,7 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override;
     bool WantsRealPoints() const override { return true; }
     bool DropsPointsOnStraightLines() const override { return dropStraight_; }
+    double SmoothEdgeTolerance() const override { return kSmoothTolerancePixelCanvas; }
     // The target canvas is the frame's area.
     bool ShowsOnlyTheArea() const override { return true; }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override;

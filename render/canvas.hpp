@@ -44,8 +44,9 @@ struct FigurePlace {
 };
 
 // How far, in pixels, the chords that draw a smooth edge may stray from its
-// curve: on a canvas of real points, and on one that rounds every corner to
-// a pixel centre (see Canvas::SmoothEdgeTolerance).
+// curve: on a canvas of real points that may be drawn at any scale (vector
+// output), and on one that makes pixels, rounded to pixel centres or
+// anti-aliased (see Canvas::SmoothEdgeTolerance).
 inline constexpr double kSmoothTolerancePixels = 0.1;
 inline constexpr double kSmoothTolerancePixelCanvas = 0.25;
 
@@ -147,7 +148,9 @@ public:
     // stray from its curve on this canvas. A canvas that rounds every corner
     // to a pixel centre moves it by up to half a pixel anyway: a quarter
     // pixel more of chord hides in that. One that draws real points gets a
-    // tenth of a pixel.
+    // tenth of a pixel, unless it makes anti-aliased pixels itself (there a
+    // quarter pixel moves a border's shading within its pixels, which does
+    // not show at the picture's own size).
     virtual double SmoothEdgeTolerance() const {
         return WantsRealPoints() ? kSmoothTolerancePixels : kSmoothTolerancePixelCanvas;
     }

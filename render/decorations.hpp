@@ -68,6 +68,7 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override { target_.Ellipse(left, top, right, bottom); }
     void Polyline(const IntPoint* points, int count) override { target_.Polyline(points, count); }
     bool WantsRealPoints() const override { return target_.WantsRealPoints(); }
+    double SmoothEdgeTolerance() const override { return target_.SmoothEdgeTolerance(); }
     void RealPolygon(const Point* points, int count, const IntPoint* pixels, int pixelCount) override {
         target_.RealPolygon(points, count, pixels, pixelCount);
     }
