@@ -164,6 +164,7 @@ public:
     void SetPenWidthReal(double w) override { target_.SetPenWidthReal(w); }
     void Polyline(const IntPoint* p, int n) override { target_.Polyline(p, n); }
     bool WantsRealPoints() const override { return target_.WantsRealPoints(); }
+    double SmoothEdgeTolerance() const override { return target_.SmoothEdgeTolerance(); }
     void RealPolygon(const Point* p, int n, const IntPoint* px, int pn) override { target_.RealPolygon(p, n, px, pn); }
     void RealPolyline(const Point* p, int n) override { target_.RealPolyline(p, n); }
     void SetDrawingDecorations(bool on) override { target_.SetDrawingDecorations(on); }
