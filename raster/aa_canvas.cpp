@@ -582,7 +582,9 @@ void AaCanvas::RecordAndPaint(const std::function<void(AaCanvas&)>& draw) {
     const int rows = rowHi_ - rowLo_;
     const int stripRows = StripRowsFor(width_, rows);
     const int strips = rows > 0 ? (rows + stripRows - 1) / stripRows : 0;
-    if (width_ <= 0 || !TwoThreads(strips) || !items_.empty()) {
+    // A band of a taller page goes the usual way: what draw costs hardly
+    // depends on the rows kept, and a poster's bands each run it anyway.
+    if (width_ <= 0 || !TwoThreads(strips) || !items_.empty() || rowLo_ > 0 || rowHi_ < pageHeight_) {
         draw(*this);
         Pixels();
         return;

@@ -70,8 +70,8 @@ public:
     int RowHi() const { return rowHi_; }
     // The finished rows (paints what was recorded).
     const std::uint32_t* Pixels();
-    // draw(canvas) and then Pixels(), but quicker for large pictures: on two
-    // threads, draw runs on each for half of the rows (into this canvas and
+    // draw(canvas) and then Pixels(), but quicker for large whole pages: on
+    // two threads, draw runs on each for half of the rows (into this canvas and
     // a second one of the same state, each keeping the calls that reach its
     // rows), and each thread paints its rows as soon as it has recorded
     // them. draw must make the same calls every time (from one thread per

@@ -426,9 +426,9 @@ TEST(AaCanvas, TwoThreadsPaintTheSamePixelsPictureAfterPicture) {
 
 // Recording and painting at once, each thread recording its own half of the
 // rows (RecordAndPaint): the same pixels as one recording painted on one
-// thread, for pictures of any size, for bands of a page, when the canvas was
-// drawn on before, and when it is drawn on afterwards (the halves' calls
-// then come together again in call order).
+// thread, for pictures of any size, when the canvas was drawn on before, and
+// when it is drawn on afterwards (the halves' calls then come together again
+// in call order); bands of a page are recorded once, as usual.
 TEST(AaCanvas, RecordingInHalvesPaintsTheSamePixels) {
     struct Case {
         const char* what;
