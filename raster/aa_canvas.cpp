@@ -635,44 +635,49 @@ void AaCanvas::RecordAndPaint(const std::function<void(AaCanvas&)>& draw) {
             half.from->PaintStrip(s, y0, std::min(y0 + stripRows_, rowHi_), RowPixels(y0));
         }
     };
-    const auto run = [&](AaCanvas& recorder, Half& mine, Half& other, Strip& s) {
-        draw(recorder);
-        recorder.SortIntoStrips(mine.end - mine.first);
-        mine.ready.store(true, std::memory_order_release);
-        mine.ready.notify_one();
-        paint(mine, s);
-        // (sleeping, so that on a busy machine the other thread has the core)
+    // A half is recorded by one thread: the lower one by whichever thread
+    // comes to it first (the second thread, unless it has not even started
+    // when the first has recorded the upper half). A recording that fails
+    // still lets the other thread go on; the error comes out at the end.
+    std::atomic<bool> lowerTaken{false};
+    std::exception_ptr failed[2];
+    const auto record = [&](AaCanvas& recorder, Half& half, std::exception_ptr& error) {
+        try {
+            draw(recorder);
+            recorder.SortIntoStrips(half.end - half.first);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        half.ready.store(true, std::memory_order_release);
+        half.ready.notify_all();
+    };
+    // Its own half first where it is ready, then the other (sleeping until
+    // it is, so that on a busy machine the other thread has the core), then
+    // whatever is left.
+    const auto paintAll = [&](Half& mine, Half& other, Strip& s) {
+        if (mine.ready.load(std::memory_order_acquire)) paint(mine, s);
         other.ready.wait(false, std::memory_order_acquire);
         paint(other, s);
+        mine.ready.wait(false, std::memory_order_acquire);
+        paint(mine, s);
     };
     if (!strips_[0]) strips_[0] = std::make_unique<Strip>();
     if (!strips_[1]) strips_[1] = std::make_unique<Strip>();
     if (!helper_) helper_ = std::make_unique<Helper>();
-    std::exception_ptr failed;
     const std::function<void()> job = [&] {
-        try {
-            run(lower, below, upper, *strips_[1]);
-        } catch (...) {
-            failed = std::current_exception();
-            below.ready.store(true, std::memory_order_release);
-            below.ready.notify_one();
-        }
+        if (!lowerTaken.exchange(true)) record(lower, below, failed[1]);
+        paintAll(below, upper, *strips_[1]);
     };
     helper_->Start(job);
-    std::exception_ptr mineFailed;
-    try {
-        run(*this, upper, below, *strips_[0]);
-    } catch (...) {
-        mineFailed = std::current_exception();
-        upper.ready.store(true, std::memory_order_release);
-        upper.ready.notify_one();
-    }
+    record(*this, upper, failed[0]);
+    if (!lowerTaken.exchange(true)) record(lower, below, failed[1]);
+    paintAll(upper, below, *strips_[0]);
     helper_->Wait();
     keepHi_ = rowHi_;
     lowerHalf_ = true;
     painted_ = true;
-    if (mineFailed) std::rethrow_exception(mineFailed);
-    if (failed) std::rethrow_exception(failed);
+    for (const std::exception_ptr& error : failed)
+        if (error) std::rethrow_exception(error);
 }
 
 void AaCanvas::TakeLowerHalf() {
