@@ -160,23 +160,28 @@ BENCHMARK(BM_SmoothRecording)->Apply(SmoothRecordingArgs)->Unit(benchmark::kMill
 // What the calling thread does before the strips are painted: an
 // anti-aliased frame recorded, not painted (the canvas paints when its
 // pixels are asked for). corners: 1 hands over only the points the canvas
-// keeps, as frames do; 0 every outline point of every copy.
+// keeps, as frames do; 0 every outline point of every copy. half: 1 keeps
+// the calls for the lower half of the rows only, as each thread does for
+// its half of a large frame.
 void BM_AaRecording(benchmark::State& state) {
     const TileDesign st = Design(static_cast<int>(state.range(0)));
     const int w = static_cast<int>(state.range(1)), h = static_cast<int>(state.range(2));
+    const bool half = state.range(4) != 0;
     ViewSettings v = Settings(w, h, false);
     AaCanvas canvas;
     for (auto _ : state) {
-        canvas.Reset(w, h);
+        canvas.ResetBand(w, h, half ? h / 2 : 0, h);
         AntialiasedFrameCanvas adapter(canvas, state.range(3) != 0);
         PaintFrame(st, v, adapter);
     }
 }
 
 void AaRecordingArgs(benchmark::internal::Benchmark* b) {
-    b->ArgNames({"type", "w", "h", "corners"});
-    for (int t : {1, 14, 18, 25})
-        for (int corners : {0, 1}) b->Args({t, 3840, 2160, corners});
+    b->ArgNames({"type", "w", "h", "corners", "half"});
+    for (int t : {1, 14, 18, 25}) {
+        for (int corners : {0, 1}) b->Args({t, 3840, 2160, corners, 0});
+        b->Args({t, 3840, 2160, 1, 1});
+    }
 }
 BENCHMARK(BM_AaRecording)->Apply(AaRecordingArgs)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -149,6 +150,10 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     pageHeight_ = std::max(pageHeight, 0);
     rowLo_ = std::clamp(rowLo, 0, pageHeight_);
     rowHi_ = std::clamp(rowHi, rowLo_, pageHeight_);
+    keepLo_ = rowLo_;
+    keepHi_ = rowHi_;
+    calls_ = 0;
+    lowerHalf_ = false;
     // Painting whitens every strip first: the pixels need not be set here.
     pixels_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(rowHi_ - rowLo_));
     items_.clear();
@@ -165,7 +170,9 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
 }
 
 void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Item* same, PointsBox* box) {
-    if (count < 2 || width_ == 0 || rowHi_ <= rowLo_) return;
+    const std::uint32_t call = calls_++;
+    if (count < 2 || width_ == 0 || keepHi_ <= keepLo_) return;
+    if (lowerHalf_) TakeLowerHalf();
     PointsBox own;
     if (!box) box = &own;
     if (!box->known) {
@@ -200,7 +207,7 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
     if (colHi <= colLo) return;  // entirely left or right of the page
     // NaN bounds are kept (the scanner drops such a path); anything that
     // cannot reach the band's rows is not kept at all.
-    if (bottom <= rowLo_ || top >= rowHi_) return;
+    if (bottom <= keepLo_ || top >= keepHi_) return;
     const bool finite = same ? same->finite : box->finite;
     // A shared border and a tile fill in one sweep need the outline's
     // sense of rotation (a tile's border takes it from the tile's fill).
@@ -217,7 +224,7 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
     Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
               finite, shared, turn < 0, simple, turn,
               ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
-              penWidth_, top, bottom, colLo, colHi, points_.size(), count};
+              penWidth_, top, bottom, colLo, colHi, points_.size(), count, call};
     if (same) {
         // The same points as the fill just recorded.
         item.first = same->first;
@@ -334,7 +341,7 @@ struct OverLayer {
 // any slope. A pixel that several segments reach takes the largest of their
 // shares, so joins come out no darker than the line. Open polylines end
 // square at their first and last point.
-void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) {
+void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) const {
     const Point* p = points_.data() + it.first;
     const int n = it.count;
     const bool closed = it.kind == Item::Stroke;
@@ -466,8 +473,7 @@ void AaCanvas::SetItemWindow(raster::CoverageScanner& scanner, const Item& it, i
     scanner.SetWindow(it.colLo, it.colHi, lo, hi);
 }
 
-void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
-    std::uint32_t* out = pixels_.data() + static_cast<std::size_t>(y0 - rowLo_) * static_cast<std::size_t>(width_);
+void AaCanvas::PaintStrip(Strip& strip, int y0, int y1, std::uint32_t* out) const {
     const std::vector<std::uint32_t>& mine = stripItems_[static_cast<std::size_t>((y0 - rowLo_) / stripRows_)];
 
     // Tiles that may cross themselves, one by one, straight into the
@@ -542,14 +548,13 @@ void AaCanvas::PaintStrip(Strip& strip, int y0, int y1) {
     }
 }
 
-void AaCanvas::Paint() {
-    const int rows = rowHi_ - rowLo_;
-    if (rows <= 0 || width_ <= 0) return;
-    stripRows_ = StripRowsFor(width_, rows);
-    const int strips = (rows + stripRows_ - 1) / stripRows_;
-    const bool two = parallel_ && strips > 1 &&
-                     static_cast<std::size_t>(width_) * static_cast<std::size_t>(rows) >= 200000 &&
-                     std::thread::hardware_concurrency() > 1;
+bool AaCanvas::TwoThreads(int strips) const {
+    return parallel_ && strips > 1 &&
+           static_cast<std::size_t>(width_) * static_cast<std::size_t>(rowHi_ - rowLo_) >= 200000 &&
+           std::thread::hardware_concurrency() > 1;
+}
+
+void AaCanvas::SortIntoStrips(int strips) {
     // Which items reach which strip, in call order.
     stripItems_.resize(static_cast<std::size_t>(strips));
     for (auto& list : stripItems_) list.clear();
@@ -561,11 +566,20 @@ void AaCanvas::Paint() {
         const int s1 = static_cast<int>(std::min(last, static_cast<double>(strips - 1)));
         for (int s = s0; s <= s1; ++s) stripItems_[static_cast<std::size_t>(s)].push_back(static_cast<std::uint32_t>(k));
     }
+}
+
+void AaCanvas::Paint() {
+    const int rows = rowHi_ - rowLo_;
+    if (rows <= 0 || width_ <= 0) return;
+    stripRows_ = StripRowsFor(width_, rows);
+    const int strips = (rows + stripRows_ - 1) / stripRows_;
+    const bool two = TwoThreads(strips);
+    SortIntoStrips(strips);
     std::atomic<int> next{0};
     const auto work = [&](Strip& s) {
         for (int i = next.fetch_add(1); i < strips; i = next.fetch_add(1)) {
             const int y0 = rowLo_ + i * stripRows_;
-            PaintStrip(s, y0, std::min(y0 + stripRows_, rowHi_));
+            PaintStrip(s, y0, std::min(y0 + stripRows_, rowHi_), RowPixels(y0));
         }
     };
     if (!strips_[0]) strips_[0] = std::make_unique<Strip>();
@@ -579,6 +593,133 @@ void AaCanvas::Paint() {
     } else {
         work(*strips_[0]);
     }
+}
+
+void AaCanvas::RecordAndPaint(const std::function<void(AaCanvas&)>& draw) {
+    if (lowerHalf_) TakeLowerHalf();
+    const int rows = rowHi_ - rowLo_;
+    const int stripRows = StripRowsFor(width_, rows);
+    const int strips = rows > 0 ? (rows + stripRows - 1) / stripRows : 0;
+    // A band of a taller page goes the usual way: what draw costs hardly
+    // depends on the rows kept, and a poster's bands each run it anyway.
+    if (width_ <= 0 || !TwoThreads(strips) || !items_.empty() || rowLo_ > 0 || rowHi_ < pageHeight_) {
+        draw(*this);
+        Pixels();
+        return;
+    }
+    // The upper strips' calls are kept here, the lower ones' in the second
+    // canvas, which takes the same state to start with. Each thread paints
+    // its own strips as soon as it has recorded them, then helps with the
+    // other's.
+    stripRows_ = stripRows;
+    const int upperStrips = strips / 2;
+    const int middle = rowLo_ + upperStrips * stripRows;
+    if (!lower_) lower_ = std::make_unique<AaCanvas>();
+    AaCanvas& lower = *lower_;
+    lower.width_ = width_;
+    lower.pageHeight_ = pageHeight_;
+    lower.rowLo_ = lower.keepLo_ = middle;
+    lower.rowHi_ = lower.keepHi_ = rowHi_;
+    lower.stripRows_ = stripRows;
+    lower.items_.clear();
+    lower.points_.clear();
+    lower.calls_ = calls_;
+    lower.lowerHalf_ = false;
+    lower.pen_ = pen_;
+    lower.penWidth_ = penWidth_;
+    lower.brush_ = brush_;
+    lower.brushSolid_ = brushSolid_;
+    lower.mode_ = mode_;
+    lower.sharedBorders_ = sharedBorders_;
+    lower.tilesMayCross_ = tilesMayCross_;
+    lower.rule_ = rule_;
+    keepHi_ = middle;
+
+    struct Half {
+        const AaCanvas* from = nullptr;
+        int first = 0, end = 0;  // strips
+        std::atomic<int> next{0};
+        std::atomic<bool> ready{false};
+    } upper, below;
+    upper.first = 0;
+    upper.end = upperStrips;
+    below.first = upperStrips;
+    below.end = strips;
+    upper.from = this;
+    below.from = &lower;
+    const auto paint = [&](Half& half, Strip& s) {
+        for (int i = half.first + half.next.fetch_add(1); i < half.end; i = half.first + half.next.fetch_add(1)) {
+            const int y0 = rowLo_ + i * stripRows_;
+            half.from->PaintStrip(s, y0, std::min(y0 + stripRows_, rowHi_), RowPixels(y0));
+        }
+    };
+    // A half is recorded by one thread: the lower one by whichever thread
+    // comes to it first (the second thread, unless it has not even started
+    // when the first has recorded the upper half). A recording that fails
+    // still lets the other thread go on; the error comes out at the end.
+    std::atomic<bool> lowerTaken{false};
+    std::exception_ptr failed[2];
+    const auto record = [&](AaCanvas& recorder, Half& half, std::exception_ptr& error) {
+        try {
+            draw(recorder);
+            recorder.SortIntoStrips(half.end - half.first);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        half.ready.store(true, std::memory_order_release);
+        half.ready.notify_all();
+    };
+    // Its own half first where it is ready, then the other (sleeping until
+    // it is, so that on a busy machine the other thread has the core), then
+    // whatever is left.
+    const auto paintAll = [&](Half& mine, Half& other, Strip& s) {
+        if (mine.ready.load(std::memory_order_acquire)) paint(mine, s);
+        other.ready.wait(false, std::memory_order_acquire);
+        paint(other, s);
+        mine.ready.wait(false, std::memory_order_acquire);
+        paint(mine, s);
+    };
+    if (!strips_[0]) strips_[0] = std::make_unique<Strip>();
+    if (!strips_[1]) strips_[1] = std::make_unique<Strip>();
+    if (!helper_) helper_ = std::make_unique<Helper>();
+    const std::function<void()> job = [&] {
+        if (!lowerTaken.exchange(true)) record(lower, below, failed[1]);
+        paintAll(below, upper, *strips_[1]);
+    };
+    helper_->Start(job);
+    record(*this, upper, failed[0]);
+    if (!lowerTaken.exchange(true)) record(lower, below, failed[1]);
+    paintAll(upper, below, *strips_[0]);
+    helper_->Wait();
+    keepHi_ = rowHi_;
+    lowerHalf_ = true;
+    painted_ = true;
+    for (const std::exception_ptr& error : failed)
+        if (error) std::rethrow_exception(error);
+}
+
+void AaCanvas::TakeLowerHalf() {
+    // Both lists are in call order, and an item that reaches both halves is
+    // in both: merged by call, the list is the one recording the whole
+    // rows would have made.
+    lowerHalf_ = false;
+    const AaCanvas& lower = *lower_;
+    const std::size_t shift = points_.size();
+    points_.insert(points_.end(), lower.points_.begin(), lower.points_.end());
+    std::vector<Item> merged;
+    merged.reserve(items_.size() + lower.items_.size());
+    std::size_t a = 0, b = 0;
+    while (a < items_.size() || b < lower.items_.size()) {
+        if (b == lower.items_.size() || (a < items_.size() && items_[a].call <= lower.items_[b].call)) {
+            if (b < lower.items_.size() && items_[a].call == lower.items_[b].call) ++b;
+            merged.push_back(items_[a++]);
+        } else {
+            Item it = lower.items_[b++];
+            it.first += shift;
+            merged.push_back(it);
+        }
+    }
+    items_ = std::move(merged);
 }
 
 }  // namespace tilora

@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,14 @@ public:
     int RowHi() const { return rowHi_; }
     // The finished rows (paints what was recorded).
     const std::uint32_t* Pixels();
+    // draw(canvas) and then Pixels(), but quicker for large whole pages: on
+    // two threads, draw runs on each for half of the rows (into this canvas and
+    // a second one of the same state, each keeping the calls that reach its
+    // rows), and each thread paints its rows as soon as it has recorded
+    // them. draw must make the same calls every time (from one thread per
+    // canvas at a time); the pixels are the same as with one recording, and
+    // the canvas can be drawn on further as usual.
+    void RecordAndPaint(const std::function<void(AaCanvas&)>& draw);
     // Pixel (x, y) of the page as 0x00BBGGRR; white outside the band.
     Color PixelAt(int x, int y);
 
@@ -132,6 +141,7 @@ private:
         int colLo, colHi;      // columns reached (within the page)
         std::size_t first;     // into points_
         int count;
+        std::uint32_t call;    // which call of the recording made it (from 0 after Reset)
     };
     struct Strip;
     struct Helper;
@@ -145,11 +155,27 @@ private:
     // are shared). box: the points' box if known, else where to keep it.
     void Record(Item::Kind kind, const Point* points, int count, const Item* same = nullptr, PointsBox* box = nullptr);
     void Paint();
-    void PaintStrip(Strip& strip, int y0, int y1);
-    void PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out);
+    bool TwoThreads(int strips) const;
+    // Lists the items that reach each of the first `strips` strips from rowLo_.
+    void SortIntoStrips(int strips);
+    // After RecordAndPaint on two threads: the lower rows' items joined to
+    // these, so that more calls and a new painting see them all.
+    void TakeLowerHalf();
+    std::uint32_t* RowPixels(int y) {
+        return pixels_.data() + static_cast<std::size_t>(y - rowLo_) * static_cast<std::size_t>(width_);
+    }
+    // Paints the rows [y0, y1), which must be a strip from rowLo_, of this
+    // canvas's items into out (row y0, rows width_ apart).
+    void PaintStrip(Strip& strip, int y0, int y1, std::uint32_t* out) const;
+    void PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std::uint32_t* out) const;
     static void SetItemWindow(raster::CoverageScanner& scanner, const Item& it, int y0, int y1);
 
     int width_ = 0, pageHeight_ = 0, rowLo_ = 0, rowHi_ = 0;
+    int keepLo_ = 0, keepHi_ = 0;  // the rows whose calls are kept
+    std::uint32_t calls_ = 0;       // recording calls since Reset
+    // RecordAndPaint left the lower rows' items in lower_.
+    bool lowerHalf_ = false;
+    std::unique_ptr<AaCanvas> lower_;
     int stripRows_ = 8;
     std::vector<std::uint32_t> pixels_;
     std::vector<Item> items_;

@@ -50,10 +50,16 @@ void AntialiasedFrameCanvas::Ellipse(int left, int top, int right, int bottom) {
 }
 
 FrameResult PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas) {
-    AntialiasedFrameCanvas adapter(canvas);
     // The copies of an outline that crosses itself overlap.
     canvas.SetTilesMayCross(OutlineCrossesItself(design));
-    const FrameResult result = PaintFrame(design, view, adapter);
+    // A large frame is recorded twice at once, for the upper and the lower
+    // rows (the frame's drawing keeps its scratch space per thread).
+    FrameResult result;
+    canvas.RecordAndPaint([&](AaCanvas& part) {
+        AntialiasedFrameCanvas adapter(part);
+        const FrameResult drawn = PaintFrame(design, view, adapter);
+        if (&part == &canvas) result = drawn;
+    });
     canvas.SetTilesMayCross(false);
     return result;
 }

@@ -58,7 +58,9 @@ private:
     std::vector<Point> shifted_;
 };
 
-// Paints the frame into the canvas as it stands (after Reset or ResetBand).
+// Paints the frame into the canvas as it stands (after Reset or ResetBand);
+// the canvas's pixels are then ready. A large whole page is recorded on two
+// threads at once, each for half of the rows (AaCanvas::RecordAndPaint).
 FrameResult PaintAntialiasedFrame(const TileDesign& design, const ViewSettings& view, AaCanvas& canvas);
 
 }  // namespace tilora

@@ -424,6 +424,60 @@ TEST(AaCanvas, TwoThreadsPaintTheSamePixelsPictureAfterPicture) {
     }
 }
 
+// Recording and painting at once, each thread recording its own half of the
+// rows (RecordAndPaint): the same pixels as one recording painted on one
+// thread, for pictures of any size, when the canvas was drawn on before, and
+// when it is drawn on afterwards (the halves' calls then come together again
+// in call order); bands of a page are recorded once, as usual.
+TEST(AaCanvas, RecordingInHalvesPaintsTheSamePixels) {
+    struct Case {
+        const char* what;
+        int w, h, rowLo, rowHi;  // rowHi 0: the whole page
+        bool drawnBefore, drawnAfter;
+    };
+    const Case cases[] = {
+        {"640 x 400", 640, 400, 0, 0, false, false},
+        {"strips of unequal halves", 700, 333, 0, 0, false, false},
+        {"wide and low", 1200, 300, 0, 0, false, false},
+        {"too small for two threads", 97, 131, 0, 0, false, false},
+        {"a band of a page", 900, 1000, 250, 700, false, false},
+        {"drawn on before", 640, 400, 0, 0, true, false},
+        {"drawn on afterwards", 640, 400, 0, 0, false, true},
+        {"a band, drawn on afterwards", 800, 900, 300, 650, false, true},
+    };
+    // Crosses both halves and the page.
+    const auto more = [](AaCanvas& c, int w, int h) {
+        c.SetFillMode(AaCanvas::FillMode::Overlay);
+        c.SetBrushColor(Rgb(0, 0, 200));
+        c.SetPenWidthF(1.2);
+        const std::vector<Point> wedge = {{3.5, 2.25}, {w * 0.7, h * 0.97}, {w * 0.2, h * 0.8}};
+        c.PolygonF(wedge.data(), 3);
+    };
+    AaCanvas halves;  // one canvas for every case: what it keeps between pictures must not matter
+    halves.SetParallel(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int lo = c.rowLo, hi = c.rowHi > 0 ? c.rowHi : c.h;
+        AaCanvas one;
+        one.SetParallel(false);
+        one.ResetBand(c.w, c.h, lo, hi);
+        if (c.drawnBefore) more(one, c.w, c.h);
+        DrawPage(one, c.w, c.h);
+        if (c.drawnAfter) more(one, c.w, c.h);
+        halves.ResetBand(c.w, c.h, lo, hi);
+        if (c.drawnBefore) more(halves, c.w, c.h);
+        halves.RecordAndPaint([&](AaCanvas& part) { DrawPage(part, c.w, c.h); });
+        if (c.drawnAfter) more(halves, c.w, c.h);
+        const std::size_t n = static_cast<std::size_t>(c.w) * static_cast<std::size_t>(hi - lo);
+        const std::uint32_t* want = one.Pixels();
+        const std::uint32_t* got = halves.Pixels();
+        std::size_t first = n;
+        for (std::size_t k = 0; k < n && first == n; ++k)
+            if (want[k] != got[k]) first = k;
+        EXPECT_EQ(first, n) << "first difference at " << first % c.w << "," << lo + first / c.w;
+    }
+}
+
 TEST(AaCanvas, StrokesLieOverAllTilesWhateverTheOrder) {
     // A border drawn with the first tile stays on top of the second tile.
     AaCanvas c;
