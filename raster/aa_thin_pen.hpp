@@ -49,6 +49,38 @@ struct ThinRows {
     int y0, stride, penLo;
 };
 
+// One segment of a thin pen's outline to be set up: from a to b, with the
+// outline's points before a and after b (where there are such points: a
+// band runs on through a point where the outline runs on straight, and
+// ends round where it turns), and whether the segment carries the square
+// start or end of an open outline.
+struct ThinChord {
+    double ax, ay, bx, by;
+    double beforeX, beforeY, afterX, afterY;
+    bool hasBefore, hasAfter, buttStart, buttEnd;
+};
+
+// What the chords of one item share as they are set up: half the pen, the
+// strip's rows [y0, y1), and the pen's cells (see ThinRows).
+struct ThinPen {
+    double half, colLo, colHi;
+    int y0, y1, stride, penLo;
+};
+
+// A chord set up: its band and where its rows reach; rows [j0, j1] of the
+// strip, none (j0 > j1) where the chord has no length or reaches no row of
+// the strip.
+struct ThinPlan {
+    ThinSegment seg;
+    ThinRows rows;
+    int j0, j1;
+};
+
+// Sets up count chords into plans. Four at a time in 32-byte registers
+// where the processor has them, with the same doubles and floats as one at a
+// time.
+void PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::size_t count, ThinPlan* plans);
+
 // The runs of the rows [j0, j1] whose centres lie within reach of the
 // segment and strictly between lo - reach and hi + reach, where [lo, hi]
 // are the columns of the part of the segment within reach of the row's
