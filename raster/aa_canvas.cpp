@@ -371,15 +371,14 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
     raster::ThinPlan plans[kBatch];
     int batched = 0;
     const auto paintBatch = [&] {
-        raster::PlanThinChords(thin, chords, static_cast<std::size_t>(batched), plans);
+        const std::size_t room = used + static_cast<std::size_t>(batched) * static_cast<std::size_t>(y1 - y0);
+        if (runs.size() < room) runs.resize(std::max(2 * runs.size(), room));
+        raster::ThinRun* const batchRuns = runs.data() + used;
+        used += raster::PlanThinChords(thin, chords, static_cast<std::size_t>(batched), plans, batchRuns, out,
+                                       static_cast<std::size_t>(width_));
         for (int m = 0; m < batched; ++m) {
             const raster::ThinPlan& plan = plans[m];
-            if (plan.j0 > plan.j1) continue;
-            const std::size_t firstRun = used, rowCount = static_cast<std::size_t>(plan.j1 - plan.j0 + 1);
-            if (runs.size() < used + rowCount) runs.resize(std::max(2 * runs.size(), used + rowCount));
-            used += raster::FindThinRuns(plan.rows, plan.j0, plan.j1, runs.data() + firstRun, out,
-                                         static_cast<std::size_t>(width_));
-            if (used > firstRun) raster::ShadeThinRuns(plan.seg, !closed, runs.data() + firstRun, used - firstRun, pen);
+            if (plan.runCount > 0) raster::ShadeThinRuns(plan.seg, !closed, batchRuns + plan.firstRun, plan.runCount, pen);
         }
         batched = 0;
     };

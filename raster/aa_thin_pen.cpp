@@ -390,6 +390,8 @@ bool StraightOn(double fromX, double fromY, double toX, double toY, double ddx, 
 }
 
 constexpr float kFar = 1e30f;
+// Chords reaching more rows than this of a strip find them chord by chord.
+constexpr int kRowsTogether = 12;
 constexpr double kLevelRamp = 1e-9;
 
 // The rows [j0, j1] of the strip from the rows reached, (rowLo, rowHi]
@@ -453,7 +455,8 @@ void PlanNarrow(const ThinPen& pen, const ThinChord& c, ThinPlan& plan) {
 #if defined(TILORA_THIN_PEN_WIDE)
 // Four chords at a time: lane by lane the operations of PlanNarrow (max
 // and min with their operands ordered as std::max and std::min take them).
-__attribute__((target("avx2"))) void PlanWide(const ThinPen& pen, const ThinChord* c, ThinPlan* plans) {
+__attribute__((target("avx2"))) std::size_t PlanWide(const ThinPen& pen, const ThinChord* c, ThinPlan* plans,
+                                                     ThinRun* runs, const std::uint32_t* pixels, std::size_t width) {
     const auto lanes = [c](double ThinChord::*field) __attribute__((target("avx2"))) {
         return _mm256_set_pd(c[3].*field, c[2].*field, c[1].*field, c[0].*field);
     };
@@ -556,6 +559,76 @@ __attribute__((target("avx2"))) void PlanWide(const ThinPen& pen, const ThinChor
                              pen.colHi, c[l].ax, c[l].ay, d[8][l], d[9][l], pen.y0,  pen.stride, pen.penLo};
         PlanRows(pen, d[10][l], d[11][l], plan);
     }
+    // Their rows: where none has many, the i-th row of each chord at a time
+    // (a chord in each lane), with the operations of FindWide lane by lane;
+    // else chord by chord.
+    alignas(16) int firstRow[4];
+    int rowCount[4], most = 0;
+    std::size_t found = 0;
+    for (int l = 0; l < 4; ++l) {
+        ThinPlan& plan = plans[l];
+        rowCount[l] = plan.j0 <= plan.j1 ? plan.j1 - plan.j0 + 1 : 0;
+        firstRow[l] = plan.j0;
+        plan.firstRun = found;
+        plan.runCount = static_cast<std::size_t>(rowCount[l]);
+        found += plan.runCount;
+        most = std::max(most, rowCount[l]);
+    }
+    if (most > kRowsTogether) {
+        found = 0;
+        for (int l = 0; l < 4; ++l) {
+            ThinPlan& plan = plans[l];
+            plan.firstRun = found;
+            plan.runCount = rowCount[l] > 0 ? FindWide(plan.rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
+            found += plan.runCount;
+        }
+        return found;
+    }
+    const __m256d flat = _mm256_cmp_pd(ey, sy, _CMP_EQ_OQ);
+    const __m256d levelLo = _mm256_min_pd(ex, sx), levelHi = _mm256_max_pd(ex, sx);
+    const __m256d colLo = _mm256_set1_pd(pen.colLo), colHi = _mm256_set1_pd(pen.colHi);
+    const __m128i j0 = _mm_load_si128(reinterpret_cast<const __m128i*>(firstRow));
+    alignas(16) int first[4], last[4], pixelCount[4], cell[4];
+    alignas(16) float t0[4], q0[4];
+    for (int i = 0; i < most; ++i) {
+        const __m128i j = _mm_add_epi32(j0, _mm_set1_epi32(i));
+        const __m256d yc = _mm256_add_pd(_mm256_cvtepi32_pd(j), halfOne);
+        const __m256d ya = _mm256_min_pd(yHi, _mm256_max_pd(yLo, _mm256_sub_pd(yc, reach)));
+        const __m256d yb = _mm256_min_pd(yHi, _mm256_max_pd(yLo, _mm256_add_pd(yc, reach)));
+        const __m256d xa = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(ya, sy), xPerY));
+        const __m256d xb = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(yb, sy), xPerY));
+        const __m256d lo = _mm256_blendv_pd(_mm256_min_pd(xb, xa), levelLo, flat);
+        const __m256d hi = _mm256_blendv_pd(_mm256_max_pd(xb, xa), levelHi, flat);
+        const __m256d v0 = _mm256_sub_pd(_mm256_sub_pd(lo, reach), halfOne);
+        const __m256d v1 = _mm256_sub_pd(_mm256_add_pd(hi, reach), halfOne);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(v1, colLo, _CMP_GE_OQ), _mm256_cmp_pd(v0, colHi, _CMP_LT_OQ));
+        const __m256d i0 = _mm256_blendv_pd(
+            colLo, _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one), _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ)),
+            inside);
+        const __m256d i1 = _mm256_blendv_pd(
+            _mm256_sub_pd(colLo, one),
+            _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ)), inside);
+        const __m256d e = _mm256_sub_pd(yc, ay), px = _mm256_sub_pd(_mm256_add_pd(i0, halfOne), ax);
+        _mm_store_ps(t0, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ux, px), _mm256_mul_pd(uy, e))));
+        _mm_store_ps(q0, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(ux, e), _mm256_mul_pd(uy, px))));
+        const __m128i from = _mm256_cvttpd_epi32(i0), to = _mm256_cvttpd_epi32(i1);
+        const __m128i row = _mm_sub_epi32(j, _mm_set1_epi32(pen.y0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), from);
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm_max_epi32(from, to));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixelCount), _mm_sub_epi32(_mm_sub_epi32(to, from), _mm_set1_epi32(-1)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell),
+                        _mm_add_epi32(_mm_mullo_epi32(row, _mm_set1_epi32(pen.stride)),
+                                      _mm_sub_epi32(from, _mm_set1_epi32(pen.penLo))));
+        for (int l = 0; l < 4; ++l) {
+            if (i >= rowCount[l]) continue;
+            const int r = firstRow[l] + i - pen.y0;
+            runs[plans[l].firstRun + static_cast<std::size_t>(i)] = ThinRun{cell[l], pixelCount[l], r, first[l], t0[l], q0[l]};
+            const std::uint32_t* under = pixels + static_cast<std::size_t>(r) * width;
+            __builtin_prefetch(under + first[l], 1);
+            __builtin_prefetch(under + last[l], 1);
+        }
+    }
+    return found;
 }
 #endif
 
@@ -569,13 +642,25 @@ std::size_t FindThinRuns(const ThinRows& g, int j0, int j1, ThinRun* runs, const
     return FindNarrow(g, j0, j1, runs, pixels, width);
 }
 
-void PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::size_t count, ThinPlan* plans) {
-    std::size_t k = 0;
+std::size_t PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::size_t count, ThinPlan* plans,
+                           ThinRun* runs, const std::uint32_t* pixels, std::size_t width) {
+    std::size_t k = 0, found = 0;
 #if defined(TILORA_THIN_PEN_WIDE)
     if (useWide)
-        for (; k + 4 <= count; k += 4) PlanWide(pen, chords + k, plans + k);
+        for (; k + 4 <= count; k += 4) {
+            const std::size_t more = PlanWide(pen, chords + k, plans + k, runs + found, pixels, width);
+            for (std::size_t m = k; m < k + 4; ++m) plans[m].firstRun += found;
+            found += more;
+        }
 #endif
-    for (; k < count; ++k) PlanNarrow(pen, chords[k], plans[k]);
+    for (; k < count; ++k) {
+        ThinPlan& plan = plans[k];
+        PlanNarrow(pen, chords[k], plan);
+        plan.firstRun = found;
+        plan.runCount = plan.j0 <= plan.j1 ? FindThinRuns(plan.rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
+        found += plan.runCount;
+    }
+    return found;
 }
 
 bool WideThinPensAvailable() { return kHasWide; }

@@ -69,17 +69,21 @@ struct ThinPen {
 
 // A chord set up: its band and where its rows reach; rows [j0, j1] of the
 // strip, none (j0 > j1) where the chord has no length or reaches no row of
-// the strip.
+// the strip; its runs (FindThinRuns) are runCount from firstRun on.
 struct ThinPlan {
     ThinSegment seg;
     ThinRows rows;
     int j0, j1;
+    std::size_t firstRun, runCount;
 };
 
-// Sets up count chords into plans. Four at a time in 32-byte registers
-// where the processor has them, with the same doubles and floats as one at a
-// time.
-void PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::size_t count, ThinPlan* plans);
+// Sets up count chords into plans and finds their runs, one chord's after
+// the other's, into runs (room for the strip's rows for each chord; pixels
+// and width as FindThinRuns takes them); returns how many. Four chords at a
+// time in 32-byte registers where the processor has them, with the same
+// doubles and floats as one at a time.
+std::size_t PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::size_t count, ThinPlan* plans,
+                           ThinRun* runs, const std::uint32_t* pixels, std::size_t width);
 
 // The runs of the rows [j0, j1] whose centres lie within reach of the
 // segment and strictly between lo - reach and hi + reach, where [lo, hi]

@@ -137,10 +137,12 @@ TEST(AaThinPen, ChordsSetUpFourAtATimeAsOneAtATime) {
             std::vector<ThinChord> batch(shift, chords[0]);
             batch.insert(batch.end(), chords.begin(), chords.end());
             std::vector<raster::ThinPlan> one(batch.size()), four(batch.size());
+            std::vector<raster::ThinRun> runs(batch.size() * 20);
+            const std::vector<std::uint32_t> pixels(68 * 20);
             raster::UseWideThinPens(false);
-            raster::PlanThinChords(pen, batch.data(), batch.size(), one.data());
+            raster::PlanThinChords(pen, batch.data(), batch.size(), one.data(), runs.data(), pixels.data(), 68);
             raster::UseWideThinPens(true);
-            raster::PlanThinChords(pen, batch.data(), batch.size(), four.data());
+            raster::PlanThinChords(pen, batch.data(), batch.size(), four.data(), runs.data(), pixels.data(), 68);
             for (std::size_t k = shift; k < batch.size(); ++k) {
                 SCOPED_TRACE("pen " + std::to_string(penWidth) + ", chord " + std::to_string(k - shift) + ", lane " +
                              std::to_string(k % 4));
