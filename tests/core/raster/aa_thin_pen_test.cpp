@@ -95,8 +95,9 @@ TEST(AaThinPen, WideRegistersGiveTheSamePixels) {
 // chords set up one at a time: every slope (level, steep, exactly
 // diagonal), round and square ends, bands running on straight through a
 // point, chords without length or too long to measure, and strips they
-// reach partly or not at all. The chords are set up once in one batch and
-// once shifted by one, so that each lands in every lane.
+// reach partly or not at all; and the runs of pixels found in their rows.
+// The chords are set up once in one batch and once shifted by one, so that
+// each lands in every lane.
 TEST(AaThinPen, ChordsSetUpFourAtATimeAsOneAtATime) {
     if (!raster::WideThinPensAvailable()) GTEST_SKIP() << "no 32-byte registers";
     using raster::ThinChord;
@@ -137,12 +138,27 @@ TEST(AaThinPen, ChordsSetUpFourAtATimeAsOneAtATime) {
             std::vector<ThinChord> batch(shift, chords[0]);
             batch.insert(batch.end(), chords.begin(), chords.end());
             std::vector<raster::ThinPlan> one(batch.size()), four(batch.size());
-            std::vector<raster::ThinRun> runs(batch.size() * 20);
+            std::vector<raster::ThinRun> oneRuns(batch.size() * 20), fourRuns(batch.size() * 20);
             const std::vector<std::uint32_t> pixels(68 * 20);
             raster::UseWideThinPens(false);
-            raster::PlanThinChords(pen, batch.data(), batch.size(), one.data(), runs.data(), pixels.data(), 68);
+            raster::PlanThinChords(pen, batch.data(), batch.size(), one.data(), oneRuns.data(), pixels.data(), 68);
             raster::UseWideThinPens(true);
-            raster::PlanThinChords(pen, batch.data(), batch.size(), four.data(), runs.data(), pixels.data(), 68);
+            raster::PlanThinChords(pen, batch.data(), batch.size(), four.data(), fourRuns.data(), pixels.data(), 68);
+            // The runs with pixels (rows out of reach may give empty ones).
+            const auto reaching = [](const std::vector<raster::ThinRun>& runs, const raster::ThinPlan& plan) {
+                std::vector<std::string> found;
+                for (std::size_t r = plan.firstRun; r < plan.firstRun + plan.runCount; ++r) {
+                    const raster::ThinRun& run = runs[r];
+                    if (run.count <= 0) continue;
+                    std::uint32_t t, q;
+                    std::memcpy(&t, &run.t0, sizeof t);
+                    std::memcpy(&q, &run.q0, sizeof q);
+                    found.push_back(std::to_string(run.row) + ": " + std::to_string(run.column) + " +" +
+                                    std::to_string(run.count) + " at " + std::to_string(run.at) + " t " +
+                                    std::to_string(t) + " q " + std::to_string(q));
+                }
+                return found;
+            };
             for (std::size_t k = shift; k < batch.size(); ++k) {
                 SCOPED_TRACE("pen " + std::to_string(penWidth) + ", chord " + std::to_string(k - shift) + ", lane " +
                              std::to_string(k % 4));
@@ -151,6 +167,11 @@ TEST(AaThinPen, ChordsSetUpFourAtATimeAsOneAtATime) {
                 if (one[k].j0 > one[k].j1) continue;
                 EXPECT_EQ(std::memcmp(&one[k].seg, &four[k].seg, sizeof one[k].seg), 0);
                 EXPECT_EQ(std::memcmp(&one[k].rows, &four[k].rows, sizeof one[k].rows), 0);
+                const std::vector<std::string> oneFound = reaching(oneRuns, one[k]);
+                EXPECT_EQ(oneFound, reaching(fourRuns, four[k]));
+                if (k == shift) {
+                    EXPECT_FALSE(oneFound.empty());
+                }
             }
         }
     }
