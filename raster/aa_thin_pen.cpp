@@ -406,7 +406,7 @@ void PlanRows(const ThinPen& pen, double rowLo, double rowHi, ThinPlan& plan) {
 }
 
 // One chord at a time.
-void PlanNarrow(const ThinPen& pen, const ThinChord& c, ThinPlan& plan) {
+void PlanNarrow(const ThinPen& pen, const ThinChord& c, ThinPlan& plan, ThinRows& rows) {
     const double dx = c.bx - c.ax, dy = c.by - c.ay;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (!(len > 0.0) || !std::isfinite(len)) {
@@ -443,7 +443,7 @@ void PlanNarrow(const ThinPen& pen, const ThinChord& c, ThinPlan& plan) {
     const double ex = capEnd ? c.bx : c.bx + 0.5 * ux, ey = capEnd ? c.by : c.by + 0.5 * uy;
     const double yLo = std::min(sy, ey), yHi = std::max(sy, ey);
     const double xPerY = ey != sy ? (ex - sx) / (ey - sy) : 0.0;
-    plan.rows = ThinRows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, pen.colLo, pen.colHi, c.ax, c.ay, ux, uy,
+    rows = ThinRows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, pen.colLo, pen.colHi, c.ax, c.ay, ux, uy,
                          pen.y0, pen.stride, pen.penLo};
     // Rows whose centres lie within reach of a round end, or of the corners
     // of the band's square ends.
@@ -555,8 +555,6 @@ __attribute__((target("avx2"))) std::size_t PlanWide(const ThinPen& pen, const T
                                ce || c[l].buttEnd ? kFar : f[7][l],
                                c[l].buttStart ? 0.0f : kFar,
                                c[l].buttEnd ? 0.0f : kFar};
-        plan.rows = ThinRows{d[0][l], d[1][l], d[2][l],   d[3][l],   d[4][l], d[5][l], d[6][l],   d[7][l],   pen.colLo,
-                             pen.colHi, c[l].ax, c[l].ay, d[8][l], d[9][l], pen.y0,  pen.stride, pen.penLo};
         PlanRows(pen, d[10][l], d[11][l], plan);
     }
     // Their rows: where none has many, the i-th row of each chord at a time
@@ -579,7 +577,9 @@ __attribute__((target("avx2"))) std::size_t PlanWide(const ThinPen& pen, const T
         for (int l = 0; l < 4; ++l) {
             ThinPlan& plan = plans[l];
             plan.firstRun = found;
-            plan.runCount = rowCount[l] > 0 ? FindWide(plan.rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
+            const ThinRows rows{d[0][l], d[1][l], d[2][l], d[3][l], d[4][l], d[5][l],   d[6][l],    d[7][l],  pen.colLo,
+                                pen.colHi, c[l].ax, c[l].ay, d[8][l], d[9][l], pen.y0, pen.stride, pen.penLo};
+            plan.runCount = rowCount[l] > 0 ? FindWide(rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
             found += plan.runCount;
         }
         return found;
@@ -655,9 +655,10 @@ std::size_t PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::siz
 #endif
     for (; k < count; ++k) {
         ThinPlan& plan = plans[k];
-        PlanNarrow(pen, chords[k], plan);
+        ThinRows rows;
+        PlanNarrow(pen, chords[k], plan, rows);
         plan.firstRun = found;
-        plan.runCount = plan.j0 <= plan.j1 ? FindThinRuns(plan.rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
+        plan.runCount = plan.j0 <= plan.j1 ? FindThinRuns(rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
         found += plan.runCount;
     }
     return found;

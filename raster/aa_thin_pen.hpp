@@ -67,12 +67,11 @@ struct ThinPen {
     int y0, y1, stride, penLo;
 };
 
-// A chord set up: its band and where its rows reach; rows [j0, j1] of the
-// strip, none (j0 > j1) where the chord has no length or reaches no row of
-// the strip; its runs (FindThinRuns) are runCount from firstRun on.
+// A chord set up: its band, the rows [j0, j1] of the strip it reaches
+// (none, j0 > j1, where the chord has no length or reaches no row of the
+// strip) and its runs there (FindThinRuns), runCount from firstRun on.
 struct ThinPlan {
     ThinSegment seg;
-    ThinRows rows;
     int j0, j1;
     std::size_t firstRun, runCount;
 };

@@ -166,7 +166,6 @@ TEST(AaThinPen, ChordsSetUpFourAtATimeAsOneAtATime) {
                 ASSERT_EQ(one[k].j1, four[k].j1);
                 if (one[k].j0 > one[k].j1) continue;
                 EXPECT_EQ(std::memcmp(&one[k].seg, &four[k].seg, sizeof one[k].seg), 0);
-                EXPECT_EQ(std::memcmp(&one[k].rows, &four[k].rows, sizeof one[k].rows), 0);
                 const std::vector<std::string> oneFound = reaching(oneRuns, one[k]);
                 EXPECT_EQ(oneFound, reaching(fourRuns, four[k]));
                 if (k == shift) {
