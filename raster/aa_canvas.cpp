@@ -376,10 +376,7 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         raster::ThinRun* const batchRuns = runs.data() + used;
         used += raster::PlanThinChords(thin, chords, static_cast<std::size_t>(batched), plans, batchRuns, out,
                                        static_cast<std::size_t>(width_));
-        for (int m = 0; m < batched; ++m) {
-            const raster::ThinPlan& plan = plans[m];
-            if (plan.runCount > 0) raster::ShadeThinRuns(plan.seg, !closed, batchRuns + plan.firstRun, plan.runCount, pen);
-        }
+        raster::ShadeThinPlans(plans, static_cast<std::size_t>(batched), !closed, batchRuns, pen);
         batched = 0;
     };
     int looked = 0;  // segments before this are in a group that may reach

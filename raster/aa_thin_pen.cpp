@@ -667,20 +667,24 @@ std::size_t PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::siz
 bool WideThinPensAvailable() { return kHasWide; }
 void UseWideThinPens(bool on) { useWide = on && kHasWide; }
 
-void ShadeThinRuns(const ThinSegment& s, bool open, const ThinRun* runs, std::size_t count, float* pen) {
+void ShadeThinPlans(const ThinPlan* plans, std::size_t count, bool open, const ThinRun* runs, float* pen) {
+    const auto each = [&](auto shade) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (plans[k].runCount > 0) shade(plans[k].seg, runs + plans[k].firstRun, plans[k].runCount, pen);
+    };
 #if defined(TILORA_THIN_PEN_WIDE)
     if (useWide) {
         if (open)
-            ShadeWide<true>(s, runs, count, pen);
+            each(ShadeWide<true>);
         else
-            ShadeWide<false>(s, runs, count, pen);
+            each(ShadeWide<false>);
         return;
     }
 #endif
     if (open)
-        ShadeNarrow<true>(s, runs, count, pen);
+        each(ShadeNarrow<true>);
     else
-        ShadeNarrow<false>(s, runs, count, pen);
+        each(ShadeNarrow<false>);
 }
 
 void MixThinRuns(const ThinRun* runs, std::size_t count, float* cells, std::size_t stride, std::uint32_t* pixels,

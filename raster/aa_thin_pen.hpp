@@ -99,10 +99,10 @@ std::size_t FindThinRuns(const ThinRows& g, int j0, int j1, ThinRun* runs, const
 // them as they are): the coverage buffer's rows need this many more.
 constexpr int kThinRunSlack = 8;
 
-// Each pixel of the runs takes its share of the segment's band into its
-// cell where larger than what the cell holds. open: a polyline's segment
-// (square ends where ThinSegment says so).
-void ShadeThinRuns(const ThinSegment& s, bool open, const ThinRun* runs, std::size_t count, float* pen);
+// For each of count plans, each pixel of its runs takes its share of the
+// chord's band into its cell where larger than what the cell holds. open:
+// a polyline's chords (square ends where ThinSegment says so).
+void ShadeThinPlans(const ThinPlan* plans, std::size_t count, bool open, const ThinRun* runs, float* pen);
 
 // The pen's colour mixed into the pixels of the runs by the coverage in
 // their cells, each channel as (under x (256 - a) + colour x a) / 256 with
