@@ -367,9 +367,25 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         while (firstSeg < segments && p[firstSeg] == p[firstSeg + 1]) ++firstSeg;
         while (lastSeg >= 0 && p[lastSeg] == p[lastSeg + 1]) --lastSeg;
     }
-    const double colLo = penLo, colHi = penLo + cols - 1.0;
+    const raster::ThinPen thin{half, static_cast<double>(penLo), penLo + cols - 1.0, y0, y1, stride, penLo};
     // (a pixel more than the test below, against rounding)
     const double yFrom = y0 - reachMost - 1.5, yTo = y1 + reachMost + 1.5;
+    // The chords that may reach the strip, set up a batch at a time, then
+    // each row's pixels within reach (the first one's centre t along the
+    // segment from a and q across it) and all of them together.
+    constexpr int kBatch = 16;
+    raster::ThinChord chords[kBatch];
+    raster::ThinPlan plans[kBatch];
+    int batched = 0;
+    const auto paintBatch = [&] {
+        const std::size_t room = used + static_cast<std::size_t>(batched) * static_cast<std::size_t>(y1 - y0);
+        if (runs.size() < room) runs.resize(std::max(2 * runs.size(), room));
+        raster::ThinRun* const batchRuns = runs.data() + used;
+        used += raster::PlanThinChords(thin, chords, static_cast<std::size_t>(batched), plans, batchRuns, out,
+                                       static_cast<std::size_t>(width_));
+        raster::ShadeThinPlans(plans, static_cast<std::size_t>(batched), !closed, batchRuns, pen);
+        batched = 0;
+    };
     int looked = 0;  // segments before this are in a group that may reach
     for (int k = 0; k < segments; ++k) {
         // Eight segments at a time where none of them reaches the strip
@@ -389,74 +405,24 @@ void AaCanvas::PaintThinStroke(Strip& strip, const Item& it, int y0, int y1, std
         const Point a = p[k], b = p[k + 1 == n ? 0 : k + 1];
         const double top = std::min(a.y, b.y) - reachMost - 0.5, bottom = std::max(a.y, b.y) + reachMost + 0.5;
         if (!(top < y1 && bottom > y0)) continue;
-        const double dx = b.x - a.x, dy = b.y - a.y;
         if (it.shared) {
             // Downwards, or rightwards where level to within rounding (the
             // neighbour's copy of the stretch comes from other arithmetic).
+            const double dx = b.x - a.x, dy = b.y - a.y;
             const double level = 1e-9 * (std::fabs(dx) + std::fabs(dy));
             const bool down = dy > level || (dy >= -level && dx > 0.0);
             if (down == it.clockwise) continue;
         }
-        const double len = std::sqrt(dx * dx + dy * dy);
-        if (!(len > 0.0) || !std::isfinite(len)) continue;
-        const double invLen = 1.0 / len, ux = dx * invLen, uy = dy * invLen;
-        const double ramp = std::min(std::fabs(ux), std::fabs(uy)), topWidth = std::max(std::fabs(ux), std::fabs(uy));
-        const double spread = 0.5 * (ramp + topWidth), reach = half + spread;
-        const double invTopRamp = 1.0 / (topWidth * std::max(ramp, 1e-9));
-        const bool buttStart = !closed && k == firstSeg, buttEnd = !closed && k == lastSeg;
-        // A round end where the outline turns; where it runs on straight
-        // (within a few hundredths of a pixel over the pen's reach), the
-        // band just runs on for half a pixel into the next segment's (the
-        // larger share counts where they overlap).
-        const auto straightOn = [&](const Point& from, const Point& to, double ddx, double ddy) {
-            const double fx = to.x - from.x, fy = to.y - from.y;
-            const double dot = fx * ddx + fy * ddy;
-            return dot > 0.0 && dot * dot > 0.9995 * (fx * fx + fy * fy) * (ddx * ddx + ddy * ddy);
-        };
-        const bool hasPrev = closed || k > 0, hasNext = closed || k + 1 < segments;
-        const bool capStart = !buttStart && !(hasPrev && straightOn(p[k > 0 ? k - 1 : n - 1], a, dx, dy));
-        const bool capEnd = !buttEnd && !(hasNext && straightOn(b, p[k + 2 < n ? k + 2 : k + 2 - n], dx, dy));
-        constexpr float kFar = 1e30f;
-        const raster::ThinSegment seg{static_cast<float>(half),
-                              static_cast<float>(spread),
-                              static_cast<float>(ramp < 1e-9 ? 1.0 / topWidth : ramp * invTopRamp),
-                              static_cast<float>(ramp - spread),
-                              ramp < 1e-9 ? 0.0f : static_cast<float>(0.5 * invTopRamp),
-                              static_cast<float>(ux),
-                              static_cast<float>(uy),
-                              static_cast<float>(len),
-                              capStart ? 1.0f : 0.0f,
-                              capEnd ? 1.0f : 0.0f,
-                              capStart || buttStart ? -kFar : -0.5f,
-                              capEnd || buttEnd ? kFar : static_cast<float>(len + 0.5),
-                              buttStart ? 0.0f : kFar,
-                              buttEnd ? 0.0f : kFar};
-        // The segment with half a pixel more at its square ends and where
-        // the band runs on, for the rows and columns it can reach.
-        const double sx = capStart ? a.x : a.x - 0.5 * ux, sy = capStart ? a.y : a.y - 0.5 * uy;
-        const double ex = capEnd ? b.x : b.x + 0.5 * ux, ey = capEnd ? b.y : b.y + 0.5 * uy;
-        const double yLo = std::min(sy, ey), yHi = std::max(sy, ey);
-        const double xPerY = ey != sy ? (ex - sx) / (ey - sy) : 0.0;
-        // Rows whose centres lie within reach of a round end, or of the
-        // corners of the band's square ends.
-        const double besideS = capStart ? reach : reach * std::fabs(ux);
-        const double besideE = capEnd ? reach : reach * std::fabs(ux);
-        const double rowLo = std::min(sy - besideS, ey - besideE) - 0.5, rowHi = std::max(sy + besideS, ey + besideE) - 0.5;
-        if (!(rowHi >= y0 && rowLo < y1)) continue;
-        // From floor(rowLo) + 1 to ceil(rowHi) - 1 (or one more), within
-        // the strip (not negative, so truncation is floor).
-        const int j0 = rowLo >= y0 ? static_cast<int>(rowLo) + 1 : y0;
-        const int j1 = rowHi < y1 - 1 ? static_cast<int>(rowHi) : y1 - 1;
-        // Each row's pixels within reach, the first one's centre t along
-        // the segment from a and q across it, then all of them together.
-        if (j0 > j1) continue;
-        const std::size_t firstRun = used;
-        if (runs.size() < used + static_cast<std::size_t>(j1 - j0 + 1))
-            runs.resize(std::max(2 * runs.size(), used + static_cast<std::size_t>(j1 - j0 + 1)));
-        const raster::ThinRows rows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, colLo, colHi, a.x, a.y, ux, uy, y0, stride, penLo};
-        used += raster::FindThinRuns(rows, j0, j1, runs.data() + firstRun, out, static_cast<std::size_t>(width_));
-        if (used > firstRun) raster::ShadeThinRuns(seg, !closed, runs.data() + firstRun, used - firstRun, pen);
+        // (an outline of one point has no length: any point will do)
+        const int next = k + 2 < n ? k + 2 : k + 2 - n < n ? k + 2 - n : 0;
+        const Point before = p[k > 0 ? k - 1 : n - 1], after = p[next];
+        chords[batched++] = raster::ThinChord{a.x,      a.y,      b.x,          b.y,
+                                              before.x, before.y, after.x,      after.y,
+                                              closed || k > 0,    closed || k + 1 < segments,
+                                              !closed && k == firstSeg,     !closed && k == lastSeg};
+        if (batched == kBatch) paintBatch();
     }
+    if (batched > 0) paintBatch();
     // Into the pixels, each once: a cell is 0 again once its pixel has
     // taken it, and a pixel whose cell is 0 stays as it is.
     raster::MixThinRuns(runs.data(), used, pen, static_cast<std::size_t>(stride), out + penLo,

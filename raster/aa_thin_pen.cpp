@@ -381,6 +381,257 @@ __attribute__((target("avx2"))) std::size_t FindWide(const ThinRows& g, int j0, 
 }
 #endif
 
+// Whether the outline runs on straight from `from` to `to` along (ddx,
+// ddy): within a few hundredths of a pixel over the pen's reach.
+bool StraightOn(double fromX, double fromY, double toX, double toY, double ddx, double ddy) {
+    const double fx = toX - fromX, fy = toY - fromY;
+    const double dot = fx * ddx + fy * ddy;
+    return dot > 0.0 && dot * dot > 0.9995 * (fx * fx + fy * fy) * (ddx * ddx + ddy * ddy);
+}
+
+constexpr float kFar = 1e30f;
+// Chords reaching more rows than this of a strip find them chord by chord.
+constexpr int kRowsTogether = 12;
+constexpr double kLevelRamp = 1e-9;
+
+// The rows [j0, j1] of the strip from the rows reached, (rowLo, rowHi]
+// (or one more), none where out of the strip. Not negative, so truncation is
+// floor.
+void PlanRows(const ThinPen& pen, double rowLo, double rowHi, ThinPlan& plan) {
+    plan.j0 = 1;
+    plan.j1 = 0;
+    if (!(rowHi >= pen.y0 && rowLo < pen.y1)) return;
+    plan.j0 = rowLo >= pen.y0 ? static_cast<int>(rowLo) + 1 : pen.y0;
+    plan.j1 = rowHi < pen.y1 - 1 ? static_cast<int>(rowHi) : pen.y1 - 1;
+}
+
+// One chord at a time.
+void PlanNarrow(const ThinPen& pen, const ThinChord& c, ThinPlan& plan, ThinRows& rows) {
+    const double dx = c.bx - c.ax, dy = c.by - c.ay;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 0.0) || !std::isfinite(len)) {
+        plan.j0 = 1;
+        plan.j1 = 0;
+        return;
+    }
+    const double invLen = 1.0 / len, ux = dx * invLen, uy = dy * invLen;
+    const double ramp = std::min(std::fabs(ux), std::fabs(uy)), topWidth = std::max(std::fabs(ux), std::fabs(uy));
+    const double spread = 0.5 * (ramp + topWidth), reach = pen.half + spread;
+    const double invTopRamp = 1.0 / (topWidth * std::max(ramp, kLevelRamp));
+    // A round end where the outline turns; where it runs on straight, the
+    // band just runs on for half a pixel into the next segment's (the
+    // larger share counts where they overlap).
+    const bool capStart = !c.buttStart && !(c.hasBefore && StraightOn(c.beforeX, c.beforeY, c.ax, c.ay, dx, dy));
+    const bool capEnd = !c.buttEnd && !(c.hasAfter && StraightOn(c.bx, c.by, c.afterX, c.afterY, dx, dy));
+    plan.seg = ThinSegment{static_cast<float>(pen.half),
+                           static_cast<float>(spread),
+                           static_cast<float>(ramp < kLevelRamp ? 1.0 / topWidth : ramp * invTopRamp),
+                           static_cast<float>(ramp - spread),
+                           ramp < kLevelRamp ? 0.0f : static_cast<float>(0.5 * invTopRamp),
+                           static_cast<float>(ux),
+                           static_cast<float>(uy),
+                           static_cast<float>(len),
+                           capStart ? 1.0f : 0.0f,
+                           capEnd ? 1.0f : 0.0f,
+                           capStart || c.buttStart ? -kFar : -0.5f,
+                           capEnd || c.buttEnd ? kFar : static_cast<float>(len + 0.5),
+                           c.buttStart ? 0.0f : kFar,
+                           c.buttEnd ? 0.0f : kFar};
+    // The segment with half a pixel more at its square ends and where the
+    // band runs on, for the rows and columns it can reach.
+    const double sx = capStart ? c.ax : c.ax - 0.5 * ux, sy = capStart ? c.ay : c.ay - 0.5 * uy;
+    const double ex = capEnd ? c.bx : c.bx + 0.5 * ux, ey = capEnd ? c.by : c.by + 0.5 * uy;
+    const double yLo = std::min(sy, ey), yHi = std::max(sy, ey);
+    const double xPerY = ey != sy ? (ex - sx) / (ey - sy) : 0.0;
+    rows = ThinRows{sx, sy, ex, ey, yLo, yHi, xPerY, reach, pen.colLo, pen.colHi, c.ax, c.ay, ux, uy,
+                         pen.y0, pen.stride, pen.penLo};
+    // Rows whose centres lie within reach of a round end, or of the corners
+    // of the band's square ends.
+    const double besideS = capStart ? reach : reach * std::fabs(ux);
+    const double besideE = capEnd ? reach : reach * std::fabs(ux);
+    PlanRows(pen, std::min(sy - besideS, ey - besideE) - 0.5, std::max(sy + besideS, ey + besideE) - 0.5, plan);
+}
+
+#if defined(TILORA_THIN_PEN_WIDE)
+// Four chords at a time: lane by lane the operations of PlanNarrow (max
+// and min with their operands ordered as std::max and std::min take them).
+__attribute__((target("avx2"))) std::size_t PlanWide(const ThinPen& pen, const ThinChord* c, ThinPlan* plans,
+                                                     ThinRun* runs, const std::uint32_t* pixels, std::size_t width) {
+    const auto lanes = [c](double ThinChord::*field) __attribute__((target("avx2"))) {
+        return _mm256_set_pd(c[3].*field, c[2].*field, c[1].*field, c[0].*field);
+    };
+    const auto flags = [c](bool ThinChord::*field) __attribute__((target("avx2"))) {
+        return _mm256_castsi256_pd(_mm256_set_epi64x(-static_cast<long long>(c[3].*field), -static_cast<long long>(c[2].*field),
+                                                     -static_cast<long long>(c[1].*field), -static_cast<long long>(c[0].*field)));
+    };
+    const __m256d ax = lanes(&ThinChord::ax), ay = lanes(&ThinChord::ay), bx = lanes(&ThinChord::bx),
+                  by = lanes(&ThinChord::by);
+    const __m256d buttStart = flags(&ThinChord::buttStart), buttEnd = flags(&ThinChord::buttEnd);
+    const __m256d zero = _mm256_setzero_pd(), halfOne = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0),
+                  sign = _mm256_set1_pd(-0.0), levelRamp = _mm256_set1_pd(kLevelRamp);
+    const __m256d dx = _mm256_sub_pd(bx, ax), dy = _mm256_sub_pd(by, ay);
+    const __m256d len = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+    const int valid = _mm256_movemask_pd(_mm256_and_pd(_mm256_cmp_pd(len, zero, _CMP_GT_OQ),
+                                                       _mm256_cmp_pd(len, _mm256_set1_pd(1.7976931348623157e308), _CMP_LE_OQ)));
+    const __m256d invLen = _mm256_div_pd(one, len), ux = _mm256_mul_pd(dx, invLen), uy = _mm256_mul_pd(dy, invLen);
+    const __m256d absX = _mm256_andnot_pd(sign, ux), absY = _mm256_andnot_pd(sign, uy);
+    const __m256d ramp = _mm256_min_pd(absY, absX), topWidth = _mm256_max_pd(absY, absX);
+    const __m256d spread = _mm256_mul_pd(halfOne, _mm256_add_pd(ramp, topWidth));
+    const __m256d reach = _mm256_add_pd(_mm256_set1_pd(pen.half), spread);
+    const __m256d invTopRamp = _mm256_div_pd(one, _mm256_mul_pd(topWidth, _mm256_max_pd(levelRamp, ramp)));
+    const __m256d level = _mm256_cmp_pd(ramp, levelRamp, _CMP_LT_OQ);
+    const auto straightOn = [&](__m256d fromX, __m256d fromY, __m256d toX, __m256d toY) __attribute__((target("avx2"))) {
+        const __m256d fx = _mm256_sub_pd(toX, fromX), fy = _mm256_sub_pd(toY, fromY);
+        const __m256d dot = _mm256_add_pd(_mm256_mul_pd(fx, dx), _mm256_mul_pd(fy, dy));
+        const __m256d bound = _mm256_mul_pd(
+            _mm256_mul_pd(_mm256_set1_pd(0.9995), _mm256_add_pd(_mm256_mul_pd(fx, fx), _mm256_mul_pd(fy, fy))),
+            _mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+        return _mm256_and_pd(_mm256_cmp_pd(dot, zero, _CMP_GT_OQ), _mm256_cmp_pd(_mm256_mul_pd(dot, dot), bound, _CMP_GT_OQ));
+    };
+    const __m256d onBefore = _mm256_and_pd(flags(&ThinChord::hasBefore),
+                                           straightOn(lanes(&ThinChord::beforeX), lanes(&ThinChord::beforeY), ax, ay));
+    const __m256d onAfter = _mm256_and_pd(flags(&ThinChord::hasAfter),
+                                          straightOn(bx, by, lanes(&ThinChord::afterX), lanes(&ThinChord::afterY)));
+    const __m256d capStart = _mm256_andnot_pd(_mm256_or_pd(buttStart, onBefore), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+    const __m256d capEnd = _mm256_andnot_pd(_mm256_or_pd(buttEnd, onAfter), _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+    const int capStartBits = _mm256_movemask_pd(capStart), capEndBits = _mm256_movemask_pd(capEnd);
+    // the band's floats
+    const __m128 invTop = _mm256_cvtpd_ps(_mm256_blendv_pd(_mm256_mul_pd(ramp, invTopRamp), _mm256_div_pd(one, topWidth), level));
+    const __m128 invArea = _mm256_cvtpd_ps(_mm256_mul_pd(halfOne, invTopRamp));
+    const int levelBits = _mm256_movemask_pd(level);
+    const __m128 spreadF = _mm256_cvtpd_ps(spread), rampEnd = _mm256_cvtpd_ps(_mm256_sub_pd(ramp, spread));
+    const __m128 uxF = _mm256_cvtpd_ps(ux), uyF = _mm256_cvtpd_ps(uy), lenF = _mm256_cvtpd_ps(len),
+                 highF = _mm256_cvtpd_ps(_mm256_add_pd(len, halfOne));
+    // the rows reached
+    const __m256d sx = _mm256_blendv_pd(_mm256_sub_pd(ax, _mm256_mul_pd(halfOne, ux)), ax, capStart);
+    const __m256d sy = _mm256_blendv_pd(_mm256_sub_pd(ay, _mm256_mul_pd(halfOne, uy)), ay, capStart);
+    const __m256d ex = _mm256_blendv_pd(_mm256_add_pd(bx, _mm256_mul_pd(halfOne, ux)), bx, capEnd);
+    const __m256d ey = _mm256_blendv_pd(_mm256_add_pd(by, _mm256_mul_pd(halfOne, uy)), by, capEnd);
+    const __m256d yLo = _mm256_min_pd(ey, sy), yHi = _mm256_max_pd(ey, sy);
+    const __m256d xPerY = _mm256_andnot_pd(_mm256_cmp_pd(ey, sy, _CMP_EQ_OQ),
+                                           _mm256_div_pd(_mm256_sub_pd(ex, sx), _mm256_sub_pd(ey, sy)));
+    const __m256d across = _mm256_mul_pd(reach, absX);
+    const __m256d besideS = _mm256_blendv_pd(across, reach, capStart), besideE = _mm256_blendv_pd(across, reach, capEnd);
+    const __m256d rowLo = _mm256_sub_pd(_mm256_min_pd(_mm256_sub_pd(ey, besideE), _mm256_sub_pd(sy, besideS)), halfOne);
+    const __m256d rowHi = _mm256_sub_pd(_mm256_max_pd(_mm256_add_pd(ey, besideE), _mm256_add_pd(sy, besideS)), halfOne);
+    alignas(32) double d[12][4];
+    alignas(16) float f[8][4];
+    _mm256_store_pd(d[0], sx);
+    _mm256_store_pd(d[1], sy);
+    _mm256_store_pd(d[2], ex);
+    _mm256_store_pd(d[3], ey);
+    _mm256_store_pd(d[4], yLo);
+    _mm256_store_pd(d[5], yHi);
+    _mm256_store_pd(d[6], xPerY);
+    _mm256_store_pd(d[7], reach);
+    _mm256_store_pd(d[8], ux);
+    _mm256_store_pd(d[9], uy);
+    _mm256_store_pd(d[10], rowLo);
+    _mm256_store_pd(d[11], rowHi);
+    _mm_store_ps(f[0], spreadF);
+    _mm_store_ps(f[1], invTop);
+    _mm_store_ps(f[2], rampEnd);
+    _mm_store_ps(f[3], invArea);
+    _mm_store_ps(f[4], uxF);
+    _mm_store_ps(f[5], uyF);
+    _mm_store_ps(f[6], lenF);
+    _mm_store_ps(f[7], highF);
+    const float half = static_cast<float>(pen.half);
+    for (int l = 0; l < 4; ++l) {
+        ThinPlan& plan = plans[l];
+        if (!(valid >> l & 1)) {
+            plan.j0 = 1;
+            plan.j1 = 0;
+            continue;
+        }
+        const bool cs = capStartBits >> l & 1, ce = capEndBits >> l & 1;
+        plan.seg = ThinSegment{half,       f[0][l],
+                               f[1][l],    f[2][l],
+                               levelBits >> l & 1 ? 0.0f : f[3][l],    f[4][l],
+                               f[5][l],    f[6][l],
+                               cs ? 1.0f : 0.0f,
+                               ce ? 1.0f : 0.0f,
+                               cs || c[l].buttStart ? -kFar : -0.5f,
+                               ce || c[l].buttEnd ? kFar : f[7][l],
+                               c[l].buttStart ? 0.0f : kFar,
+                               c[l].buttEnd ? 0.0f : kFar};
+        PlanRows(pen, d[10][l], d[11][l], plan);
+    }
+    // Their rows: where none has many, the i-th row of each chord at a time
+    // (a chord in each lane), with the operations of FindWide lane by lane;
+    // else chord by chord.
+    alignas(16) int firstRow[4];
+    int rowCount[4], most = 0;
+    std::size_t found = 0;
+    for (int l = 0; l < 4; ++l) {
+        ThinPlan& plan = plans[l];
+        rowCount[l] = plan.j0 <= plan.j1 ? plan.j1 - plan.j0 + 1 : 0;
+        firstRow[l] = plan.j0;
+        plan.firstRun = found;
+        plan.runCount = static_cast<std::size_t>(rowCount[l]);
+        found += plan.runCount;
+        most = std::max(most, rowCount[l]);
+    }
+    if (most > kRowsTogether) {
+        found = 0;
+        for (int l = 0; l < 4; ++l) {
+            ThinPlan& plan = plans[l];
+            plan.firstRun = found;
+            const ThinRows rows{d[0][l], d[1][l], d[2][l], d[3][l], d[4][l], d[5][l],   d[6][l],    d[7][l],  pen.colLo,
+                                pen.colHi, c[l].ax, c[l].ay, d[8][l], d[9][l], pen.y0, pen.stride, pen.penLo};
+            plan.runCount = rowCount[l] > 0 ? FindWide(rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
+            found += plan.runCount;
+        }
+        return found;
+    }
+    const __m256d flat = _mm256_cmp_pd(ey, sy, _CMP_EQ_OQ);
+    const __m256d levelLo = _mm256_min_pd(ex, sx), levelHi = _mm256_max_pd(ex, sx);
+    const __m256d colLo = _mm256_set1_pd(pen.colLo), colHi = _mm256_set1_pd(pen.colHi);
+    const __m128i j0 = _mm_load_si128(reinterpret_cast<const __m128i*>(firstRow));
+    alignas(16) int first[4], last[4], pixelCount[4], cell[4];
+    alignas(16) float t0[4], q0[4];
+    for (int i = 0; i < most; ++i) {
+        const __m128i j = _mm_add_epi32(j0, _mm_set1_epi32(i));
+        const __m256d yc = _mm256_add_pd(_mm256_cvtepi32_pd(j), halfOne);
+        const __m256d ya = _mm256_min_pd(yHi, _mm256_max_pd(yLo, _mm256_sub_pd(yc, reach)));
+        const __m256d yb = _mm256_min_pd(yHi, _mm256_max_pd(yLo, _mm256_add_pd(yc, reach)));
+        const __m256d xa = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(ya, sy), xPerY));
+        const __m256d xb = _mm256_add_pd(sx, _mm256_mul_pd(_mm256_sub_pd(yb, sy), xPerY));
+        const __m256d lo = _mm256_blendv_pd(_mm256_min_pd(xb, xa), levelLo, flat);
+        const __m256d hi = _mm256_blendv_pd(_mm256_max_pd(xb, xa), levelHi, flat);
+        const __m256d v0 = _mm256_sub_pd(_mm256_sub_pd(lo, reach), halfOne);
+        const __m256d v1 = _mm256_sub_pd(_mm256_add_pd(hi, reach), halfOne);
+        const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(v1, colLo, _CMP_GE_OQ), _mm256_cmp_pd(v0, colHi, _CMP_LT_OQ));
+        const __m256d i0 = _mm256_blendv_pd(
+            colLo, _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one), _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ)),
+            inside);
+        const __m256d i1 = _mm256_blendv_pd(
+            _mm256_sub_pd(colLo, one),
+            _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ)), inside);
+        const __m256d e = _mm256_sub_pd(yc, ay), px = _mm256_sub_pd(_mm256_add_pd(i0, halfOne), ax);
+        _mm_store_ps(t0, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ux, px), _mm256_mul_pd(uy, e))));
+        _mm_store_ps(q0, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(ux, e), _mm256_mul_pd(uy, px))));
+        const __m128i from = _mm256_cvttpd_epi32(i0), to = _mm256_cvttpd_epi32(i1);
+        const __m128i row = _mm_sub_epi32(j, _mm_set1_epi32(pen.y0));
+        _mm_store_si128(reinterpret_cast<__m128i*>(first), from);
+        _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm_max_epi32(from, to));
+        _mm_store_si128(reinterpret_cast<__m128i*>(pixelCount), _mm_sub_epi32(_mm_sub_epi32(to, from), _mm_set1_epi32(-1)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(cell),
+                        _mm_add_epi32(_mm_mullo_epi32(row, _mm_set1_epi32(pen.stride)),
+                                      _mm_sub_epi32(from, _mm_set1_epi32(pen.penLo))));
+        for (int l = 0; l < 4; ++l) {
+            if (i >= rowCount[l]) continue;
+            const int r = firstRow[l] + i - pen.y0;
+            runs[plans[l].firstRun + static_cast<std::size_t>(i)] = ThinRun{cell[l], pixelCount[l], r, first[l], t0[l], q0[l]};
+            const std::uint32_t* under = pixels + static_cast<std::size_t>(r) * width;
+            __builtin_prefetch(under + first[l], 1);
+            __builtin_prefetch(under + last[l], 1);
+        }
+    }
+    return found;
+}
+#endif
+
 }  // namespace
 
 std::size_t FindThinRuns(const ThinRows& g, int j0, int j1, ThinRun* runs, const std::uint32_t* pixels,
@@ -391,23 +642,49 @@ std::size_t FindThinRuns(const ThinRows& g, int j0, int j1, ThinRun* runs, const
     return FindNarrow(g, j0, j1, runs, pixels, width);
 }
 
+std::size_t PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::size_t count, ThinPlan* plans,
+                           ThinRun* runs, const std::uint32_t* pixels, std::size_t width) {
+    std::size_t k = 0, found = 0;
+#if defined(TILORA_THIN_PEN_WIDE)
+    if (useWide)
+        for (; k + 4 <= count; k += 4) {
+            const std::size_t more = PlanWide(pen, chords + k, plans + k, runs + found, pixels, width);
+            for (std::size_t m = k; m < k + 4; ++m) plans[m].firstRun += found;
+            found += more;
+        }
+#endif
+    for (; k < count; ++k) {
+        ThinPlan& plan = plans[k];
+        ThinRows rows;
+        PlanNarrow(pen, chords[k], plan, rows);
+        plan.firstRun = found;
+        plan.runCount = plan.j0 <= plan.j1 ? FindThinRuns(rows, plan.j0, plan.j1, runs + found, pixels, width) : 0;
+        found += plan.runCount;
+    }
+    return found;
+}
+
 bool WideThinPensAvailable() { return kHasWide; }
 void UseWideThinPens(bool on) { useWide = on && kHasWide; }
 
-void ShadeThinRuns(const ThinSegment& s, bool open, const ThinRun* runs, std::size_t count, float* pen) {
+void ShadeThinPlans(const ThinPlan* plans, std::size_t count, bool open, const ThinRun* runs, float* pen) {
+    const auto each = [&](auto shade) {
+        for (std::size_t k = 0; k < count; ++k)
+            if (plans[k].runCount > 0) shade(plans[k].seg, runs + plans[k].firstRun, plans[k].runCount, pen);
+    };
 #if defined(TILORA_THIN_PEN_WIDE)
     if (useWide) {
         if (open)
-            ShadeWide<true>(s, runs, count, pen);
+            each(ShadeWide<true>);
         else
-            ShadeWide<false>(s, runs, count, pen);
+            each(ShadeWide<false>);
         return;
     }
 #endif
     if (open)
-        ShadeNarrow<true>(s, runs, count, pen);
+        each(ShadeNarrow<true>);
     else
-        ShadeNarrow<false>(s, runs, count, pen);
+        each(ShadeNarrow<false>);
 }
 
 void MixThinRuns(const ThinRun* runs, std::size_t count, float* cells, std::size_t stride, std::uint32_t* pixels,

@@ -49,6 +49,41 @@ struct ThinRows {
     int y0, stride, penLo;
 };
 
+// One segment of a thin pen's outline to be set up: from a to b, with the
+// outline's points before a and after b (where there are such points: a
+// band runs on through a point where the outline runs on straight, and
+// ends round where it turns), and whether the segment carries the square
+// start or end of an open outline.
+struct ThinChord {
+    double ax, ay, bx, by;
+    double beforeX, beforeY, afterX, afterY;
+    bool hasBefore, hasAfter, buttStart, buttEnd;
+};
+
+// What the chords of one item share as they are set up: half the pen, the
+// strip's rows [y0, y1), and the pen's cells (see ThinRows).
+struct ThinPen {
+    double half, colLo, colHi;
+    int y0, y1, stride, penLo;
+};
+
+// A chord set up: its band, the rows [j0, j1] of the strip it reaches
+// (none, j0 > j1, where the chord has no length or reaches no row of the
+// strip) and its runs there (FindThinRuns), runCount from firstRun on.
+struct ThinPlan {
+    ThinSegment seg;
+    int j0, j1;
+    std::size_t firstRun, runCount;
+};
+
+// Sets up count chords into plans and finds their runs, one chord's after
+// the other's, into runs (room for the strip's rows for each chord; pixels
+// and width as FindThinRuns takes them); returns how many. Four chords at a
+// time in 32-byte registers where the processor has them, with the same
+// doubles and floats as one at a time.
+std::size_t PlanThinChords(const ThinPen& pen, const ThinChord* chords, std::size_t count, ThinPlan* plans,
+                           ThinRun* runs, const std::uint32_t* pixels, std::size_t width);
+
 // The runs of the rows [j0, j1] whose centres lie within reach of the
 // segment and strictly between lo - reach and hi + reach, where [lo, hi]
 // are the columns of the part of the segment within reach of the row's
@@ -64,10 +99,10 @@ std::size_t FindThinRuns(const ThinRows& g, int j0, int j1, ThinRun* runs, const
 // them as they are): the coverage buffer's rows need this many more.
 constexpr int kThinRunSlack = 8;
 
-// Each pixel of the runs takes its share of the segment's band into its
-// cell where larger than what the cell holds. open: a polyline's segment
-// (square ends where ThinSegment says so).
-void ShadeThinRuns(const ThinSegment& s, bool open, const ThinRun* runs, std::size_t count, float* pen);
+// For each of count plans, each pixel of its runs takes its share of the
+// chord's band into its cell where larger than what the cell holds. open:
+// a polyline's chords (square ends where ThinSegment says so).
+void ShadeThinPlans(const ThinPlan* plans, std::size_t count, bool open, const ThinRun* runs, float* pen);
 
 // The pen's colour mixed into the pixels of the runs by the coverage in
 // their cells, each channel as (under x (256 - a) + colour x a) / 256 with

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,91 @@ TEST(AaThinPen, WideRegistersGiveTheSamePixels) {
         EXPECT_GT(inked, 0);
     }
     raster::UseWideThinPens(true);
+}
+
+// Chords set up four at a time in 32-byte registers give the bits of the
+// chords set up one at a time: every slope (level, steep, exactly
+// diagonal), round and square ends, bands running on straight through a
+// point, chords without length or too long to measure, and strips they
+// reach partly or not at all; and the runs of pixels found in their rows.
+// The chords are set up once in one batch and once shifted by one, so that
+// each lands in every lane.
+TEST(AaThinPen, ChordsSetUpFourAtATimeAsOneAtATime) {
+    if (!raster::WideThinPensAvailable()) GTEST_SKIP() << "no 32-byte registers";
+    using raster::ThinChord;
+    const double huge = 1e300;
+    const std::vector<ThinChord> chords = {
+        // a turning outline: round ends
+        {10.2, 20.7, 12.4, 21.1, 9.0, 25.0, 12.0, 18.0, true, true, false, false},
+        // running on straight at both ends
+        {10.0, 20.0, 11.5, 21.5, 9.0, 19.0, 13.0, 23.0, true, true, false, false},
+        // steep, straight on at one end only
+        {10.3, 20.2, 11.1, 22.9, 9.5, 17.5, 14.0, 22.0, true, true, false, false},
+        {10.3, 20.2, 11.1, 22.9, 7.0, 20.0, 11.9, 25.6, true, true, false, false},
+        // straight on at the start only, nothing after
+        {10.0, 20.0, 11.0, 20.0, 8.0, 20.0, 0.0, 0.0, true, false, false, false},
+        // square ends of an open outline
+        {3.3, 4.4, 7.7, 30.1, 0.0, 0.0, 0.0, 0.0, false, false, true, true},
+        {3.3, 4.4, 3.3, 30.1, 3.3, 1.0, 3.3, 31.0, true, true, true, false},
+        {3.3, 4.4, 9.9, 4.4, 1.0, 4.4, 12.0, 4.4, true, true, false, true},
+        // exactly diagonal, level, vertical, steep and almost level
+        {0.5, 0.5, 4.5, 4.5, 0.0, 9.0, 9.0, 0.0, true, true, false, false},
+        {-2.0, 17.25, 40.0, 17.25, -3.0, 18.0, 41.0, 16.0, true, true, false, false},
+        {17.0, -5.0, 17.0, 40.0, 16.0, -6.0, 18.0, 41.0, true, true, false, false},
+        {8.1, 2.0, 8.3, 9.7, 8.0, 1.0, 8.5, 11.0, true, true, false, false},
+        {1.0, 12.0, 60.0, 12.0 + 1e-12, 0.0, 13.0, 61.0, 11.0, true, true, false, false},
+        // turning back on itself
+        {5.0, 5.0, 6.0, 5.5, 6.0, 5.5, 5.0, 5.0, true, true, false, false},
+        // no length, too long to measure
+        {6.0, 6.0, 6.0, 6.0, 5.0, 5.0, 7.0, 7.0, true, true, false, false},
+        {-huge, 3.0, huge, 4.0, 0.0, 0.0, 0.0, 0.0, true, true, false, false},
+        // reaching the strip's first or last row only, or none of it
+        {20.0, 10.6, 24.0, 9.1, 19.0, 11.0, 25.0, 8.0, true, true, false, false},
+        {20.0, 32.4, 24.0, 34.0, 19.0, 31.0, 25.0, 35.0, true, true, false, false},
+        {20.0, 50.0, 24.0, 53.0, 19.0, 49.0, 25.0, 54.0, true, true, false, false},
+    };
+    for (const double penWidth : {0.3, 1.0, 1.5}) {
+        const raster::ThinPen pen{0.5 * penWidth, 2.0, 61.0, 12, 32, 68, 2};
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            std::vector<ThinChord> batch(shift, chords[0]);
+            batch.insert(batch.end(), chords.begin(), chords.end());
+            std::vector<raster::ThinPlan> one(batch.size()), four(batch.size());
+            std::vector<raster::ThinRun> oneRuns(batch.size() * 20), fourRuns(batch.size() * 20);
+            const std::vector<std::uint32_t> pixels(68 * 20);
+            raster::UseWideThinPens(false);
+            raster::PlanThinChords(pen, batch.data(), batch.size(), one.data(), oneRuns.data(), pixels.data(), 68);
+            raster::UseWideThinPens(true);
+            raster::PlanThinChords(pen, batch.data(), batch.size(), four.data(), fourRuns.data(), pixels.data(), 68);
+            // The runs with pixels (rows out of reach may give empty ones).
+            const auto reaching = [](const std::vector<raster::ThinRun>& runs, const raster::ThinPlan& plan) {
+                std::vector<std::string> found;
+                for (std::size_t r = plan.firstRun; r < plan.firstRun + plan.runCount; ++r) {
+                    const raster::ThinRun& run = runs[r];
+                    if (run.count <= 0) continue;
+                    std::uint32_t t, q;
+                    std::memcpy(&t, &run.t0, sizeof t);
+                    std::memcpy(&q, &run.q0, sizeof q);
+                    found.push_back(std::to_string(run.row) + ": " + std::to_string(run.column) + " +" +
+                                    std::to_string(run.count) + " at " + std::to_string(run.at) + " t " +
+                                    std::to_string(t) + " q " + std::to_string(q));
+                }
+                return found;
+            };
+            for (std::size_t k = shift; k < batch.size(); ++k) {
+                SCOPED_TRACE("pen " + std::to_string(penWidth) + ", chord " + std::to_string(k - shift) + ", lane " +
+                             std::to_string(k % 4));
+                ASSERT_EQ(one[k].j0, four[k].j0);
+                ASSERT_EQ(one[k].j1, four[k].j1);
+                if (one[k].j0 > one[k].j1) continue;
+                EXPECT_EQ(std::memcmp(&one[k].seg, &four[k].seg, sizeof one[k].seg), 0);
+                const std::vector<std::string> oneFound = reaching(oneRuns, one[k]);
+                EXPECT_EQ(oneFound, reaching(fourRuns, four[k]));
+                if (k == shift) {
+                    EXPECT_FALSE(oneFound.empty());
+                }
+            }
+        }
+    }
 }
 
 // A closed outline of many segments (the chords of a wavy curve, running in
