@@ -112,6 +112,26 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
     const __m256 ux = _mm256_set1_ps(s.ux), uy = _mm256_set1_ps(s.uy);
     const __m256 lanes = _mm256_set_ps(7.0f, 6.0f, 5.0f, 4.0f, 3.0f, 2.0f, 1.0f, 0.0f), step = _mm256_set1_ps(8.0f);
     const __m256 pairLanes = _mm256_set_ps(3.0f, 2.0f, 1.0f, 0.0f, 3.0f, 2.0f, 1.0f, 0.0f);
+    // The band's share of the pixels t along the segment and q across it
+    // (negative where they lie outside it), and the pixels of the lanes
+    // in keep taking it where larger than what their cells hold.
+    const auto shareAt = [&](__m256 t, __m256 q) __attribute__((target("avx2"))) {
+        const __m256 o = _mm256_add_ps(_mm256_mul_ps(capStart, _mm256_max_ps(_mm256_sub_ps(zero, t), zero)),
+                                       _mm256_mul_ps(capEnd, _mm256_max_ps(_mm256_sub_ps(t, len), zero)));
+        // Along the segment (most rows) that is |q|, which the square
+        // root of q^2 rounded gives too.
+        const __m256 d = _mm256_movemask_ps(_mm256_cmp_ps(o, zero, _CMP_NEQ_UQ)) == 0
+                             ? _mm256_andnot_ps(_mm256_set1_ps(-0.0f), q)
+                             : _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(q, q), _mm256_mul_ps(o, o)));
+        __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
+        if constexpr (Open)
+            c = _mm256_mul_ps(c, _mm256_mul_ps(below(_mm256_add_ps(t, buttStart)),
+                                               below(_mm256_add_ps(_mm256_sub_ps(len, t), buttEnd))));
+        return c;
+    };
+    const auto inBand = [&](__m256 t) __attribute__((target("avx2"))) {
+        return _mm256_and_ps(_mm256_cmp_ps(t, lowT, _CMP_GE_OQ), _mm256_cmp_ps(t, highT, _CMP_LE_OQ));
+    };
     for (std::size_t r = 0; r < count; ++r) {
         const ThinRun& run = runs[r];
         const __m256 t0 = _mm256_set1_ps(run.t0), q0 = _mm256_set1_ps(run.q0),
@@ -159,22 +179,12 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
                                            _mm256_mul_ps(ux, pairLanes));
             const __m256 q = _mm256_sub_ps(_mm256_set_m128(_mm_set1_ps(next.q0), _mm_set1_ps(run.q0)),
                                            _mm256_mul_ps(uy, pairLanes));
-            const __m256 o = _mm256_add_ps(_mm256_mul_ps(capStart, _mm256_max_ps(_mm256_sub_ps(zero, t), zero)),
-                                           _mm256_mul_ps(capEnd, _mm256_max_ps(_mm256_sub_ps(t, len), zero)));
-            const __m256 d = _mm256_movemask_ps(_mm256_cmp_ps(o, zero, _CMP_NEQ_UQ)) == 0
-                                 ? _mm256_andnot_ps(_mm256_set1_ps(-0.0f), q)
-                                 : _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(q, q), _mm256_mul_ps(o, o)));
-            __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
-            if constexpr (Open)
-                c = _mm256_mul_ps(c, _mm256_mul_ps(below(_mm256_add_ps(t, buttStart)),
-                                                   below(_mm256_add_ps(_mm256_sub_ps(len, t), buttEnd))));
             const __m256 keep = _mm256_and_ps(
-                _mm256_and_ps(_mm256_cmp_ps(t, lowT, _CMP_GE_OQ), _mm256_cmp_ps(t, highT, _CMP_LE_OQ)),
-                _mm256_cmp_ps(pairLanes,
-                              _mm256_set_m128(_mm_set1_ps(static_cast<float>(next.count)),
-                                              _mm_set1_ps(static_cast<float>(run.count))),
-                              _CMP_LT_OQ));
-            const __m256 shares = _mm256_and_ps(_mm256_max_ps(c, zero), keep);
+                inBand(t), _mm256_cmp_ps(pairLanes,
+                                         _mm256_set_m128(_mm_set1_ps(static_cast<float>(next.count)),
+                                                         _mm_set1_ps(static_cast<float>(run.count))),
+                                         _CMP_LT_OQ));
+            const __m256 shares = _mm256_and_ps(_mm256_max_ps(shareAt(t, q), zero), keep);
             float* const other = pen + next.at;
             _mm_storeu_ps(cell, _mm_max_ps(_mm_loadu_ps(cell), _mm256_castps256_ps128(shares)));
             _mm_storeu_ps(other, _mm_max_ps(_mm_loadu_ps(other), _mm256_extractf128_ps(shares, 1)));
@@ -183,21 +193,9 @@ __attribute__((target("avx2"))) void ShadeWide(const ThinSegment& s, const ThinR
         __m256 k = lanes;
         for (int m = 0; m < run.count; m += 8, cell += 8, k = _mm256_add_ps(k, step)) {
             const __m256 t = _mm256_add_ps(t0, _mm256_mul_ps(ux, k)), q = _mm256_sub_ps(q0, _mm256_mul_ps(uy, k));
-            const __m256 o = _mm256_add_ps(_mm256_mul_ps(capStart, _mm256_max_ps(_mm256_sub_ps(zero, t), zero)),
-                                           _mm256_mul_ps(capEnd, _mm256_max_ps(_mm256_sub_ps(t, len), zero)));
-            // Along the segment (most rows) that is |q|, which the square
-            // root of q^2 rounded gives too.
-            const __m256 d = _mm256_movemask_ps(_mm256_cmp_ps(o, zero, _CMP_NEQ_UQ)) == 0
-                                 ? _mm256_andnot_ps(_mm256_set1_ps(-0.0f), q)
-                                 : _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(q, q), _mm256_mul_ps(o, o)));
-            __m256 c = _mm256_sub_ps(below(_mm256_sub_ps(half, d)), below(_mm256_sub_ps(negHalf, d)));
-            if constexpr (Open)
-                c = _mm256_mul_ps(c, _mm256_mul_ps(below(_mm256_add_ps(t, buttStart)),
-                                                   below(_mm256_add_ps(_mm256_sub_ps(len, t), buttEnd))));
-            const __m256 keep = _mm256_and_ps(
-                _mm256_and_ps(_mm256_cmp_ps(t, lowT, _CMP_GE_OQ), _mm256_cmp_ps(t, highT, _CMP_LE_OQ)),
-                _mm256_cmp_ps(k, n, _CMP_LT_OQ));
-            _mm256_storeu_ps(cell, _mm256_max_ps(_mm256_loadu_ps(cell), _mm256_and_ps(_mm256_max_ps(c, zero), keep)));
+            const __m256 keep = _mm256_and_ps(inBand(t), _mm256_cmp_ps(k, n, _CMP_LT_OQ));
+            _mm256_storeu_ps(cell,
+                             _mm256_max_ps(_mm256_loadu_ps(cell), _mm256_and_ps(_mm256_max_ps(shareAt(t, q), zero), keep)));
         }
     }
 }
@@ -316,6 +314,38 @@ std::size_t FindNarrow(const ThinRows& g, int j0, int j1, ThinRun* runs, const s
 }
 
 #if defined(TILORA_THIN_PEN_WIDE)
+// Four rows' runs, a row in each lane: the pixels whose centres lie in
+// (v0, v1] within the pen's columns [colLo, colHi] (none where the row is
+// not inside), their first cells (rows `stride` cells apart from column
+// penLo on) and the first pixel's centre along (t0) and across (q0) the
+// segment from (ax, ay) in the direction (ux, uy); yc: the rows' centres.
+struct WideRowRuns {
+    alignas(16) int first[4], last[4], pixelCount[4], cell[4];
+    alignas(16) float t0[4], q0[4];
+};
+
+__attribute__((target("avx2"))) inline void FindWideRowRuns(__m256d v0, __m256d v1, __m256d inside, __m256d yc,
+                                                            __m128i row, __m256d colLo, __m256d colHi, __m256d ax,
+                                                            __m256d ay, __m256d ux, __m256d uy, int stride, int penLo,
+                                                            WideRowRuns& out) {
+    const __m256d halfOne = _mm256_set1_pd(0.5), one = _mm256_set1_pd(1.0);
+    const __m256d i0 = _mm256_blendv_pd(
+        colLo, _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one), _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ)),
+        inside);
+    const __m256d i1 = _mm256_blendv_pd(
+        _mm256_sub_pd(colLo, one), _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ)),
+        inside);
+    const __m256d e = _mm256_sub_pd(yc, ay), px = _mm256_sub_pd(_mm256_add_pd(i0, halfOne), ax);
+    _mm_store_ps(out.t0, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ux, px), _mm256_mul_pd(uy, e))));
+    _mm_store_ps(out.q0, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(ux, e), _mm256_mul_pd(uy, px))));
+    const __m128i from = _mm256_cvttpd_epi32(i0), to = _mm256_cvttpd_epi32(i1);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.first), from);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.last), _mm_max_epi32(from, to));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.pixelCount), _mm_sub_epi32(_mm_sub_epi32(to, from), _mm_set1_epi32(-1)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.cell),
+                    _mm_add_epi32(_mm_mullo_epi32(row, _mm_set1_epi32(stride)), _mm_sub_epi32(from, _mm_set1_epi32(penLo))));
+}
+
 // Four rows at a time: lane by lane the operations of FindNarrow (max and
 // min chosen so that equal operands give what std::clamp, std::min and
 // std::max give; the columns floored where they are not negative, as
@@ -326,13 +356,11 @@ __attribute__((target("avx2"))) std::size_t FindWide(const ThinRows& g, int j0, 
     const __m256d reach = _mm256_set1_pd(g.reach), yLo = _mm256_set1_pd(g.yLo), yHi = _mm256_set1_pd(g.yHi);
     const __m256d sx = _mm256_set1_pd(g.sx), sy = _mm256_set1_pd(g.sy), xPerY = _mm256_set1_pd(g.xPerY);
     const __m256d levelLo = _mm256_set1_pd(std::min(g.sx, g.ex)), levelHi = _mm256_set1_pd(std::max(g.sx, g.ex));
-    const __m256d colLo = _mm256_set1_pd(g.colLo), colHi = _mm256_set1_pd(g.colHi), halfOne = _mm256_set1_pd(0.5),
-                  one = _mm256_set1_pd(1.0);
+    const __m256d colLo = _mm256_set1_pd(g.colLo), colHi = _mm256_set1_pd(g.colHi), halfOne = _mm256_set1_pd(0.5);
     const __m256d ax = _mm256_set1_pd(g.ax), ay = _mm256_set1_pd(g.ay), ux = _mm256_set1_pd(g.ux),
                   uy = _mm256_set1_pd(g.uy);
     const __m256d lanes = _mm256_set_pd(3.5, 2.5, 1.5, 0.5);
-    alignas(16) int first[4], last[4], pixelCount[4], cell[4];
-    alignas(16) float t0[4], q0[4];
+    WideRowRuns w;
     std::size_t found = 0;
     for (int j = j0; j <= j1; j += 4) {
         const __m256d yc = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(j)), lanes);
@@ -351,29 +379,15 @@ __attribute__((target("avx2"))) std::size_t FindWide(const ThinRows& g, int j0, 
         if (_mm256_movemask_pd(inside) == 0) continue;
         // Rows out of reach get no pixels (the first at the pen's first
         // column, the last just before it).
-        const __m256d i0 = _mm256_blendv_pd(
-            colLo, _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one), _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ)),
-            inside);
-        const __m256d i1 = _mm256_blendv_pd(
-            _mm256_sub_pd(colLo, one),
-            _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ)), inside);
-        const __m256d e = _mm256_sub_pd(yc, ay), px = _mm256_sub_pd(_mm256_add_pd(i0, halfOne), ax);
-        _mm_storeu_ps(t0, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ux, px), _mm256_mul_pd(uy, e))));
-        _mm_storeu_ps(q0, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(ux, e), _mm256_mul_pd(uy, px))));
-        const __m128i from = _mm256_cvttpd_epi32(i0), to = _mm256_cvttpd_epi32(i1);
         const __m128i row = _mm_add_epi32(_mm_set1_epi32(j - g.y0), _mm_set_epi32(3, 2, 1, 0));
-        _mm_store_si128(reinterpret_cast<__m128i*>(first), from);
-        _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm_max_epi32(from, to));
-        _mm_store_si128(reinterpret_cast<__m128i*>(pixelCount), _mm_sub_epi32(_mm_sub_epi32(to, from), _mm_set1_epi32(-1)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell),
-                        _mm_add_epi32(_mm_mullo_epi32(row, _mm_set1_epi32(g.stride)), _mm_sub_epi32(from, _mm_set1_epi32(g.penLo))));
+        FindWideRowRuns(v0, v1, inside, yc, row, colLo, colHi, ax, ay, ux, uy, g.stride, g.penLo, w);
         const int rows = std::min(4, j1 - j + 1);
         for (int l = 0; l < rows; ++l) {
             const int r = j + l - g.y0;
-            runs[found + static_cast<std::size_t>(l)] = ThinRun{cell[l], pixelCount[l], r, first[l], t0[l], q0[l]};
+            runs[found + static_cast<std::size_t>(l)] = ThinRun{w.cell[l], w.pixelCount[l], r, w.first[l], w.t0[l], w.q0[l]};
             const std::uint32_t* under = pixels + static_cast<std::size_t>(r) * width;
-            __builtin_prefetch(under + first[l], 1);
-            __builtin_prefetch(under + last[l], 1);
+            __builtin_prefetch(under + w.first[l], 1);
+            __builtin_prefetch(under + w.last[l], 1);
         }
         found += static_cast<std::size_t>(rows);
     }
@@ -588,8 +602,7 @@ __attribute__((target("avx2"))) std::size_t PlanWide(const ThinPen& pen, const T
     const __m256d levelLo = _mm256_min_pd(ex, sx), levelHi = _mm256_max_pd(ex, sx);
     const __m256d colLo = _mm256_set1_pd(pen.colLo), colHi = _mm256_set1_pd(pen.colHi);
     const __m128i j0 = _mm_load_si128(reinterpret_cast<const __m128i*>(firstRow));
-    alignas(16) int first[4], last[4], pixelCount[4], cell[4];
-    alignas(16) float t0[4], q0[4];
+    WideRowRuns w;
     for (int i = 0; i < most; ++i) {
         const __m128i j = _mm_add_epi32(j0, _mm_set1_epi32(i));
         const __m256d yc = _mm256_add_pd(_mm256_cvtepi32_pd(j), halfOne);
@@ -602,30 +615,16 @@ __attribute__((target("avx2"))) std::size_t PlanWide(const ThinPen& pen, const T
         const __m256d v0 = _mm256_sub_pd(_mm256_sub_pd(lo, reach), halfOne);
         const __m256d v1 = _mm256_sub_pd(_mm256_add_pd(hi, reach), halfOne);
         const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(v1, colLo, _CMP_GE_OQ), _mm256_cmp_pd(v0, colHi, _CMP_LT_OQ));
-        const __m256d i0 = _mm256_blendv_pd(
-            colLo, _mm256_blendv_pd(colLo, _mm256_add_pd(_mm256_floor_pd(v0), one), _mm256_cmp_pd(v0, colLo, _CMP_GE_OQ)),
-            inside);
-        const __m256d i1 = _mm256_blendv_pd(
-            _mm256_sub_pd(colLo, one),
-            _mm256_blendv_pd(colHi, _mm256_floor_pd(v1), _mm256_cmp_pd(v1, colHi, _CMP_LT_OQ)), inside);
-        const __m256d e = _mm256_sub_pd(yc, ay), px = _mm256_sub_pd(_mm256_add_pd(i0, halfOne), ax);
-        _mm_store_ps(t0, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(ux, px), _mm256_mul_pd(uy, e))));
-        _mm_store_ps(q0, _mm256_cvtpd_ps(_mm256_sub_pd(_mm256_mul_pd(ux, e), _mm256_mul_pd(uy, px))));
-        const __m128i from = _mm256_cvttpd_epi32(i0), to = _mm256_cvttpd_epi32(i1);
         const __m128i row = _mm_sub_epi32(j, _mm_set1_epi32(pen.y0));
-        _mm_store_si128(reinterpret_cast<__m128i*>(first), from);
-        _mm_store_si128(reinterpret_cast<__m128i*>(last), _mm_max_epi32(from, to));
-        _mm_store_si128(reinterpret_cast<__m128i*>(pixelCount), _mm_sub_epi32(_mm_sub_epi32(to, from), _mm_set1_epi32(-1)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(cell),
-                        _mm_add_epi32(_mm_mullo_epi32(row, _mm_set1_epi32(pen.stride)),
-                                      _mm_sub_epi32(from, _mm_set1_epi32(pen.penLo))));
+        FindWideRowRuns(v0, v1, inside, yc, row, colLo, colHi, ax, ay, ux, uy, pen.stride, pen.penLo, w);
         for (int l = 0; l < 4; ++l) {
             if (i >= rowCount[l]) continue;
             const int r = firstRow[l] + i - pen.y0;
-            runs[plans[l].firstRun + static_cast<std::size_t>(i)] = ThinRun{cell[l], pixelCount[l], r, first[l], t0[l], q0[l]};
+            runs[plans[l].firstRun + static_cast<std::size_t>(i)] =
+                ThinRun{w.cell[l], w.pixelCount[l], r, w.first[l], w.t0[l], w.q0[l]};
             const std::uint32_t* under = pixels + static_cast<std::size_t>(r) * width;
-            __builtin_prefetch(under + first[l], 1);
-            __builtin_prefetch(under + last[l], 1);
+            __builtin_prefetch(under + w.first[l], 1);
+            __builtin_prefetch(under + w.last[l], 1);
         }
     }
     return found;

@@ -34,16 +34,22 @@ std::vector<Point> Star(double cx, double cy, double r1, double r2, int tips, do
     return p;
 }
 
+// A canvas of one thread painting tiles with a dark pen of the given width
+// over a light brush.
+void SetUpPen(AaCanvas& canvas, int width, int height, bool shared, double penWidth) {
+    canvas.Reset(width, height);
+    canvas.SetParallel(false);
+    canvas.SetFillMode(AaCanvas::FillMode::Tiles);
+    canvas.SetSharedBorders(shared);
+    canvas.SetPenColor(0x203040);
+    canvas.SetPenWidthF(penWidth);
+    canvas.SetBrushColor(0xC0E0F0);
+}
+
 std::vector<std::uint32_t> Paint(const ThinPenCase& c, bool wide) {
     raster::UseWideThinPens(wide);
     AaCanvas canvas;
-    canvas.Reset(c.width, c.height);
-    canvas.SetParallel(false);
-    canvas.SetFillMode(AaCanvas::FillMode::Tiles);
-    canvas.SetSharedBorders(c.shared);
-    canvas.SetPenColor(0x203040);
-    canvas.SetPenWidthF(c.penWidth);
-    canvas.SetBrushColor(0xC0E0F0);
+    SetUpPen(canvas, c.width, c.height, c.shared, c.penWidth);
     const double w = c.width, h = c.height;
     // stars whose points run past every edge of the picture, and one well inside
     const std::vector<std::vector<Point>> shapes = {
@@ -206,13 +212,7 @@ TEST(AaThinPen, SegmentsDrawnWhereverTheOutlineStarts) {
             std::vector<Point> turned(wave.begin() + start, wave.end());
             turned.insert(turned.end(), wave.begin(), wave.begin() + start);
             AaCanvas canvas;
-            canvas.Reset(kWidth, kHeight);
-            canvas.SetParallel(false);
-            canvas.SetFillMode(AaCanvas::FillMode::Tiles);
-            canvas.SetSharedBorders(c.shared);
-            canvas.SetPenColor(0x203040);
-            canvas.SetPenWidthF(c.penWidth);
-            canvas.SetBrushColor(0xC0E0F0);
+            SetUpPen(canvas, kWidth, kHeight, c.shared, c.penWidth);
             canvas.PolygonF(turned.data(), c.points);
             const std::uint32_t* p = canvas.Pixels();
             const std::vector<std::uint32_t> pixels(p, p + kWidth * kHeight);
