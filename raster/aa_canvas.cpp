@@ -159,14 +159,7 @@ void AaCanvas::ResetBand(int width, int pageHeight, int rowLo, int rowHi) {
     items_.clear();
     points_.clear();
     painted_ = false;
-    pen_ = kBlack;
-    penWidth_ = 1.0;
-    brush_ = kWhite;
-    brushSolid_ = true;
-    mode_ = FillMode::Overlay;
-    sharedBorders_ = false;
-    tilesMayCross_ = false;
-    rule_ = raster::FillRule::EvenOdd;
+    state_ = DrawingState{};
 }
 
 void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Item* same, PointsBox* box) {
@@ -192,8 +185,8 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
     double top = box->top, bottom = box->bottom, left = box->left, right = box->right;
     const bool stroke = kind == Item::Stroke || kind == Item::OpenStroke;
     if (stroke) {
-        if (!(penWidth_ > 0.0)) return;
-        const double pad = 0.5 * penWidth_ + 1.0;
+        if (!(state_.penWidth > 0.0)) return;
+        const double pad = 0.5 * state_.penWidth + 1.0;
         top -= pad;
         bottom += pad;
         left -= pad;
@@ -211,7 +204,7 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
     const bool finite = same ? same->finite : box->finite;
     // A shared border and a tile fill in one sweep need the outline's
     // sense of rotation (a tile's border takes it from the tile's fill).
-    const bool sharing = kind == Item::Stroke && sharedBorders_ && mode_ == FillMode::Tiles && brushSolid_;
+    const bool sharing = kind == Item::Stroke && state_.sharedBorders && state_.mode == FillMode::Tiles && state_.brushSolid;
     std::int8_t turn = same ? same->turn : 0;
     if (!same && (sharing || kind == Item::TileFill) && finite && count >= 3) {
         double area2 = 0.0;
@@ -220,11 +213,11 @@ void AaCanvas::Record(Item::Kind kind, const Point* points, int count, const Ite
                      (points[i + 1].x - points[0].x) * (points[i].y - points[0].y);
         turn = area2 < 0.0 ? -1 : area2 > 0.0 ? 1 : 0;
     }
-    const bool shared = sharing && turn != 0, simple = kind == Item::TileFill && !tilesMayCross_ && turn != 0;
-    Item item{kind, stroke ? raster::FillRule::NonZero : rule_,
+    const bool shared = sharing && turn != 0, simple = kind == Item::TileFill && !state_.tilesMayCross && turn != 0;
+    Item item{kind, stroke ? raster::FillRule::NonZero : state_.rule,
               finite, shared, turn < 0, simple, turn,
-              ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? brush_ : pen_),
-              penWidth_, top, bottom, colLo, colHi, points_.size(), count, call};
+              ToPixelValue(kind == Item::TileFill || kind == Item::OverlayFill ? state_.brush : state_.pen),
+              state_.penWidth, top, bottom, colLo, colHi, points_.size(), count, call};
     if (same) {
         // The same points as the fill just recorded.
         item.first = same->first;
@@ -250,7 +243,7 @@ void AaCanvas::PolygonF(const Point* points, int count) {
     if (count < 1) return;
     const std::size_t before = items_.size();
     PointsBox box;  // the same for the fill and the border
-    if (brushSolid_ && count >= 3) Record(mode_ == FillMode::Tiles ? Item::TileFill : Item::OverlayFill, points, count, nullptr, &box);
+    if (state_.brushSolid && count >= 3) Record(state_.mode == FillMode::Tiles ? Item::TileFill : Item::OverlayFill, points, count, nullptr, &box);
     // The border takes the fill's points (and what is known of them).
     Item fill{};
     const bool filled = items_.size() > before;
@@ -262,12 +255,12 @@ void AaCanvas::PolylineF(const Point* points, int count) { Record(Item::OpenStro
 
 void AaCanvas::EllipseF(double left, double top, double right, double bottom) {
     if (!(right > left && bottom > top)) return;
-    const double w = penWidth_ > 0.0 ? penWidth_ : 0.0;
+    const double w = state_.penWidth > 0.0 ? state_.penWidth : 0.0;
     const double cx = 0.5 * (left + right), cy = 0.5 * (top + bottom);
     const double rx = std::max(0.5 * (right - left) - 0.5 * w, 0.0), ry = std::max(0.5 * (bottom - top) - 0.5 * w, 0.0);
     scratch_.clear();
     raster::EllipsePolygon(cx, cy, rx, ry, scratch_);
-    if (brushSolid_) Record(Item::OverlayFill, scratch_.data(), static_cast<int>(scratch_.size()));
+    if (state_.brushSolid) Record(Item::OverlayFill, scratch_.data(), static_cast<int>(scratch_.size()));
     Record(Item::Stroke, scratch_.data(), static_cast<int>(scratch_.size()));
 }
 
@@ -591,14 +584,7 @@ void AaCanvas::RecordAndPaint(const std::function<void(AaCanvas&)>& draw) {
     lower.points_.clear();
     lower.calls_ = calls_;
     lower.lowerHalf_ = false;
-    lower.pen_ = pen_;
-    lower.penWidth_ = penWidth_;
-    lower.brush_ = brush_;
-    lower.brushSolid_ = brushSolid_;
-    lower.mode_ = mode_;
-    lower.sharedBorders_ = sharedBorders_;
-    lower.tilesMayCross_ = tilesMayCross_;
-    lower.rule_ = rule_;
+    lower.state_ = state_;
     keepHi_ = middle;
 
     struct Half {

@@ -81,24 +81,24 @@ public:
     // Pixel (x, y) of the page as 0x00BBGGRR; white outside the band.
     Color PixelAt(int x, int y);
 
-    void SetFillMode(FillMode mode) { mode_ = mode; }
-    FillMode GetFillMode() const { return mode_; }
-    void SetFillRule(raster::FillRule rule) { rule_ = rule; }
-    void SetPenWidthF(double width) { penWidth_ = width; }
+    void SetFillMode(FillMode mode) { state_.mode = mode; }
+    FillMode GetFillMode() const { return state_.mode; }
+    void SetFillRule(raster::FillRule rule) { state_.rule = rule; }
+    void SetPenWidthF(double width) { state_.penWidth = width; }
     // Whether the tiles drawn from now on share their borders: every stretch
     // of a tile's outline is also a stretch of a neighbour's outline, run the
     // other way round (or the same way, for a mirrored neighbour). A thin pen
     // then strokes each stretch for only one of the two tiles, with the
     // coverage of both strokes together (1 - (1 - c)^2): the same picture
     // for half the work. Off after Reset.
-    void SetSharedBorders(bool on) { sharedBorders_ = on; }
+    void SetSharedBorders(bool on) { state_.sharedBorders = on; }
     // Whether the tiles drawn from now on may cross themselves (the copies
     // of an outline that does): each is then painted on its own, so that
     // where tiles overlap the last one that covers a pixel fully shows.
     // Otherwise all tiles of a strip are summed in one sweep, which is
     // quicker and gives the same pixels to within rounding where the tiles
     // partition the plane. Off after Reset.
-    void SetTilesMayCross(bool on) { tilesMayCross_ = on; }
+    void SetTilesMayCross(bool on) { state_.tilesMayCross = on; }
     // Closed polygon in continuous coordinates: brush fill (to the layer of
     // the fill mode), then the pen's stroke.
     void PolygonF(const Point* points, int count);
@@ -109,17 +109,17 @@ public:
     void EllipseF(double left, double top, double right, double bottom);
 
     // Canvas
-    void SetPenColor(Color c) override { pen_ = c; }
-    void SetPenWidth(int width) override { penWidth_ = width; }
+    void SetPenColor(Color c) override { state_.pen = c; }
+    void SetPenWidth(int width) override { state_.penWidth = width; }
     void SetBrushColor(Color c) override {
-        brush_ = c;
-        brushSolid_ = true;
+        state_.brush = c;
+        state_.brushSolid = true;
     }
-    void SetBrushClear() override { brushSolid_ = false; }
+    void SetBrushClear() override { state_.brushSolid = false; }
     void Polygon(const IntPoint* points, int count) override;
     void Ellipse(int left, int top, int right, int bottom) override;
     // Real points and widths, in the coordinates of the integer calls.
-    void SetPenWidthReal(double width) override { penWidth_ = width; }
+    void SetPenWidthReal(double width) override { state_.penWidth = width; }
     void RealPolyline(const Point* points, int count) override;
     void Polyline(const IntPoint* points, int count) override;
 
@@ -184,14 +184,18 @@ private:
     bool painted_ = false;
     bool parallel_ = true;
 
-    Color pen_ = kBlack;
-    double penWidth_ = 1.0;
-    Color brush_ = kWhite;
-    bool brushSolid_ = true;
-    FillMode mode_ = FillMode::Overlay;
-    bool sharedBorders_ = false;
-    bool tilesMayCross_ = false;
-    raster::FillRule rule_ = raster::FillRule::EvenOdd;
+    // What the next calls draw with (a second canvas recording the same
+    // calls for other rows starts from a copy).
+    struct DrawingState {
+        Color pen = kBlack;
+        double penWidth = 1.0;
+        Color brush = kWhite;
+        bool brushSolid = true;
+        FillMode mode = FillMode::Overlay;
+        bool sharedBorders = false;
+        bool tilesMayCross = false;
+        raster::FillRule rule = raster::FillRule::EvenOdd;
+    } state_;
     std::vector<Point> scratch_;
     std::unique_ptr<Strip> strips_[2];
     std::unique_ptr<Helper> helper_;  // the second thread, once needed
